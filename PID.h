@@ -1,0 +1,101 @@
+// norv::PID<V>: a discrete PID controller over one numeric type, fed with time-stamped
+// measurements. Header-only template; PID.cpp instantiates it for double and float.
+//
+// Results are reproducible bit for bit: every step below is written in the order that fixes its
+// rounding. Build with multiply-add contraction off (-ffp-contract=off; the CMake target
+// norv::pid carries it to its consumers) and never with fast-math.
+//
+// This header must build on boards without a C++ standard library, as C++11: it includes
+// nothing but the board header, which supplies millis().
+#ifndef NORV_PID_H
+#define NORV_PID_H
+
+#include <Arduino.h>
+
+namespace norv {
+
+template <typename V>
+class PID {
+public:
+    PID(V kp, V ki, V kd)
+        : lastTime(0), integral(0), error(0), ouput(0), target(0), kp(kp), ki(ki), kd(kd) {}
+
+    // Feeds a measurement taken now, by the board clock.
+    void setInput(V value) { setInput(value, millis()); }
+
+    // Feeds a measurement taken at time t (ms). The interval wraps like any unsigned
+    // difference, so a clock that rolls over keeps working.
+    void setInput(V value, unsigned long t) {
+        update(value, t - lastTime);
+        lastTime = t;
+    }
+
+    // One controller step for a measurement taken `interval` ms after the previous one.
+    // Does not touch lastTime. Returns the new output.
+    V update(V feedback, unsigned long interval) {
+        const V e = target - feedback;
+        // The interval is divided in double on every target, then narrowed where V is
+        // narrower, so float controllers see the same dt everywhere.
+        const V dt = static_cast<V>(static_cast<double>(interval) / 1000.0);
+        if (errorMagnitudeChanged(e)) {
+            integral = V(0);
+        }
+        integral = e * dt + integral;
+        const V p = kp * e;
+        const V i = ki * integral;
+        V d = V(0);
+        if (interval != 0) {
+            d = (e - error) * kd / dt;
+        }
+        error = e;
+        ouput = (p + i) + d;
+        return ouput;
+    }
+
+    V getOutput() const { return ouput; }
+
+    // Setters return the controller so that calls chain; the getters keep the board
+    // interface's const return values.
+    PID& setKp(V kp) {
+        this->kp = kp;
+        return *this;
+    }
+    const V getKp() const { return kp; }
+
+    PID& setKi(V ki) {
+        this->ki = ki;
+        return *this;
+    }
+    const V getKi() const { return ki; }
+
+    PID& setKd(V kd) {
+        this->kd = kd;
+        return *this;
+    }
+    const V getKd() const { return kd; }
+
+    PID& setTarget(V target) {
+        this->target = target;
+        return *this;
+    }
+    const V getTarget() const { return target; }
+
+protected:
+    // True only on a strict change of sign: zero is no sign, and NaN compares false.
+    bool errorMagnitudeChanged(V newError) const {
+        return (newError > V(0) && error < V(0)) || (newError < V(0) && error > V(0));
+    }
+
+    unsigned long lastTime;
+    V integral;
+    V error;
+    V ouput;
+    V target;
+    V kp;
+    V ki;
+    V kd;
+};
+
+}  // namespace norv
+
+#endif  // NORV_PID_H
