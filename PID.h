@@ -16,7 +16,7 @@ namespace norv {
 
 template <typename V>
 class PID {
-public:
+  public:
     PID(V kp, V ki, V kd)
         : lastTime(0), integral(0), error(0), ouput(0), target(0), kp(kp), ki(ki), kd(kd) {}
 
@@ -80,7 +80,7 @@ public:
     }
     const V getTarget() const { return target; }
 
-protected:
+  protected:
     // True only on a strict change of sign: zero is no sign, and NaN compares false.
     bool errorMagnitudeChanged(V newError) const {
         return (newError > V(0) && error < V(0)) || (newError < V(0) && error > V(0));

@@ -18,23 +18,43 @@ unsigned long millis() {
     return last;
 }
 
-void pinMode(byte pin, byte mode) { printf("Set pin[%d] mode to %c\n", pin, mode); }
+void pinMode(byte pin, byte mode) {
+    printf("Set pin[%d] mode to %c\n", pin, mode);
+}
 
-void digitalWrite(byte pin, byte value) { printf("Set pin[%d] value to %d\n", pin, value); }
+void digitalWrite(byte pin, byte value) {
+    printf("Set pin[%d] value to %d\n", pin, value);
+}
 
-void analogWrite(byte pin, byte value) { printf("Set pin[%d] value to %d\n", pin, value); }
+void analogWrite(byte pin, byte value) {
+    printf("Set pin[%d] value to %d\n", pin, value);
+}
 
-byte digitalRead(byte /*pin*/) { return 0; }
+byte digitalRead(byte /*pin*/) {
+    return 0;
+}
 
 unsigned short analogRead(byte /*pin*/) {
     return static_cast<unsigned short>(abs(rand()) & 0x3FF);
 }
 
-unsigned char Servo::attach(int /*pin*/) { return 0; }
-unsigned char Servo::attach(int /*pin*/, int /*min*/, int /*max*/) { return 0; }
+unsigned char Servo::attach(int /*pin*/) {
+    return 0;
+}
+unsigned char Servo::attach(int /*pin*/, int /*min*/, int /*max*/) {
+    return 0;
+}
 void Servo::detach() {}
-void Servo::write(int value) { printf("Servo -> %d\n", value); }
+void Servo::write(int value) {
+    printf("Servo -> %d\n", value);
+}
 void Servo::writeMicroseconds(int /*value*/) {}
-int Servo::read() { return 0; }
-int Servo::readMicroseconds() { return 0; }
-bool Servo::attached() { return false; }
+int Servo::read() {
+    return 0;
+}
+int Servo::readMicroseconds() {
+    return 0;
+}
+bool Servo::attached() {
+    return false;
+}

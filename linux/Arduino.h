@@ -33,7 +33,7 @@ unsigned short analogRead(byte pin);
 // A servo that prints "Servo -> V" for write() and does nothing else; the queries return 0 or
 // false.
 class Servo {
-public:
+  public:
     Servo() {}
     unsigned char attach(int pin);
     unsigned char attach(int pin, int min, int max);
@@ -44,7 +44,7 @@ public:
     int readMicroseconds();
     bool attached();
 
-private:
+  private:
     // The board's servo state; the host stub keeps it only for the layout.
     [[maybe_unused]] uint8_t servoIndex = 0;
     [[maybe_unused]] signed char min = 0;

@@ -17,7 +17,9 @@ struct LineRow {
     const char* printed;
 };
 
-void PrintTo(const LineRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const LineRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class Lines : public testing::TestWithParam<LineRow> {};
 

@@ -107,7 +107,9 @@ struct SignRow {
     bool changed;
 };
 
-void PrintTo(const SignRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const SignRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class SignChange : public testing::TestWithParam<SignRow> {};
 
@@ -120,18 +122,14 @@ TEST_P(SignChange, OnlyAStrictChangeOfSignCounts) {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(PIDTest, SignChange,
-                         testing::Values(SignRow{"PlusToMinus", 2, -1, true},
-                                         SignRow{"MinusToPlus", -0.5, 3, true},
-                                         SignRow{"SameSign", 2, 1, false},
-                                         SignRow{"ToZero", 2, 0, false},
-                                         SignRow{"FromZero", 0, -1, false},
-                                         SignRow{"NegativeZeroToPlus", -0.0, 1, false},
-                                         SignRow{"NaNStored", kNaN, 1, false},
-                                         SignRow{"NaNNew", -1, kNaN, false}),
-                         [](const testing::TestParamInfo<SignRow>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    PIDTest, SignChange,
+    testing::Values(SignRow{"PlusToMinus", 2, -1, true}, SignRow{"MinusToPlus", -0.5, 3, true},
+                    SignRow{"SameSign", 2, 1, false}, SignRow{"ToZero", 2, 0, false},
+                    SignRow{"FromZero", 0, -1, false},
+                    SignRow{"NegativeZeroToPlus", -0.0, 1, false},
+                    SignRow{"NaNStored", kNaN, 1, false}, SignRow{"NaNNew", -1, kNaN, false}),
+    [](const testing::TestParamInfo<SignRow>& info) { return std::string(info.param.name); });
 
 // The check's loop, bit for bit: the first steps against the published trace, the end against
 // its 17 significant digits, and every step of both types through the trace hash.

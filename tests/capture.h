@@ -8,7 +8,7 @@
 #include <string>
 
 class StdoutCapture {
-public:
+  public:
     StdoutCapture() : file_(tmpfile()) {
         fflush(stdout);
         saved_ = dup(STDOUT_FILENO);
@@ -32,7 +32,7 @@ public:
         return out;
     }
 
-private:
+  private:
     void release() {
         if (saved_ >= 0) {
             fflush(stdout);

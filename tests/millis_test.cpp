@@ -9,7 +9,9 @@ namespace {
 clock_t scripted = 0;
 }
 
-extern "C" clock_t __wrap_clock() { return scripted; }
+extern "C" clock_t __wrap_clock() {
+    return scripted;
+}
 
 namespace {
 
