@@ -1,5 +1,6 @@
 #include "Arduino.h"
 
+#include <limits.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -239,3 +240,268 @@ size_t Print::printFloat(double number, uint8_t digits) {
     }
     return n;
 }
+
+int Stream::timedRead() {
+    _startMillis = millis();
+    do {
+        const int c = read();
+        if (c >= 0) {
+            return c;
+        }
+    } while (millis() - _startMillis < _timeout);
+    return -1;
+}
+
+int Stream::timedPeek() {
+    _startMillis = millis();
+    do {
+        const int c = peek();
+        if (c >= 0) {
+            return c;
+        }
+    } while (millis() - _startMillis < _timeout);
+    return -1;
+}
+
+namespace {
+
+bool isDigit(int c) {
+    return c >= '0' && c <= '9';
+}
+
+// A character given to Stream, as the signed value it is compared with read bytes as.
+int widened(char c) {
+    return static_cast<signed char>(c);
+}
+
+// Adds a digit to a magnitude that stops growing once it passes what a long can hold.
+unsigned long accumulate(unsigned long magnitude, int digit) {
+    const unsigned long limit = static_cast<unsigned long>(LONG_MAX) + 1UL;
+    if (magnitude > (limit - static_cast<unsigned long>(digit)) / 10UL) {
+        return limit;
+    }
+    return magnitude * 10UL + static_cast<unsigned long>(digit);
+}
+
+long toLong(unsigned long magnitude, bool negative) {
+    if (negative) {
+        return magnitude > static_cast<unsigned long>(LONG_MAX) ? LONG_MIN
+                                                                : -static_cast<long>(magnitude);
+    }
+    return magnitude > static_cast<unsigned long>(LONG_MAX) ? LONG_MAX
+                                                            : static_cast<long>(magnitude);
+}
+
+}  // namespace
+
+int Stream::peekNextDigit() {
+    for (;;) {
+        const int c = timedPeek();
+        if (c < 0 || c == '-' || isDigit(c)) {
+            return c;
+        }
+        read();
+    }
+}
+
+long Stream::parseInt() {
+    return parseInt(NO_SKIP_CHAR);
+}
+
+float Stream::parseFloat() {
+    return parseFloat(NO_SKIP_CHAR);
+}
+
+long Stream::parseInt(char skipChar) {
+    const int skip = widened(skipChar);
+    bool negative = false;
+    unsigned long magnitude = 0;
+    int c = peekNextDigit();
+    if (c < 0) {
+        return 0;
+    }
+    do {
+        if (c == skip) {
+            // ignored wherever it stands
+        } else if (c == '-') {
+            negative = true;
+        } else if (isDigit(c)) {
+            magnitude = accumulate(magnitude, c - '0');
+        }
+        read();
+        c = timedPeek();
+    } while (c >= 0 && (isDigit(c) || c == skip));
+    return toLong(magnitude, negative);
+}
+
+float Stream::parseFloat(char skipChar) {
+    bool negative = false;
+    bool fractional = false;
+    unsigned long magnitude = 0;
+    float fraction = 1.0f;
+    int peeked = peekNextDigit();
+    if (peeked < 0) {
+        return 0;
+    }
+    // Compared as bytes, so any skip character can match.
+    char c = static_cast<char>(peeked);
+    do {
+        if (c == skipChar) {
+            // ignored wherever it stands
+        } else if (c == '-') {
+            negative = true;
+        } else if (c == '.') {
+            fractional = true;
+        } else if (isDigit(c)) {
+            magnitude = accumulate(magnitude, c - '0');
+            if (fractional) {
+                fraction = static_cast<float>(fraction * 0.1);
+            }
+        }
+        read();
+        peeked = timedPeek();
+        c = static_cast<char>(peeked);
+    } while (peeked >= 0 && (isDigit(c) || c == '.' || c == skipChar));
+    const float value = static_cast<float>(toLong(magnitude, negative));
+    return fractional ? value * fraction : value;
+}
+
+size_t Stream::readBytes(char* buffer, size_t length) {
+    size_t count = 0;
+    while (count < length) {
+        const int c = timedRead();
+        if (c < 0) {
+            break;
+        }
+        buffer[count++] = static_cast<char>(c);
+    }
+    return count;
+}
+
+size_t Stream::readBytes(uint8_t* buffer, size_t length) {
+    return readBytes(reinterpret_cast<char*>(buffer), length);
+}
+
+size_t Stream::readBytesUntil(char terminator, char* buffer, size_t length) {
+    if (length < 1) {
+        return 0;
+    }
+    size_t index = 0;
+    while (index < length) {
+        const int c = timedRead();
+        if (c < 0 || c == widened(terminator)) {
+            break;
+        }
+        buffer[index++] = static_cast<char>(c);
+    }
+    return index;
+}
+
+size_t Stream::readBytesUntil(char terminator, uint8_t* buffer, size_t length) {
+    return readBytesUntil(terminator, reinterpret_cast<char*>(buffer), length);
+}
+
+bool Stream::find(const char* target) {
+    if (target == nullptr) {
+        return false;
+    }
+    return findUntil(target, strlen(target), nullptr, 0);
+}
+
+bool Stream::find(const char* target, size_t length) {
+    return findUntil(target, length, nullptr, 0);
+}
+
+bool Stream::find(const uint8_t* target) {
+    return find(reinterpret_cast<const char*>(target));
+}
+
+bool Stream::find(const uint8_t* target, size_t length) {
+    return find(reinterpret_cast<const char*>(target), length);
+}
+
+bool Stream::findUntil(const char* target, const char* terminator) {
+    if (target == nullptr) {
+        return false;
+    }
+    if (terminator == nullptr) {
+        return findUntil(target, strlen(target), nullptr, 0);
+    }
+    return findUntil(target, strlen(target), terminator, strlen(terminator));
+}
+
+bool Stream::findUntil(const char* target, size_t targetLen, const char* terminator,
+                       size_t termLen) {
+    if (target == nullptr) {
+        return false;
+    }
+    if (terminator == nullptr) {
+        MultiTarget one[] = {{target, targetLen, 0}};
+        return findMulti(one, 1) == 0;
+    }
+    MultiTarget two[] = {{target, targetLen, 0}, {terminator, termLen, 0}};
+    return findMulti(two, 2) == 0;
+}
+
+bool Stream::findUntil(const uint8_t* target, const char* terminator) {
+    return findUntil(reinterpret_cast<const char*>(target), terminator);
+}
+
+bool Stream::findUntil(const uint8_t* target, size_t targetLen, const char* terminator,
+                       size_t termLen) {
+    return findUntil(reinterpret_cast<const char*>(target), targetLen, terminator, termLen);
+}
+
+int Stream::findMulti(MultiTarget* targets, int tCount) {
+    for (int k = 0; k < tCount; ++k) {
+        if (targets[k].len == 0) {
+            return k;
+        }
+    }
+    for (;;) {
+        const int c = timedRead();
+        if (c < 0) {
+            return -1;
+        }
+        for (int k = 0; k < tCount; ++k) {
+            MultiTarget& t = targets[k];
+            if (c == widened(t.str[t.index])) {
+                if (++t.index == t.len) {
+                    return k;
+                }
+                continue;
+            }
+            if (t.index == 0) {
+                continue;
+            }
+            // Fall back to the longest prefix of the target that ends the input read so far,
+            // so that an occurrence overlapping the failed one is not missed.
+            const size_t origIndex = t.index;
+            do {
+                --t.index;
+                if (c != widened(t.str[t.index])) {
+                    continue;
+                }
+                if (t.index == 0) {
+                    t.index = 1;
+                    break;
+                }
+                const size_t diff = origIndex - t.index;
+                size_t i = 0;
+                while (i < t.index && t.str[i] == t.str[i + diff]) {
+                    ++i;
+                }
+                if (i == t.index) {
+                    ++t.index;
+                    break;
+                }
+            } while (t.index != 0);
+        }
+    }
+}
+
+size_t LinuxSerial::write(uint8_t c) {
+    return putchar(c) == EOF ? 0 : 1;
+}
+
+LinuxSerial Serial;

@@ -1,6 +1,7 @@
-// Host emulation of the board programming interface: clock, pins and servo print what they are
-// asked to do, Print formats text for any byte device, so board code builds and runs unchanged
-// on Linux. Nothing here allocates on the heap.
+// Host emulation of the board programming interface, so board code builds and runs unchanged on
+// Linux: clock, pins and servo print what they are asked to do; Print formats text for any byte
+// device; Stream adds timed reads, parsing and string finding; Serial is the console. Nothing
+// here allocates on the heap.
 #ifndef NORV_LINUX_ARDUINO_H
 #define NORV_LINUX_ARDUINO_H
 
@@ -76,7 +77,7 @@ class Printable {
 // reports 0.
 class Print {
   public:
-    Print() : write_error(0) {}
+    constexpr Print() : write_error(0) {}
 
     // Writes one byte; returns how many bytes were written (1 or 0).
     virtual size_t write(uint8_t) = 0;
@@ -129,5 +130,109 @@ class Print {
 
     int write_error;
 };
+
+// The longest wait of a Stream unless set otherwise, in milliseconds.
+const int PARSE_TIMEOUT = 1000;
+// The skip character meaning "skip nothing".
+const int NO_SKIP_CHAR = 1;
+
+// A Print that can also be read. A device supplies available, read, peek and flush; Stream
+// builds on read and peek reads that wait up to a time-out, number parsing, buffer reads and a
+// streaming search for one or several strings. Waits busy-poll the device against millis().
+//
+// Characters given to it (targets, terminators, skip characters) are compared with read bytes as
+// signed 8-bit values, so characters 0x80..0xFF there never match; parseFloat alone compares
+// bytes.
+class Stream : public Print {
+  public:
+    constexpr Stream() : _timeout(PARSE_TIMEOUT), _startMillis(0) {}
+
+    // Number of bytes that can be read without waiting.
+    virtual int available() = 0;
+    // The next byte (0..255), consumed, or -1 when none is there.
+    virtual int read() = 0;
+    // The next byte, left unread, or -1.
+    virtual int peek() = 0;
+    virtual void flush() = 0;
+
+    void setTimeout(unsigned long timeout) { _timeout = timeout; }
+
+    // Reads until the target has arrived (true) or a read times out (false). Input is consumed
+    // through the character that completes the target. An empty target is found at once; a
+    // null one is never found and nothing is read.
+    bool find(const char* target);
+    bool find(const char* target, size_t length);
+    bool find(const uint8_t* target);
+    bool find(const uint8_t* target, size_t length);
+    // As find, but stops with false as soon as the terminator has arrived. A null terminator is
+    // no terminator; an empty one ends the search at once.
+    bool findUntil(const char* target, const char* terminator);
+    bool findUntil(const char* target, size_t targetLen, const char* terminator, size_t termLen);
+    bool findUntil(const uint8_t* target, const char* terminator);
+    bool findUntil(const uint8_t* target, size_t targetLen, const char* terminator, size_t termLen);
+
+    // The next integer in the input, skipping anything before a minus sign or digit; 0 when
+    // none arrives. Digits beyond the range of long saturate at LONG_MAX or LONG_MIN.
+    long parseInt();
+    // As parseInt, with a fractional part after a '.'.
+    float parseFloat();
+
+    // Reads up to `length` bytes, stopping at a time-out; returns how many were stored. No
+    // terminating zero is written.
+    size_t readBytes(char* buffer, size_t length);
+    size_t readBytes(uint8_t* buffer, size_t length);
+    // As readBytes, and also stops at the terminator, which is consumed but not stored.
+    size_t readBytesUntil(char terminator, char* buffer, size_t length);
+    size_t readBytesUntil(char terminator, uint8_t* buffer, size_t length);
+
+  protected:
+    // One string being looked for: `index` leading characters of it match the latest input.
+    struct MultiTarget {
+        const char* str;
+        size_t len;
+        size_t index;
+    };
+
+    // read() and peek() that wait up to the time-out; -1 when it runs out. The device is asked
+    // at least once, even with a time-out of 0.
+    int timedRead();
+    int timedPeek();
+    // Discards input up to the next minus sign or digit and returns it, unread; -1 on time-out.
+    int peekNextDigit();
+    // skipChar is ignored wherever it appears within the number. A time-out always ends the
+    // number, also when skipChar is 0xFF, the byte a time-out narrows to.
+    long parseInt(char skipChar);
+    float parseFloat(char skipChar);
+    // Reads until one of the targets has arrived and returns its index (the earlier one when
+    // two complete on the same byte), or -1 on a time-out. Self-overlapping targets are never
+    // missed. A target of length 0 wins before anything is read.
+    int findMulti(MultiTarget* targets, int tCount);
+
+    unsigned long _timeout;
+    unsigned long _startMillis;
+};
+
+// The console port: what is written goes to standard output, byte by byte; it never has input,
+// so reads time out. begin, end and the truth test exist so board code builds unchanged.
+class LinuxSerial : public Stream {
+  public:
+    constexpr LinuxSerial() {}
+
+    using Print::write;
+    // Returns 0 when standard output refuses the byte.
+    size_t write(uint8_t c) override;
+    int available() override { return 0; }
+    int read() override { return -1; }
+    int peek() override { return -1; }
+    // Standard output is not flushed: its text stays in call order with the board stubs'.
+    void flush() override {}
+
+    void begin(unsigned long /*baud*/) {}
+    void end() {}
+    explicit operator bool() const { return true; }
+};
+
+// Constant-initialized, so it is usable even from other units' static initializers.
+extern LinuxSerial Serial;
 
 #endif  // NORV_LINUX_ARDUINO_H

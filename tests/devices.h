@@ -41,4 +41,53 @@ class Refuser : public Print {
     int attempts = 0;
 };
 
+// Serves a fixed byte string, then -1 for ever. It opens Stream's protected operations to the
+// tests and counts how often it is asked for a byte.
+class ScriptedStream : public Stream {
+  public:
+    // Serves the caller's bytes, which must outlive the device.
+    ScriptedStream(const char* bytes, size_t size) : data(bytes), size(size) { setTimeout(0); }
+    // Serves a copy of up to 1024 bytes.
+    explicit ScriptedStream(const std::string& bytes) : data(own), size(0) {
+        size = bytes.copy(own, sizeof own);
+        setTimeout(0);
+    }
+
+    using Print::write;
+    size_t write(uint8_t) override { return 1; }
+    int available() override { return static_cast<int>(size - pos); }
+    int read() override {
+        ++reads;
+        return pos < size ? static_cast<unsigned char>(data[pos++]) : -1;
+    }
+    int peek() override {
+        ++peeks;
+        return pos < size ? static_cast<unsigned char>(data[pos]) : -1;
+    }
+    void flush() override {}
+
+    // What is still unread.
+    std::string rest() const { return std::string(data + pos, size - pos); }
+    size_t consumed() const { return pos; }
+
+    using Stream::_startMillis;
+    using Stream::_timeout;
+    using Stream::findMulti;
+    using Stream::MultiTarget;
+    using Stream::parseFloat;
+    using Stream::parseInt;
+    using Stream::peekNextDigit;
+    using Stream::timedPeek;
+    using Stream::timedRead;
+
+    int reads = 0;
+    int peeks = 0;
+
+  private:
+    char own[1024] = {};
+    const char* data;
+    size_t size;
+    size_t pos = 0;
+};
+
 #endif  // NORV_TESTS_DEVICES_H
