@@ -1,0 +1,32 @@
+# Install and export rules: `cmake --install` lays out the headers, the libraries and a package
+# configuration, so another project writes find_package(norv CONFIG REQUIRED) and links
+# norv::pid (and norv::host on the host), the same names add_subdirectory gives.
+#
+# Each header gets a directory of its own. The emulation's Arduino.h must never shadow a board's
+# own header, so only a consumer that links norv::host sees it.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(NORV_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/norv")
+
+target_include_directories(norv_pid PUBLIC
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/pid>)
+target_include_directories(norv_host PUBLIC
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/host>)
+set_target_properties(norv_pid PROPERTIES EXPORT_NAME pid)
+set_target_properties(norv_host PROPERTIES EXPORT_NAME host)
+
+install(FILES PID.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/pid")
+install(FILES linux/Arduino.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host")
+install(TARGETS norv_pid norv_host EXPORT norvTargets
+    ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+install(EXPORT norvTargets NAMESPACE norv:: DESTINATION "${NORV_INSTALL_CMAKEDIR}")
+
+# While the major version is 0, a minor release may break the interface: a request for 0.1
+# accepts any 0.1.z and nothing else.
+write_basic_package_version_file("${PROJECT_BINARY_DIR}/norvConfigVersion.cmake"
+    COMPATIBILITY SameMinorVersion)
+configure_package_config_file(cmake/norvConfig.cmake.in "${PROJECT_BINARY_DIR}/norvConfig.cmake"
+    INSTALL_DESTINATION "${NORV_INSTALL_CMAKEDIR}")
+install(FILES "${PROJECT_BINARY_DIR}/norvConfig.cmake" "${PROJECT_BINARY_DIR}/norvConfigVersion.cmake"
+    DESTINATION "${NORV_INSTALL_CMAKEDIR}")
