@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Proves both ways of consuming norv: installs it into a temporary prefix and builds the examples
+# against it with find_package, then builds them again from this checkout with add_subdirectory.
+# Both programs must run the check's loop to the same trace, compiled without contraction.
+# usage: examples/check.sh   (CXX picks the compiler, as for any CMake build)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+run() {
+    echo "+ $*" >&2
+    "$@"
+}
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+echo "== install norv into $work/prefix"
+run cmake -S "$root" -B "$work/norv" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNORV_BUILD_TESTS=OFF \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+run cmake --build "$work/norv" >/dev/null
+run cmake --install "$work/norv" --prefix "$work/prefix" >/dev/null
+(cd "$work/prefix" && find . | sort)
+# The emulation's header must sit only where linking norv::host puts it on the include path.
+[[ "$(cd "$work/prefix" && find . -name Arduino.h)" == ./include/norv/host/Arduino.h ]] ||
+    fail "Arduino.h is installed outside include/norv/host"
+[[ -f "$work/prefix/include/norv/pid/PID.h" ]] || fail "PID.h is not in include/norv/pid"
+
+echo "== the version rule: a request for 0.1 or 0.1.0 is met, 0.0, 0.2 and 1.0 are not"
+mkdir -p "$work/version"
+while read -r want expected; do
+    printf 'cmake_minimum_required(VERSION 3.25)\nproject(v LANGUAGES NONE)\nfind_package(norv %s CONFIG REQUIRED)\n' \
+        "$want" >"$work/version/CMakeLists.txt"
+    if cmake -S "$work/version" -B "$work/version/build-$want" -DCMAKE_PREFIX_PATH="$work/prefix" \
+        >/dev/null 2>&1; then got=met; else got=refused; fi
+    echo "find_package(norv $want): $got"
+    [[ $got == "$expected" ]] || fail "find_package(norv $want) was $got, expected $expected"
+done <<'CASES'
+0.1 met
+0.1.0 met
+0.0 refused
+0.2 refused
+1.0 refused
+CASES
+
+consume() {
+    local name=$1
+    shift
+    echo "== consumer through $name"
+    run cmake -S "$root/examples" -B "$work/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" >/dev/null
+    run cmake --build "$work/$name" >/dev/null
+    grep -q -- "-ffp-contract=off.*step_response.cpp" "$work/$name/compile_commands.json" ||
+        fail "$name: the example was compiled without -ffp-contract=off"
+    run "$work/$name/step_response" >"$work/$name.csv"
+    # Header, the first feed at t=0, then 1000 steps; the derivative's kick of the first step
+    # and the settled plant, as the check computes them.
+    [[ $(wc -l <"$work/$name.csv") == 1002 ]] || fail "$name: the trace is not 1002 lines"
+    grep -q $'^10,30.000000,0.000000,2730.150000\r$' "$work/$name.csv" ||
+        fail "$name: the first step differs from the check's"
+    grep -q $'^10000,30.000000,30.000000,' "$work/$name.csv" || fail "$name: the plant did not settle"
+    tail -n 1 "$work/$name.csv"
+}
+consume find_package -DCMAKE_PREFIX_PATH="$work/prefix"
+consume add_subdirectory -DNORV_SOURCE_DIR="$root"
+cmp "$work/find_package.csv" "$work/add_subdirectory.csv" || fail "the two traces differ"
+echo "both ways build, run and give the same trace"
