@@ -65,5 +65,7 @@ consume() {
 }
 consume find_package -DCMAKE_PREFIX_PATH="$work/prefix"
 consume add_subdirectory -DNORV_SOURCE_DIR="$root"
+# Inside another project the tests stay out of its build.
+[[ ! -e "$work/add_subdirectory/norv/pid_check" ]] || fail "add_subdirectory built norv's tests"
 cmp "$work/find_package.csv" "$work/add_subdirectory.csv" || fail "the two traces differ"
 echo "both ways build, run and give the same trace"
