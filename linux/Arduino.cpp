@@ -181,6 +181,37 @@ size_t Print::println(const Printable& x) {
     return n + println();
 }
 
+namespace {
+
+// "00" to "99": decimal numbers are written two digits per division.
+const char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of n backwards from end; returns where they start. The divisor is a
+// constant, so the compiler divides by multiplying.
+char* decimalDigits(unsigned long n, char* end) {
+    char* str = end;
+    while (n >= 100) {
+        const unsigned long pair = n % 100;
+        n /= 100;
+        str -= 2;
+        str[0] = kDigitPairs[2 * pair];
+        str[1] = kDigitPairs[2 * pair + 1];
+    }
+    if (n >= 10) {
+        str -= 2;
+        str[0] = kDigitPairs[2 * n];
+        str[1] = kDigitPairs[2 * n + 1];
+    } else {
+        *--str = static_cast<char>('0' + n);
+    }
+    return str;
+}
+
+}  // namespace
+
 size_t Print::printNumber(unsigned long n, uint8_t base) {
     // 64 binary digits of a 64-bit value and a terminating zero, filled from the end.
     char buf[8 * sizeof(unsigned long) + 1];
@@ -190,17 +221,21 @@ size_t Print::printNumber(unsigned long n, uint8_t base) {
     if (base < 2) {
         base = 10;
     }
-    do {
-        const unsigned digit = static_cast<unsigned>(n % base);
-        n /= base;
-        unsigned char c;
-        if (digit < 10 || digit >= 128) {
-            c = static_cast<unsigned char>('0' + digit);
-        } else {
-            c = static_cast<unsigned char>('A' + digit - 10);
-        }
-        *--str = static_cast<char>(c);
-    } while (n != 0);
+    if (base == 10) {
+        str = decimalDigits(n, end);
+    } else {
+        do {
+            const unsigned digit = static_cast<unsigned>(n % base);
+            n /= base;
+            unsigned char c;
+            if (digit < 10 || digit >= 128) {
+                c = static_cast<unsigned char>('0' + digit);
+            } else {
+                c = static_cast<unsigned char>('A' + digit - 10);
+            }
+            *--str = static_cast<char>(c);
+        } while (n != 0);
+    }
     // Written with its length, so a digit that came out as a zero byte cannot cut the number.
     return write(reinterpret_cast<const uint8_t*>(str), static_cast<size_t>(end - str));
 }
