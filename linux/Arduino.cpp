@@ -276,25 +276,36 @@ size_t Print::printFloat(double number, uint8_t digits) {
     return n;
 }
 
+// A byte that is already there needs no clock: the device is asked first, and the wait, with
+// its start time, begins only when it has nothing. The device is still asked at least once, and
+// a wait still lasts _timeout from its start.
 int Stream::timedRead() {
+    int c = read();
+    if (c >= 0) {
+        return c;
+    }
     _startMillis = millis();
-    do {
-        const int c = read();
+    while (millis() - _startMillis < _timeout) {
+        c = read();
         if (c >= 0) {
             return c;
         }
-    } while (millis() - _startMillis < _timeout);
+    }
     return -1;
 }
 
 int Stream::timedPeek() {
+    int c = peek();
+    if (c >= 0) {
+        return c;
+    }
     _startMillis = millis();
-    do {
-        const int c = peek();
+    while (millis() - _startMillis < _timeout) {
+        c = peek();
         if (c >= 0) {
             return c;
         }
-    } while (millis() - _startMillis < _timeout);
+    }
     return -1;
 }
 
