@@ -338,6 +338,20 @@ long toLong(unsigned long magnitude, bool negative) {
                                                             : static_cast<long>(magnitude);
 }
 
+// Whether a and b hold the same n bytes: a plain loop for the few bytes where a library call
+// would cost more than the comparison.
+bool sameBytes(const char* a, const char* b, size_t n) {
+    if (n >= 8) {
+        return memcmp(a, b, n) == 0;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int Stream::peekNextDigit() {
@@ -532,12 +546,10 @@ int Stream::findMulti(MultiTarget* targets, int tCount) {
                     t.index = 1;
                     break;
                 }
+                // The input just before c is the target's own text up to origIndex, so the
+                // candidate prefix is compared with the target itself.
                 const size_t diff = origIndex - t.index;
-                size_t i = 0;
-                while (i < t.index && t.str[i] == t.str[i + diff]) {
-                    ++i;
-                }
-                if (i == t.index) {
+                if (sameBytes(t.str, t.str + diff, t.index)) {
                     ++t.index;
                     break;
                 }
