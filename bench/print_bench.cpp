@@ -87,9 +87,10 @@ Tally viaPrint(const std::vector<T>& values, int baseOrDigits) {
     return tally;
 }
 
+// Each iteration hands its tally to DoNotOptimize, whose memory clobber also keeps the compiler
+// from formatting the unchanged values only once.
 template <typename T>
-void finish(benchmark::State& state, const std::vector<T>& values, const Tally& last) {
-    benchmark::DoNotOptimize(last.sum);
+void finish(benchmark::State& state, const std::vector<T>& values) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
     state.SetLabel("number");
 }
@@ -106,8 +107,9 @@ void printDecimal(benchmark::State& state, const std::vector<T>& values) {
     Tally last;
     for (auto _ : state) {
         last = viaPrint(values, DEC);
+        benchmark::DoNotOptimize(last);
     }
-    finish(state, values, last);
+    finish(state, values);
 }
 
 template <typename T>
@@ -115,8 +117,9 @@ void toChars(benchmark::State& state, const std::vector<T>& values) {
     Tally last;
     for (auto _ : state) {
         last = viaToChars(values);
+        benchmark::DoNotOptimize(last);
     }
-    finish(state, values, last);
+    finish(state, values);
 }
 
 template <typename T>
@@ -124,16 +127,18 @@ void printfDecimal(benchmark::State& state, const std::vector<T>& values, const 
     Tally last;
     for (auto _ : state) {
         last = viaSnprintf(values, format);
+        benchmark::DoNotOptimize(last);
     }
-    finish(state, values, last);
+    finish(state, values);
 }
 
 void printTwoDecimals(benchmark::State& state, const std::vector<double>& values) {
     Tally last;
     for (auto _ : state) {
         last = viaPrint(values, 2);
+        benchmark::DoNotOptimize(last);
     }
-    finish(state, values, last);
+    finish(state, values);
 }
 
 const std::vector<unsigned long> kRandom = randomU64();
