@@ -9,3 +9,10 @@ if(NOT TARGET GTest::gtest)
         "GoogleTest was not found. Install it: apt-get install libgtest-dev "
         "(or set GTest_DIR to its CMake package directory).")
 endif()
+
+find_package(benchmark QUIET)
+if(NOT TARGET benchmark::benchmark_main)
+    message(FATAL_ERROR
+        "Google Benchmark was not found. Install it: apt-get install libbenchmark-dev "
+        "(or set benchmark_DIR to its CMake package directory).")
+endif()

@@ -181,6 +181,37 @@ size_t Print::println(const Printable& x) {
     return n + println();
 }
 
+namespace {
+
+// "00" to "99": decimal numbers are written two digits per division.
+const char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of n backwards from end; returns where they start. The divisor is a
+// constant, so the compiler divides by multiplying.
+char* decimalDigits(unsigned long n, char* end) {
+    char* str = end;
+    while (n >= 100) {
+        const unsigned long pair = n % 100;
+        n /= 100;
+        str -= 2;
+        str[0] = kDigitPairs[2 * pair];
+        str[1] = kDigitPairs[2 * pair + 1];
+    }
+    if (n >= 10) {
+        str -= 2;
+        str[0] = kDigitPairs[2 * n];
+        str[1] = kDigitPairs[2 * n + 1];
+    } else {
+        *--str = static_cast<char>('0' + n);
+    }
+    return str;
+}
+
+}  // namespace
+
 size_t Print::printNumber(unsigned long n, uint8_t base) {
     // 64 binary digits of a 64-bit value and a terminating zero, filled from the end.
     char buf[8 * sizeof(unsigned long) + 1];
@@ -190,17 +221,21 @@ size_t Print::printNumber(unsigned long n, uint8_t base) {
     if (base < 2) {
         base = 10;
     }
-    do {
-        const unsigned digit = static_cast<unsigned>(n % base);
-        n /= base;
-        unsigned char c;
-        if (digit < 10 || digit >= 128) {
-            c = static_cast<unsigned char>('0' + digit);
-        } else {
-            c = static_cast<unsigned char>('A' + digit - 10);
-        }
-        *--str = static_cast<char>(c);
-    } while (n != 0);
+    if (base == 10) {
+        str = decimalDigits(n, end);
+    } else {
+        do {
+            const unsigned digit = static_cast<unsigned>(n % base);
+            n /= base;
+            unsigned char c;
+            if (digit < 10 || digit >= 128) {
+                c = static_cast<unsigned char>('0' + digit);
+            } else {
+                c = static_cast<unsigned char>('A' + digit - 10);
+            }
+            *--str = static_cast<char>(c);
+        } while (n != 0);
+    }
     // Written with its length, so a digit that came out as a zero byte cannot cut the number.
     return write(reinterpret_cast<const uint8_t*>(str), static_cast<size_t>(end - str));
 }
@@ -241,25 +276,36 @@ size_t Print::printFloat(double number, uint8_t digits) {
     return n;
 }
 
+// A byte that is already there needs no clock: the device is asked first, and the wait, with
+// its start time, begins only when it has nothing. The device is still asked at least once, and
+// a wait still lasts _timeout from its start.
 int Stream::timedRead() {
+    int c = read();
+    if (c >= 0) {
+        return c;
+    }
     _startMillis = millis();
-    do {
-        const int c = read();
+    while (millis() - _startMillis < _timeout) {
+        c = read();
         if (c >= 0) {
             return c;
         }
-    } while (millis() - _startMillis < _timeout);
+    }
     return -1;
 }
 
 int Stream::timedPeek() {
+    int c = peek();
+    if (c >= 0) {
+        return c;
+    }
     _startMillis = millis();
-    do {
-        const int c = peek();
+    while (millis() - _startMillis < _timeout) {
+        c = peek();
         if (c >= 0) {
             return c;
         }
-    } while (millis() - _startMillis < _timeout);
+    }
     return -1;
 }
 
@@ -290,6 +336,20 @@ long toLong(unsigned long magnitude, bool negative) {
     }
     return magnitude > static_cast<unsigned long>(LONG_MAX) ? LONG_MAX
                                                             : static_cast<long>(magnitude);
+}
+
+// Whether a and b hold the same n bytes: a plain loop for the few bytes where a library call
+// would cost more than the comparison.
+bool sameBytes(const char* a, const char* b, size_t n) {
+    if (n >= 8) {
+        return memcmp(a, b, n) == 0;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -486,12 +546,10 @@ int Stream::findMulti(MultiTarget* targets, int tCount) {
                     t.index = 1;
                     break;
                 }
+                // The input just before c is the target's own text up to origIndex, so the
+                // candidate prefix is compared with the target itself.
                 const size_t diff = origIndex - t.index;
-                size_t i = 0;
-                while (i < t.index && t.str[i] == t.str[i + diff]) {
-                    ++i;
-                }
-                if (i == t.index) {
+                if (sameBytes(t.str, t.str + diff, t.index)) {
                     ++t.index;
                     break;
                 }

@@ -203,34 +203,60 @@ Found bruteForce(const std::string& input, const std::vector<std::string>& targe
     return {-1, input.size()};
 }
 
+// Runs findMulti on the input and compares index and consumption with the brute-force result.
+testing::AssertionResult agreesWithBruteForce(const std::string& input,
+                                              const std::vector<std::string>& targets) {
+    std::vector<ScriptedStream::MultiTarget> multi;
+    for (const std::string& t : targets) {
+        multi.push_back({t.c_str(), t.size(), 0});
+    }
+    ScriptedStream in(input);
+    const int index = in.findMulti(multi.data(), static_cast<int>(multi.size()));
+    const Found want = bruteForce(input, targets);
+    if (index != want.index || in.consumed() != want.consumed) {
+        return testing::AssertionFailure()
+               << "input '" << input << "': index " << index << " consumed " << in.consumed()
+               << ", want " << want.index << " and " << want.consumed;
+    }
+    return testing::AssertionSuccess();
+}
+
+// Random text of up to maxLen letters drawn from the alphabet (repeat a letter to weight it).
+std::string randomText(std::mt19937& rng, size_t maxLen, const char* alphabet, size_t letters) {
+    std::string s(rng() % (maxLen + 1), ' ');
+    for (char& c : s) {
+        c = alphabet[rng() % letters];
+    }
+    return s;
+}
+
 TEST(Stream, FindMultiAgreesWithABruteForceSearch) {
     std::mt19937 rng(42);
-    auto text = [&rng](size_t maxLen, const char* alphabet, size_t letters) {
-        std::string s(rng() % (maxLen + 1), ' ');
-        for (char& c : s) {
-            c = alphabet[rng() % letters];
-        }
-        return s;
-    };
     for (int trial = 0; trial < 20000; ++trial) {
         const size_t letters = 2 + rng() % 2;
-        const std::string input = text(40, "abc", letters);
+        const std::string input = randomText(rng, 40, "abc", letters);
         std::vector<std::string> targets(1 + rng() % 3);
         for (std::string& t : targets) {
-            t = text(6, "abc", letters);
+            t = randomText(rng, 6, "abc", letters);
             if (t.empty() && rng() % 4 != 0) {
                 t = "a";
             }
         }
-        std::vector<ScriptedStream::MultiTarget> multi;
-        for (const std::string& t : targets) {
-            multi.push_back({t.c_str(), t.size(), 0});
+        ASSERT_TRUE(agreesWithBruteForce(input, targets)) << "trial " << trial;
+    }
+}
+
+// Long targets that are mostly one letter overlap themselves deeply, so the fall-back compares
+// long prefixes.
+TEST(Stream, FindMultiAgreesOnLongSelfOverlappingTargets) {
+    std::mt19937 rng(43);
+    for (int trial = 0; trial < 5000; ++trial) {
+        const std::string input = randomText(rng, 200, "aaaaaaab", 8);
+        std::vector<std::string> targets(1 + rng() % 2);
+        for (std::string& t : targets) {
+            t = randomText(rng, 12, "aaaaaaab", 8) + "b" + randomText(rng, 12, "aaaaaaab", 8);
         }
-        ScriptedStream in(input);
-        const int index = in.findMulti(multi.data(), static_cast<int>(multi.size()));
-        const Found want = bruteForce(input, targets);
-        ASSERT_EQ(index, want.index) << "input '" << input << "' trial " << trial;
-        ASSERT_EQ(in.consumed(), want.consumed) << "input '" << input << "' trial " << trial;
+        ASSERT_TRUE(agreesWithBruteForce(input, targets)) << "trial " << trial;
     }
 }
 

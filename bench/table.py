@@ -1,0 +1,43 @@
+#!/usr/bin/env python3
+"""Prints the ratio table from the benchmark's JSON output (the file named on the command line).
+
+Benchmark names are row/impl; the first impl of a row is the library, the others are its
+references. With repetitions the medians are used, else the single runs.
+"""
+import json
+import sys
+
+# Rows whose ratio, library over reference, has a goal: the largest ratio that meets it.
+GOALS = {
+    ("pid_step", "inline"): 1.05,
+    ("print_dec", "snprintf"): 1 / 2,
+    ("print_double_2", "snprintf"): 1 / 3,
+}
+
+
+def main(path):
+    with open(path) as f:
+        runs = json.load(f)["benchmarks"]
+    medians = [r for r in runs if r.get("aggregate_name") == "median"]
+    chosen = medians or [r for r in runs if r.get("run_type") == "iteration"]
+    rows = {}
+    for r in chosen:
+        row, impl = r["run_name"].rsplit("/", 1)
+        if "error_occurred" in r or "items_per_second" not in r:
+            print(f"{r['run_name']}: {r.get('error_message', 'no result')}", file=sys.stderr)
+            continue
+        rows.setdefault(row, []).append((impl, 1e9 / r["items_per_second"], r.get("label", "")))
+
+    print("| row | unit | norv | reference | ratio norv/ref | goal |")
+    print("|---|---|---|---|---|---|")
+    for row, impls in rows.items():
+        (lib, lib_ns, unit), refs = impls[0], impls[1:]
+        for ref, ref_ns, _ in refs:
+            ratio = lib_ns / ref_ns
+            goal = GOALS.get((row.split("/")[0], ref))
+            verdict = "" if goal is None else f"≤ {goal:.2f}: {'met' if ratio <= goal else 'NOT met'}"
+            print(f"| {row} | ns/{unit} | {lib_ns:.3g} | {ref} {ref_ns:.3g} | {ratio:.3g}× | {verdict} |")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

@@ -1,0 +1,69 @@
+// Stream's timed reads against a counting processor clock: this binary links with --wrap=clock,
+// so every clock read of millis() lands in __wrap_clock below, which also moves time on by 1 ms
+// per read.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <string>
+
+#include "devices.h"
+
+namespace {
+int clockReads = 0;
+clock_t now = 0;
+}  // namespace
+
+extern "C" clock_t __wrap_clock() {
+    ++clockReads;
+    const clock_t t = now;
+    now += CLOCKS_PER_SEC / 1000;
+    return t;
+}
+
+namespace {
+
+class TimedRead : public testing::Test {
+  protected:
+    void SetUp() override {
+        clockReads = 0;
+        now = 100 * (CLOCKS_PER_SEC / 1000);
+    }
+};
+
+TEST_F(TimedRead, AWaitingByteNeedsNoClock) {
+    ScriptedStream in(std::string("a-12,5 xyzOK"));
+    in.setTimeout(1000);
+    in._startMillis = 7;
+    EXPECT_EQ(in.timedPeek(), 'a');
+    EXPECT_EQ(in.timedRead(), 'a');
+    EXPECT_EQ(in.parseInt(), -12);
+    EXPECT_EQ(in.parseFloat(), 5.0f);
+    char buf[3];
+    EXPECT_EQ(in.readBytes(buf, 2), 2u);
+    EXPECT_TRUE(in.find("OK"));
+    EXPECT_EQ(clockReads, 0);
+    EXPECT_EQ(in._startMillis, 7u) << "no wait began, so no start time was taken";
+}
+
+// With the clock at 100 ms and 1 ms later at each read, a wait of 3 ms asks the device at 100,
+// 101 and 102 ms and gives up at 103; its start is the clock's first reading.
+TEST_F(TimedRead, AWaitLastsTheTimeOutFromItsStart) {
+    ScriptedStream in(std::string(""));
+    in.setTimeout(3);
+    EXPECT_EQ(in.timedRead(), -1);
+    EXPECT_EQ(in.reads, 3);
+    EXPECT_EQ(clockReads, 4);
+    EXPECT_EQ(in._startMillis, 100u);
+    EXPECT_EQ(in.timedPeek(), -1);
+    EXPECT_EQ(in.peeks, 3);
+    EXPECT_EQ(in._startMillis, 104u);
+}
+
+TEST_F(TimedRead, AZeroTimeOutAsksTheDeviceOnce) {
+    ScriptedStream in(std::string(""));
+    EXPECT_EQ(in.timedRead(), -1);
+    EXPECT_EQ(in.reads, 1);
+    EXPECT_EQ(in._startMillis, 100u);
+}
+
+}  // namespace
