@@ -2,6 +2,7 @@
 // byte string.
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <math.h>
 
 #include <functional>
 #include <random>
@@ -30,7 +31,9 @@ TEST_P(Parsing, GivesTheNumberAndLeavesTheRest) {
     const ParseRow& row = GetParam();
     ScriptedStream in(row.input);
     const double got = row.parse(in);
-    if (row.value == static_cast<double>(static_cast<long>(row.value))) {
+    // Whole values are compared exactly; trunc, unlike a cast to long, is defined for the
+    // saturated rows, whose values lie just past the range of long.
+    if (row.value == trunc(row.value)) {
         EXPECT_EQ(got, row.value);
     } else {
         EXPECT_FLOAT_EQ(static_cast<float>(got), static_cast<float>(row.value));
