@@ -18,9 +18,17 @@ namespace {
 
 const int kMaxSteps = 64;
 
+// The bits of a value, NaN payloads and the sign of zero included.
+template <typename V>
+unsigned long long bitsOf(V v) {
+    unsigned long long bits = 0;
+    memcpy(&bits, &v, sizeof v);
+    return bits;
+}
+
 template <typename V>
 bool sameBits(V a, V b) {
-    return memcmp(&a, &b, sizeof(V)) == 0;
+    return bitsOf(a) == bitsOf(b);
 }
 
 [[noreturn]] void mismatch(const char* what, int step) {
@@ -83,6 +91,10 @@ class Dirty {
         memset(storage_, garbage, sizeof storage_);
         pid_ = new (storage_) norv::PID<V>(kp, ki, kd);
     }
+    ~Dirty() { pid_->~PID(); }
+    Dirty(const Dirty&) = delete;
+    Dirty& operator=(const Dirty&) = delete;
+
     norv::PID<V>& operator*() { return *pid_; }
 
   private:
@@ -95,7 +107,7 @@ void fuzz(Input& input) {
     const V kp = input.take<V>();
     const V ki = input.take<V>();
     const V kd = input.take<V>();
-    Step<V> steps[kMaxSteps];
+    Step<V> steps[kMaxSteps] = {};
     int count = 0;
     while (input.size() > 0 && count < kMaxSteps) {
         steps[count].op = input.take<uint8_t>();

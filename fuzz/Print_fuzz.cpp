@@ -222,7 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 6:
-            expect("string", out.text(), text.c_str());
+            expect("string", out.text(), text.substr(0, text.find('\0')));
             break;
         case 7:
             expect("char", out.text(), std::string(1, static_cast<char>(bits)));

@@ -224,7 +224,7 @@ void run(ScriptedStream& s, const uint8_t* in, size_t size, uint8_t op, char ch,
             expect("readBytes: stored", got == 0 || memcmp(chars, rest, got) == 0, 1);
             const bool terminated = op % 23 >= 9 && got < num && got < left;
             expect("readBytes: consumed", consumed(),
-                   static_cast<long long>(got + (terminated ? 1 : 0)));
+                   static_cast<long long>(got) + (terminated ? 1 : 0));
             break;
         }
         case 11:

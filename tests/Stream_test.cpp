@@ -227,6 +227,7 @@ TEST(Stream, FindMultiAgreesWithABruteForceSearch) {
         }
         std::vector<ScriptedStream::MultiTarget> multi;
         for (const std::string& t : targets) {
+            // NOLINTNEXTLINE(performance-inefficient-vector-operation): three at most
             multi.push_back({t.c_str(), t.size(), 0});
         }
         ScriptedStream in(input);
@@ -334,7 +335,7 @@ class Bare : public Stream {
 
 TEST(Stream, StartsWithTheDefaultTimeOutAndAZeroStart) {
     const Bare fresh;
-    const Bare copy = fresh;
+    const Bare copy = fresh;  // NOLINT(performance-unnecessary-copy-initialization): under test
     EXPECT_EQ(copy.timeout(), static_cast<unsigned long>(PARSE_TIMEOUT));
     EXPECT_EQ(copy.startMillis(), 0u);
 }

@@ -44,14 +44,17 @@ void* malloc(size_t size) noexcept {
     ++allocations;
     return __libc_malloc(size);
 }
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's are reserved
 void* calloc(size_t count, size_t size) noexcept {
     ++allocations;
     return __libc_calloc(count, size);
 }
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): as for calloc
 void* realloc(void* p, size_t size) noexcept {
     ++allocations;
     return __libc_realloc(p, size);
 }
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): as for calloc
 void free(void* p) noexcept {
     __libc_free(p);
 }
@@ -151,8 +154,9 @@ unsigned long allocationsDuring(F f) {
     return allocations - before;
 }
 
-// Keeps the optimizer from dropping an allocation whose result is unused.
+// Keep the optimizer from dropping an allocation or a computation whose result is unused.
 void* volatile sink;
+volatile double result;
 
 class Text : public Printable {
   public:
@@ -190,9 +194,9 @@ void driveController() {
     pid.setInput(V(2), 5);
     pid.update(V(3), 0);
     pid.update(V(4), 1000);
-    norv::PID<V> copy = pid;
-    sink = &copy;
-    static_cast<void>(copy.getOutput() + pid.getKp() + pid.getKi() + pid.getKd() + pid.getTarget());
+    const norv::PID<V> copy = pid;
+    result = static_cast<double>(copy.getOutput() + pid.getKp() + pid.getKi() + pid.getKd() +
+                                 pid.getTarget());
 }
 
 TEST(NoHeap, Controller) {
@@ -220,8 +224,8 @@ void drivePrint(Print& out) {
     out.print(-0.001, 40);
     out.print(1e300, 2);
     out.print(4294967040.0, 0);
-    out.print(-INFINITY, 2);
-    out.print(NAN, 2);
+    out.print(-static_cast<double>(INFINITY), 2);
+    out.print(static_cast<double>(NAN), 2);
     out.print(Text());
     out.println();
     out.println("s");
