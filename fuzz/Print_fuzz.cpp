@@ -1,6 +1,7 @@
-// Fuzzes Print's formatting: integers of every type in bases 0 to 300 against std::to_chars,
-// doubles of any bit pattern with 0 to 300 digits against the shape and value the header
-// promises, and the string, character and Printable forms against their bytes.
+// Fuzzes Print's formatting: integers of every type in bases 0 to 300 against std::to_chars
+// (above base 36, against the digits the header documents), doubles of any bit pattern with 0
+// to 300 digits against the shape and value the header promises, and the string, character and
+// Printable forms against their bytes.
 //
 // Input: an operation byte, a 16-bit base or digit count (taken modulo 301), an 8-byte value,
 // then bytes for the string forms.
@@ -33,17 +34,21 @@ void expectCount(const Recorder& out, size_t count) {
     }
 }
 
-size_t digitCount(unsigned long n, unsigned base) {
-    size_t count = 1;
-    while (n >= base) {
+// Bases above 36 have no library oracle; their digits are as the header gives them: '0' plus
+// digits below 10, 'A' onwards for 10 to 127, and '0' plus the digit, modulo 256, above that.
+std::string wideBase(unsigned long n, unsigned base) {
+    std::string text;
+    do {
+        const unsigned digit = static_cast<unsigned>(n % base);
         n /= base;
-        ++count;
-    }
-    return count;
+        const unsigned c = digit < 10 || digit >= 128 ? '0' + digit : 'A' + digit - 10;
+        text.insert(text.begin(), static_cast<char>(static_cast<uint8_t>(c)));
+    } while (n != 0);
+    return text;
 }
 
 // The text print(n, base) promises for an unsigned value: bases narrow to 8 bits, below 2 means
-// 10, letters are upper case. Bases above 36 have no oracle; only the digit count is known.
+// 10, letters are upper case.
 void checkUnsigned(const Recorder& out, size_t from, unsigned long n, int base) {
     const std::string got = out.text().substr(from);
     if (base == 0) {
@@ -55,9 +60,7 @@ void checkUnsigned(const Recorder& out, size_t from, unsigned long n, int base) 
         b = 10;
     }
     if (b > 36) {
-        if (got.size() != digitCount(n, b)) {
-            mismatch("digit count", got, std::to_string(digitCount(n, b)) + " digits");
-        }
+        expect("integer, wide base", got, wideBase(n, b));
         return;
     }
     char buf[65];
