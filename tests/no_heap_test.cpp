@@ -163,13 +163,16 @@ class Text : public Printable {
     size_t writeTo(Print& p) const override { return p.print("text"); }
 };
 
-TEST(NoHeap, TheCountSeesAllocations) {
+TEST(NoHeap, TheCountSeesOperatorNew) {
     EXPECT_EQ(allocationsDuring([] {
                   sink = ::operator new(8);
                   ::operator delete(sink);
               }),
               1u);
     EXPECT_GE(allocationsDuring([] { std::string s(100, 'x'); }), 1u);
+}
+
+TEST(NoHeap, TheCountSeesMallocAndTheCLibrary) {
     if (!kCountsMalloc) {
         GTEST_SKIP() << "malloc belongs to the sanitizer in this build";
     }
