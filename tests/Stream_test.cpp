@@ -2,6 +2,7 @@
 // byte string.
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <math.h>
 
 #include <functional>
 #include <random>
@@ -30,7 +31,9 @@ TEST_P(Parsing, GivesTheNumberAndLeavesTheRest) {
     const ParseRow& row = GetParam();
     ScriptedStream in(row.input);
     const double got = row.parse(in);
-    if (row.value == static_cast<double>(static_cast<long>(row.value))) {
+    // Whole values are compared exactly; trunc, unlike a cast to long, is defined for the
+    // saturated rows, whose values lie just past the range of long.
+    if (row.value == trunc(row.value)) {
         EXPECT_EQ(got, row.value);
     } else {
         EXPECT_FLOAT_EQ(static_cast<float>(got), static_cast<float>(row.value));
@@ -207,6 +210,7 @@ Found bruteForce(const std::string& input, const std::vector<std::string>& targe
 testing::AssertionResult agreesWithBruteForce(const std::string& input,
                                               const std::vector<std::string>& targets) {
     std::vector<ScriptedStream::MultiTarget> multi;
+    multi.reserve(targets.size());
     for (const std::string& t : targets) {
         multi.push_back({t.c_str(), t.size(), 0});
     }
@@ -357,7 +361,7 @@ class Bare : public Stream {
 
 TEST(Stream, StartsWithTheDefaultTimeOutAndAZeroStart) {
     const Bare fresh;
-    const Bare copy = fresh;
+    const Bare copy = fresh;  // NOLINT(performance-unnecessary-copy-initialization): under test
     EXPECT_EQ(copy.timeout(), static_cast<unsigned long>(PARSE_TIMEOUT));
     EXPECT_EQ(copy.startMillis(), 0u);
 }

@@ -9,6 +9,7 @@ namespace {
 clock_t scripted = 0;
 }
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the linker's --wrap gives it
 extern "C" clock_t __wrap_clock() {
     return scripted;
 }

@@ -1,0 +1,334 @@
+// Shows that no operation of the controller, Print, Stream, Serial or the board stubs allocates:
+// this binary replaces the global allocation functions with ones that count, and runs every
+// operation between two readings of the count.
+//
+// operator new and delete are replaced in every build. malloc, calloc and realloc are replaced
+// too (forwarding to the C library's own entry points, so that the C library's internal calls
+// are seen as well), except under AddressSanitizer, which owns them there.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <new>
+#include <string>
+
+#include "PID.h"
+#include "capture.h"
+#include "devices.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NORV_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define NORV_ASAN 1
+#endif
+
+namespace {
+
+unsigned long allocations = 0;
+
+}  // namespace
+
+#if !defined(NORV_ASAN)
+// The C library's own allocator, under the names it exports for replacements like this one.
+extern "C" {
+void* __libc_malloc(size_t size);                // NOLINT(bugprone-reserved-identifier): glibc's
+void* __libc_calloc(size_t count, size_t size);  // NOLINT(bugprone-reserved-identifier)
+void* __libc_realloc(void* p, size_t size);      // NOLINT(bugprone-reserved-identifier)
+void __libc_free(void* p);                       // NOLINT(bugprone-reserved-identifier)
+
+void* malloc(size_t size) noexcept {
+    ++allocations;
+    return __libc_malloc(size);
+}
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's are reserved
+void* calloc(size_t count, size_t size) noexcept {
+    ++allocations;
+    return __libc_calloc(count, size);
+}
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): as for calloc
+void* realloc(void* p, size_t size) noexcept {
+    ++allocations;
+    return __libc_realloc(p, size);
+}
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): as for calloc
+void free(void* p) noexcept {
+    __libc_free(p);
+}
+}
+const bool kCountsMalloc = true;
+
+namespace {
+// operator new counts once, not again in malloc.
+void* uncounted(size_t size) {
+    return __libc_malloc(size);
+}
+}  // namespace
+#else
+const bool kCountsMalloc = false;
+
+namespace {
+void* uncounted(size_t size) {
+    return malloc(size);
+}
+}  // namespace
+#endif
+
+namespace {
+
+void* counted(size_t size) {
+    ++allocations;
+    void* p = uncounted(size == 0 ? 1 : size);
+    if (p == nullptr) {
+        throw std::bad_alloc();
+    }
+    return p;
+}
+
+void* countedAligned(size_t size, std::align_val_t align) {
+    ++allocations;
+    const size_t a = static_cast<size_t>(align);
+    void* p = aligned_alloc(a, (size + a - 1) / a * a);
+    if (p == nullptr) {
+        throw std::bad_alloc();
+    }
+    return p;
+}
+
+}  // namespace
+
+void* operator new(size_t size) {
+    return counted(size);
+}
+void* operator new[](size_t size) {
+    return counted(size);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    ++allocations;
+    return uncounted(size == 0 ? 1 : size);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    ++allocations;
+    return uncounted(size == 0 ? 1 : size);
+}
+void* operator new(size_t size, std::align_val_t align) {
+    return countedAligned(size, align);
+}
+void* operator new[](size_t size, std::align_val_t align) {
+    return countedAligned(size, align);
+}
+void operator delete(void* p) noexcept {
+    free(p);
+}
+void operator delete[](void* p) noexcept {
+    free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    free(p);
+}
+void operator delete(void* p, size_t, std::align_val_t) noexcept {
+    free(p);
+}
+void operator delete[](void* p, size_t, std::align_val_t) noexcept {
+    free(p);
+}
+
+namespace {
+
+template <typename F>
+unsigned long allocationsDuring(F f) {
+    const unsigned long before = allocations;
+    f();
+    return allocations - before;
+}
+
+// Keep the optimizer from dropping an allocation or a computation whose result is unused.
+void* volatile sink;
+volatile double result;
+
+class Text : public Printable {
+  public:
+    size_t writeTo(Print& p) const override { return p.print("text"); }
+};
+
+TEST(NoHeap, TheCountSeesOperatorNew) {
+    EXPECT_EQ(allocationsDuring([] {
+                  sink = ::operator new(8);
+                  ::operator delete(sink);
+              }),
+              1u);
+    EXPECT_GE(allocationsDuring([] { std::string s(100, 'x'); }), 1u);
+}
+
+TEST(NoHeap, TheCountSeesMallocAndTheCLibrary) {
+    if (!kCountsMalloc) {
+        GTEST_SKIP() << "malloc belongs to the sanitizer in this build";
+    }
+    EXPECT_EQ(allocationsDuring([] {
+                  sink = malloc(16);
+                  free(sink);
+              }),
+              1u);
+    // The C library's own allocations count too: a new stream allocates its buffer on first use.
+    FILE* f = tmpfile();
+    ASSERT_NE(f, nullptr);
+    EXPECT_GE(allocationsDuring([f] { fputc('x', f); }), 1u);
+    fclose(f);
+}
+
+template <typename V>
+void driveController() {
+    norv::PID<V> pid(V(1), V(0.5), V(0.9));
+    pid.setTarget(V(30)).setKp(V(2)).setKi(V(1)).setKd(V(0.5));
+    pid.setInput(V(0));
+    pid.setInput(V(1), 10);
+    pid.setInput(V(2), 5);
+    pid.update(V(3), 0);
+    pid.update(V(4), 1000);
+    const norv::PID<V> copy = pid;
+    result = static_cast<double>(copy.getOutput() + pid.getKp() + pid.getKi() + pid.getKd() +
+                                 pid.getTarget());
+}
+
+TEST(NoHeap, Controller) {
+    EXPECT_EQ(allocationsDuring(driveController<double>), 0u);
+    EXPECT_EQ(allocationsDuring(driveController<float>), 0u);
+}
+
+void drivePrint(Print& out) {
+    out.write(static_cast<uint8_t>('a'));
+    out.write(reinterpret_cast<const uint8_t*>("bc"), 2);
+    out.write("de");
+    out.write("fg", 2);
+    out.write(static_cast<const char*>(nullptr));
+    out.print("s");
+    out.print('c');
+    out.print(static_cast<unsigned char>(200), HEX);
+    out.print(-42, DEC);
+    out.print(42u, OCT);
+    out.print(-9223372036854775807L - 1, DEC);
+    out.print(-1L, BIN);
+    out.print(18446744073709551615UL, 36);
+    out.print(300UL, 0);
+    out.print(65, 200);
+    out.print(3.14159, 2);
+    out.print(-0.001, 40);
+    out.print(1e300, 2);
+    out.print(4294967040.0, 0);
+    out.print(-static_cast<double>(INFINITY), 2);
+    out.print(static_cast<double>(NAN), 2);
+    out.print(Text());
+    out.println();
+    out.println("s");
+    out.println('c');
+    out.println(static_cast<unsigned char>(1), DEC);
+    out.println(1, DEC);
+    out.println(1u, DEC);
+    out.println(1L, DEC);
+    out.println(1UL, DEC);
+    out.println(1.5, 1);
+    out.println(Text());
+}
+
+TEST(NoHeap, Print) {
+    Recorder out;
+    Refuser refuser;
+    EXPECT_EQ(allocationsDuring([&out] { drivePrint(out); }), 0u);
+    EXPECT_EQ(allocationsDuring([&refuser] { drivePrint(refuser); }), 0u);
+    EXPECT_GT(out.size, 100u);
+}
+
+const char kInput[] = "ab-12,345x 3.25;abc\ndef xERRxOK aaab ababac 99999999999999999999 1.2.3";
+
+void driveStream(ScriptedStream& in) {
+    char buf[16];
+    uint8_t bytes[16];
+    in.timedPeek();
+    in.timedRead();
+    in.peekNextDigit();
+    in.parseInt(',');
+    in.parseFloat();
+    in.readBytesUntil('\n', buf, sizeof buf);
+    in.readBytesUntil('\n', bytes, 0);
+    in.readBytes(buf, 3);
+    in.readBytes(bytes, 1);
+    in.findUntil("OK", "ERR");
+    in.findUntil("OK", 2, nullptr, 0);
+    in.find("aab");
+    in.find(reinterpret_cast<const uint8_t*>("abac"));
+    in.find("", 0);
+    in.find(static_cast<const char*>(nullptr));
+    ScriptedStream::MultiTarget targets[] = {{"zz", 2, 0}, {"99", 2, 0}};
+    in.findMulti(targets, 2);
+    in.parseInt();
+    in.parseFloat('.');
+    in.parseInt('\xFF');
+    in.find("never");
+    in.available();
+    in.flush();
+}
+
+TEST(NoHeap, Stream) {
+    ScriptedStream in(kInput, sizeof kInput - 1);
+    EXPECT_EQ(allocationsDuring([&in] { driveStream(in); }), 0u);
+    EXPECT_EQ(in.rest(), "");
+}
+
+void driveStdout() {
+    Serial.begin(9600);
+    Serial.setTimeout(0);
+    Serial.print("hi");
+    Serial.println(255, HEX);
+    Serial.write(static_cast<uint8_t>('!'));
+    Serial.println(-2.5, 1);
+    Serial.parseInt();
+    Serial.parseFloat();
+    Serial.find("OK");
+    Serial.findUntil("OK", "ERR");
+    char buf[8];
+    Serial.readBytes(buf, sizeof buf);
+    Serial.readBytesUntil('\n', buf, sizeof buf);
+    Serial.available();
+    Serial.read();
+    Serial.peek();
+    Serial.flush();
+    Serial.end();
+    sink = static_cast<bool>(Serial) ? &Serial : nullptr;
+    pinMode(13, OUTPUT);
+    digitalWrite(13, 1);
+    analogWrite(3, 200);
+    digitalRead(2);
+    analogRead(0);
+    millis();
+    Servo servo;
+    servo.attach(9);
+    servo.write(90);
+    servo.detach();
+}
+
+TEST(NoHeap, SerialAndBoardStubs) {
+    // Standard output's buffer is the C library's, allocated on its first use, which the
+    // capture's own writes have made before the count starts.
+    StdoutCapture capture;
+    putchar('\n');
+    const unsigned long count = allocationsDuring(driveStdout);
+    const std::string text = capture.text();
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(text,
+              "\nhiFF\r\n!-2.5\r\nSet pin[13] mode to o\nSet pin[13] value to 1\n"
+              "Set pin[3] value to 200\nServo -> 90\n");
+}
+
+}  // namespace
