@@ -25,6 +25,13 @@ void onStatus(avr_t*, avr_io_addr_t, uint8_t value, void* status) {
 
 }  // namespace
 
+// The simulator library keeps the firmware image it reads until the process ends and offers no
+// call to free it; tell the leak checker of a sanitized build that this is expected.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming): the checker's hook
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:elf_read_firmware\n";
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: %s PROGRAM.elf\n", argv[0]);
