@@ -226,6 +226,7 @@ testing::AssertionResult agreesWithBruteForce(const std::string& input,
 }
 
 // Random text of up to maxLen letters drawn from the alphabet (repeat a letter to weight it).
+// cppcheck-suppress constParameter ; drawing from the generator advances it
 std::string randomText(std::mt19937& rng, size_t maxLen, const char* alphabet, size_t letters) {
     std::string s(rng() % (maxLen + 1), ' ');
     for (char& c : s) {

@@ -13,6 +13,7 @@ int clockReads = 0;
 clock_t now = 0;
 }  // namespace
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the linker's --wrap gives it
 extern "C" clock_t __wrap_clock() {
     ++clockReads;
     const clock_t t = now;
