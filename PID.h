@@ -34,9 +34,7 @@ class PID {
     // Does not touch lastTime. Returns the new output.
     V update(V feedback, unsigned long interval) {
         const V e = target - feedback;
-        // The interval is divided in double on every target, then narrowed where V is
-        // narrower, so float controllers see the same dt everywhere.
-        const V dt = static_cast<V>(static_cast<double>(interval) / 1000.0);
+        const V dt = seconds(interval, V());
         if (errorMagnitudeChanged(e)) {
             integral = V(0);
         }
@@ -81,6 +79,24 @@ class PID {
     const V getTarget() const { return target; }
 
   protected:
+    // dt: the interval divided by 1000 in double, then narrowed to V, so that float controllers
+    // see the same dt on every target.
+    template <typename T>
+    static T seconds(unsigned long interval, T) {
+        return static_cast<T>(static_cast<double>(interval) / 1000.0);
+    }
+
+    // The same bits for a float controller, cheaper where a board has no double unit. Below
+    // 2^24 the interval converts to float exactly, and a quotient of two floats rounded once to
+    // float equals the one rounded to double and then to float, because 53 >= 2 * 24 + 2; the
+    // tests check every 32-bit interval.
+    static float seconds(unsigned long interval, float) {
+        if (interval < 16777216UL) {
+            return static_cast<float>(interval) / 1000.0f;
+        }
+        return static_cast<float>(static_cast<double>(interval) / 1000.0);
+    }
+
     // True only on a strict change of sign: zero is no sign, and NaN compares false.
     bool errorMagnitudeChanged(V newError) const {
         return (newError > V(0) && error < V(0)) || (newError < V(0) && error > V(0));

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include <string.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "closed_loop.h"
 #include "pid_cases.h"
@@ -20,6 +26,7 @@ struct Probe : norv::PID<V> {
     using norv::PID<V>::errorMagnitudeChanged;
     using norv::PID<V>::error;
     using norv::PID<V>::lastTime;
+    using norv::PID<V>::seconds;
 };
 
 class Cases : public testing::TestWithParam<int> {};
@@ -51,6 +58,37 @@ TEST(PIDTest, FloatDtIsTheDoubleQuotientNarrowed) {
     // 2^24 + 3 has no float: converting it first and dividing in float gives another dt.
     EXPECT_EQ(dtOf<float>(16777219UL), 0x1.0624ep+14f);
     EXPECT_NE(dtOf<float>(16777219UL), static_cast<float>(16777219UL) / 1000.0f);
+}
+
+// A float controller takes a cheaper road to dt below 2^24 ms; it must give the bits of the
+// double quotient narrowed, for every interval a board's 32-bit unsigned long can hold.
+TEST(PIDTest, FloatDtHasTheDoubleQuotientsBitsForEvery32BitInterval) {
+    const unsigned long count = 1UL << 32;
+    const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    std::vector<unsigned long> mismatches(threads, 0);
+    std::vector<unsigned long> firstBad(threads, 0);
+    std::vector<std::thread> workers;
+    for (unsigned w = 0; w < threads; ++w) {
+        workers.emplace_back([&, w] {
+            for (unsigned long n = w; n < count; n += threads) {
+                const float fast = Probe<float>::seconds(n, 0.0f);
+                const float exact = static_cast<float>(static_cast<double>(n) / 1000.0);
+                uint32_t a = 0;
+                uint32_t b = 0;
+                memcpy(&a, &fast, sizeof a);
+                memcpy(&b, &exact, sizeof b);
+                if (a != b && mismatches[w]++ == 0) {
+                    firstBad[w] = n;
+                }
+            }
+        });
+    }
+    for (std::thread& t : workers) {
+        t.join();
+    }
+    for (unsigned w = 0; w < threads; ++w) {
+        EXPECT_EQ(mismatches[w], 0u) << "first at interval " << firstBad[w];
+    }
 }
 
 TEST(PIDTest, EarlierTimeStampWrapsTheInterval) {
