@@ -21,10 +21,13 @@ def main(path):
     medians = [r for r in runs if r.get("aggregate_name") == "median"]
     chosen = medians or [r for r in runs if r.get("run_type") == "iteration"]
     rows = {}
+    failed = False
     for r in chosen:
         row, impl = r["run_name"].rsplit("/", 1)
         if "error_occurred" in r or "items_per_second" not in r:
+            # A row whose library and reference disagree has no meaningful time: fail the run.
             print(f"{r['run_name']}: {r.get('error_message', 'no result')}", file=sys.stderr)
+            failed = True
             continue
         rows.setdefault(row, []).append((impl, 1e9 / r["items_per_second"], r.get("label", "")))
 
@@ -37,6 +40,8 @@ def main(path):
             goal = GOALS.get((row.split("/")[0], ref))
             verdict = "" if goal is None else f"≤ {goal:.2f}: {'met' if ratio <= goal else 'NOT met'}"
             print(f"| {row} | ns/{unit} | {lib_ns:.3g} | {ref} {ref_ns:.3g} | {ratio:.3g}× | {verdict} |")
+    if failed:
+        sys.exit(1)
 
 
 if __name__ == "__main__":

@@ -9,16 +9,26 @@ include(CMakePackageConfigHelpers)
 
 set(NORV_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/norv")
 
-target_include_directories(norv_pid PUBLIC
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/pid>)
-target_include_directories(norv_host PUBLIC
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/host>)
+# A board build has no emulation: it installs the controller's header and interface alone.
+get_target_property(norv_pid_type norv_pid TYPE)
+if(norv_pid_type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(norv_pid INTERFACE
+        $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/pid>)
+else()
+    target_include_directories(norv_pid PUBLIC
+        $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/pid>)
+endif()
 set_target_properties(norv_pid PROPERTIES EXPORT_NAME pid)
-set_target_properties(norv_host PROPERTIES EXPORT_NAME host)
-
 install(FILES PID.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/pid")
-install(FILES linux/Arduino.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host")
-install(TARGETS norv_pid norv_host EXPORT norvTargets
+set(norv_installed norv_pid)
+if(TARGET norv_host)
+    target_include_directories(norv_host PUBLIC
+        $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/host>)
+    set_target_properties(norv_host PROPERTIES EXPORT_NAME host)
+    install(FILES linux/Arduino.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host")
+    list(APPEND norv_installed norv_host)
+endif()
+install(TARGETS ${norv_installed} EXPORT norvTargets
     ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")
 install(EXPORT norvTargets NAMESPACE norv:: DESTINATION "${NORV_INSTALL_CMAKEDIR}")
 

@@ -33,8 +33,8 @@ mkdir -p "$work/version"
 while read -r want expected; do
     printf 'cmake_minimum_required(VERSION 3.25)\nproject(v LANGUAGES NONE)\nfind_package(norv %s CONFIG REQUIRED)\n' \
         "$want" >"$work/version/CMakeLists.txt"
-    if cmake -S "$work/version" -B "$work/version/build-$want" -DCMAKE_PREFIX_PATH="$work/prefix" \
-        >/dev/null 2>&1; then got=met; else got=refused; fi
+    if cmake -S "$work/version" -B "$work/version/build-$want" -G Ninja \
+        -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null 2>&1; then got=met; else got=refused; fi
     echo "find_package(norv $want): $got"
     [[ $got == "$expected" ]] || fail "find_package(norv $want) was $got, expected $expected"
 done <<'CASES'
@@ -69,3 +69,18 @@ consume add_subdirectory -DNORV_SOURCE_DIR="$root"
 [[ ! -e "$work/add_subdirectory/norv/pid_check" ]] || fail "add_subdirectory built norv's tests"
 cmp "$work/find_package.csv" "$work/add_subdirectory.csv" || fail "the two traces differ"
 echo "both ways build, run and give the same trace"
+
+# A board build takes the controller alone: no emulation, the board's own <Arduino.h>.
+if command -v avr-g++ >/dev/null; then
+    echo "== board project through add_subdirectory, cross-built for the ATmega328P"
+    run cmake -S "$root/examples/board" -B "$work/board" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/avr-atmega328p.cmake" -DNORV_SOURCE_DIR="$root" \
+        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+    run cmake --build "$work/board" >/dev/null
+    [[ ! -e "$work/board/norv/libnorv_host.a" ]] || fail "the board build compiled the emulation"
+    echo "the board project builds against its own Arduino.h"
+elif [[ -n ${CI:-} ]]; then
+    fail "avr-g++ is missing (apt-get install gcc-avr avr-libc)"
+else
+    echo "skipped: the board project needs avr-g++ (apt-get install gcc-avr avr-libc)"
+fi

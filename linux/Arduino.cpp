@@ -12,7 +12,7 @@ unsigned long millis() {
     // rest are scaled apart, so no intermediate product can overflow.
     static unsigned long last = 0;
     const clock_t ticks = clock();
-    if (ticks < 0) {
+    if (ticks == static_cast<clock_t>(-1)) {
         return last;
     }
     const unsigned long perSecond = static_cast<unsigned long>(CLOCKS_PER_SEC);
@@ -413,9 +413,14 @@ float Stream::parseFloat(char skipChar) {
         } else if (c == '.') {
             fractional = true;
         } else if (isDigit(c)) {
-            magnitude = accumulate(magnitude, c - '0');
-            if (fractional) {
-                fraction = static_cast<float>(fraction * 0.1);
+            const unsigned long next = accumulate(magnitude, c - '0');
+            // A fraction digit that no longer fits a long is dropped rather than saturating
+            // the whole number: it is far below a float's precision.
+            if (!fractional || next <= static_cast<unsigned long>(LONG_MAX)) {
+                magnitude = next;
+                if (fractional) {
+                    fraction = static_cast<float>(fraction * 0.1);
+                }
             }
         }
         read();

@@ -47,7 +47,8 @@ class Servo {
     bool attached();
 
   private:
-    // The board's servo state; the host stub keeps it only for the layout.
+    // The board's servo state; the host stub keeps it only for the layout, zeroed so that a
+    // copied Servo never copies indeterminate bytes.
     [[maybe_unused]] uint8_t servoIndex = 0;
     [[maybe_unused]] signed char min = 0;
     [[maybe_unused]] signed char max = 0;
@@ -174,7 +175,8 @@ class Stream : public Print {
     // The next integer in the input, skipping anything before a minus sign or digit; 0 when
     // none arrives. Digits beyond the range of long saturate at LONG_MAX or LONG_MIN.
     long parseInt();
-    // As parseInt, with a fractional part after a '.'.
+    // As parseInt, with a fractional part after a '.'. Digits after the '.' that would take the
+    // number past the range of long are read and dropped.
     float parseFloat();
 
     // Reads up to `length` bytes, stopping at a time-out; returns how many were stored. No
@@ -208,7 +210,10 @@ class Stream : public Print {
     // missed. A target of length 0 wins before anything is read.
     int findMulti(MultiTarget* targets, int tCount);
 
+    // The longest wait, in millis() units.
     unsigned long _timeout;
+    // The start of the latest wait: set when a timed read or peek finds nothing waiting and
+    // starts to poll; a byte that is already there is returned without reading the clock.
     unsigned long _startMillis;
 };
 

@@ -92,6 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseRow{"PastLargestSaturates", "9223372036854775808", parseInt, kLongMax, ""},
         ParseRow{"FarPastSaturates", "99999999999999999999999x", parseInt, kLongMax, "x"},
         ParseRow{"FarPastSmallestSaturates", "-99999999999999999999999", parseInt, kLongMin, ""},
+        ParseRow{"LongFractionKeepsItsValue", "3.14159265358979323846;", parseFloat,
+                 3.14159265358979323846, ";"},
+        ParseRow{"LongFractionOfZeros", "-2.500000000000000000000000", parseFloat, -2.5, ""},
         ParseRow{"FloatDigitsPastLongSaturate", "99999999999999999999999", parseFloat, kLongMax,
                  ""}),
     [](const testing::TestParamInfo<ParseRow>& info) { return std::string(info.param.name); });

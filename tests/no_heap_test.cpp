@@ -35,7 +35,7 @@ unsigned long allocations = 0;
 #if !defined(NORV_ASAN)
 // The C library's own allocator, under the names it exports for replacements like this one.
 extern "C" {
-void* __libc_malloc(size_t size);                // NOLINT(bugprone-reserved-identifier): glibc's
+void* __libc_malloc(size_t size);                // NOLINT(bugprone-reserved-identifier)
 void* __libc_calloc(size_t count, size_t size);  // NOLINT(bugprone-reserved-identifier)
 void* __libc_realloc(void* p, size_t size);      // NOLINT(bugprone-reserved-identifier)
 void __libc_free(void* p);                       // NOLINT(bugprone-reserved-identifier)
