@@ -279,14 +279,14 @@ size_t Print::printFloat(double number, uint8_t digits) {
 // A byte that is already there needs no clock: the device is asked first, and the wait, with
 // its start time, begins only when it has nothing. The device is still asked at least once, and
 // a wait still lasts _timeout from its start.
-int Stream::timedRead() {
-    int c = read();
+int Stream::timed(int (Stream::*ask)()) {
+    int c = (this->*ask)();
     if (c >= 0) {
         return c;
     }
     _startMillis = millis();
     while (millis() - _startMillis < _timeout) {
-        c = read();
+        c = (this->*ask)();
         if (c >= 0) {
             return c;
         }
@@ -294,19 +294,12 @@ int Stream::timedRead() {
     return -1;
 }
 
+int Stream::timedRead() {
+    return timed(&Stream::read);
+}
+
 int Stream::timedPeek() {
-    int c = peek();
-    if (c >= 0) {
-        return c;
-    }
-    _startMillis = millis();
-    while (millis() - _startMillis < _timeout) {
-        c = peek();
-        if (c >= 0) {
-            return c;
-        }
-    }
-    return -1;
+    return timed(&Stream::peek);
 }
 
 namespace {

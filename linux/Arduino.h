@@ -215,6 +215,11 @@ class Stream : public Print {
     // The start of the latest wait: set when a timed read or peek finds nothing waiting and
     // starts to poll; a byte that is already there is returned without reading the clock.
     unsigned long _startMillis;
+
+  private:
+    // timedRead and timedPeek: asks the device with `ask` until it has a byte or the time-out
+    // runs out.
+    int timed(int (Stream::*ask)());
 };
 
 // The console port: what is written goes to standard output, byte by byte; it never has input,
