@@ -130,9 +130,10 @@ constexpr byte lowByte(T w) {
     return static_cast<byte>(w & 0xFF);
 }
 
+// Shifted as unsigned, so a negative value gives the byte of its two's complement.
 template <typename T>
 constexpr byte highByte(T w) {
-    return static_cast<byte>((w >> 8) & 0xFF);
+    return static_cast<byte>((static_cast<std::make_unsigned_t<decltype(+w)>>(w) >> 8) & 0xFF);
 }
 
 // `word` is both the board's unsigned type of at least 16 bits (here unsigned int) and its

@@ -58,13 +58,14 @@ inline size_t strnlen_P(const char* s, size_t n) {
     return strnlen(s, n);
 }
 inline char* strcpy_P(char* dst, const char* src) {
-    return strcpy(dst, src);
+    // Unbounded, as the board's strcpy_P is: the caller sizes dst.
+    return strcpy(dst, src);  // NOLINT(clang-analyzer-security.insecureAPI.strcpy)
 }
 inline char* strncpy_P(char* dst, const char* src, size_t n) {
     return strncpy(dst, src, n);
 }
 inline char* strcat_P(char* dst, const char* src) {
-    return strcat(dst, src);
+    return strcat(dst, src);  // NOLINT(clang-analyzer-security.insecureAPI.strcpy): as strcpy_P
 }
 inline char* strncat_P(char* dst, const char* src, size_t n) {
     return strncat(dst, src, n);

@@ -123,7 +123,7 @@ TEST(Arithmetic, BitOperations) {
         {"BitSetAgain", bitSet(b, 0), 0x09},
         {"BitClear", bitClear(b, 3), 0x01},
         {"BitWriteOn", bitWrite(b, 7, true), 0x81},
-        {"BitWriteOff", bitWrite(b, 0, 0), 0x80},
+        {"BitWriteOff", bitWrite(b, 0, LOW), 0x80},
         {"BitSetWide", bitSet(wide, 50), 1ULL << 50},
         {"BitClearVolatile", bitClear(reg, 4), 0xE0},
         {"LowByte", lowByte(0x1234), 0x34},

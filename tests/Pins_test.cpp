@@ -76,9 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LineRow>& info) { return std::string(info.param.name); });
 
 TEST(Pins, TheHostBoardsNumbers) {
-    EXPECT_EQ(LOW, 0);
-    EXPECT_EQ(HIGH, 1);
-    EXPECT_EQ(LED_BUILTIN, 13);
+    static_assert(LOW == 0 && HIGH == 1 && LED_BUILTIN == 13, "the board's values");
     const byte analog[] = {A0, A1, A2, A3, A4, A5, A6, A7};
     ASSERT_EQ(sizeof analog, static_cast<size_t>(NUM_ANALOG_INPUTS));
     for (int k = 0; k < NUM_ANALOG_INPUTS; ++k) {

@@ -345,7 +345,7 @@ void driveAdditions(Print& out) {
     detachInterrupt(2);
     noInterrupts();
     interrupts();
-    result = norv::interruptsEnabled();
+    result = norv::interruptsEnabled() ? 1 : 0;
     result = static_cast<double>(pulseIn(3, HIGH) + pulseInLong(3, LOW, 10));
     shiftOut(4, 5, MSBFIRST, 0xA5);
     result = shiftIn(4, 5, LSBFIRST);
@@ -364,10 +364,11 @@ void driveAdditions(Print& out) {
     bitSet(bits, 3);
     bitClear(bits, 3);
     bitWrite(bits, 1, true);
-    result = bitRead(bits, 1) + bit(4) + lowByte(bits) + highByte(bits) + word(1, 2) + B101;
+    result = static_cast<double>(bitRead(bits, 1) + bit(4) + lowByte(bits) + highByte(bits) +
+                                 word(1, 2) + B101);
     char buf[16];
-    result = pgm_read_byte(kFlash) + pgm_read_word(kFlashWords) + pgm_read_dword(kFlashWords) +
-             pgm_read_float(kFlashWords);
+    result = pgm_read_byte(kFlash) + pgm_read_word(kFlashWords) + pgm_read_dword(kFlashWords);
+    result = pgm_read_float(kFlashWords);
     sink = pgm_read_ptr(kFlashTable);
     strcpy_P(buf, kFlash);
     memcpy_P(buf, kFlash, 2);

@@ -6,5 +6,5 @@
 #include <Arduino.h>
 
 int macrosFirst(int a, int b) {
-    return min(a, b) + max(a, b) + (min)(a, 2L);
+    return min(a, b) + max(a, b) + static_cast<int>((min)(a, 2L));
 }
