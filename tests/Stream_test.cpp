@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct ParseRow {
     const char* name;
     std::string input;
@@ -87,46 +89,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "2",
                  parseFloatSkipping('\xFF'), 12, ""},
         // A zero byte is a byte like any other: it ends a number unless it is the skip character,
-        // and the public forms skip the byte NO_SKIP_CHAR stands for, not it.
-        ParseRow{"ZeroByteBeforeTheNumberIsDiscarded",
-                 std::string("\0"
-                             "12",
-                             3),
-                 parseInt, 12, ""},
-        ParseRow{"ZeroByteEndsAnInteger",
-                 std::string("1\0"
-                             "2",
-                             3),
-                 parseInt, 1,
-                 std::string("\0"
-                             "2",
-                             2)},
-        ParseRow{"ZeroByteEndsAFloat",
-                 std::string("1.5\0"
-                             "2",
-                             5),
-                 parseFloat, 1.5,
-                 std::string("\0"
-                             "2",
-                             2)},
-        ParseRow{"ZeroSkipCharInParseInt",
-                 std::string("1\0"
-                             "2",
-                             3),
-                 parseIntSkipping('\0'), 12, ""},
-        ParseRow{"ZeroSkipCharInParseFloat",
-                 std::string("1.\0"
-                             "5",
-                             4),
-                 parseFloatSkipping('\0'), 1.5, ""},
-        ParseRow{"PublicParseIntSkipsByteOne",
-                 "1\x01"
-                 "2",
-                 parseInt, 12, ""},
-        ParseRow{"PublicParseFloatSkipsByteOne",
-                 "1.\x01"
-                 "5",
-                 parseFloat, 1.5, ""},
+        // and the public forms skip the byte NO_SKIP_CHAR stands for, not it. ("\000" and "\001"
+        // are the bytes 0 and 1.)
+        ParseRow{"ZeroByteBeforeTheNumberIsDiscarded", "\0-12"s, parseInt, -12, ""},
+        ParseRow{"ZeroByteBeforeAFloatIsDiscarded", "\0-1.5"s, parseFloat, -1.5, ""},
+        ParseRow{"ZeroByteEndsAnInteger", "1\0002"s, parseInt, 1, "\0002"s},
+        ParseRow{"ZeroByteEndsAFloat", "1.5\0002"s, parseFloat, 1.5, "\0002"s},
+        ParseRow{"ZeroSkipCharInParseInt", "1\0002"s, parseIntSkipping('\0'), 12, ""},
+        ParseRow{"ZeroSkipCharInParseFloat", "1.\0005"s, parseFloatSkipping('\0'), 1.5, ""},
+        ParseRow{"PublicParseIntSkipsByteOne", "1\0012", parseInt, 12, ""},
+        ParseRow{"PublicParseFloatSkipsByteOne", "1.\0015", parseFloat, 1.5, ""},
         ParseRow{"LongFractionKeepsItsValue", "3.14159265358979323846;", parseFloat,
                  3.14159265358979323846, ";"},
         ParseRow{"LongFractionOfZeros", "-2.500000000000000000000000", parseFloat, -2.5, ""},
@@ -267,8 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 false, "ab"},
         // Zero bytes are input like any other, in the input and in a target given its length.
-        FindRow{"PastAZeroByte", std::string("x\0OK!", 5), find("OK"), true, "!"},
-        FindRow{"TargetWithAZeroByte", std::string("a\0a\0b!", 6),
+        FindRow{"PastAZeroByte", "x\0OK!"s, find("OK"), true, "!"},
+        FindRow{"TargetWithAZeroByte", "a\0a\0b!"s,
                 [](ScriptedStream& s) { return s.find("a\0b", 3); }, true, "!"}),
     [](const testing::TestParamInfo<FindRow>& info) { return std::string(info.param.name); });
 
@@ -420,13 +392,12 @@ INSTANTIATE_TEST_SUITE_P(
                     return s.readBytes(reinterpret_cast<uint8_t*>(b), 2);
                 },
                 "ab", "c"},
-        ReadRow{"ZeroBytesAreStored", std::string("a\0b", 3),
-                [](ScriptedStream& s, char* b) { return s.readBytes(b, 4); },
-                std::string("a\0b", 3), ""},
-        ReadRow{"UntilZeroBytesAreStored", std::string("a\0b\n", 4),
-                [](ScriptedStream& s, char* b) { return s.readBytesUntil('\n', b, 8); },
-                std::string("a\0b", 3), ""},
-        ReadRow{"UntilAZeroTerminator", std::string("ab\0cd", 5),
+        ReadRow{"ZeroBytesAreStored", "a\0b"s,
+                [](ScriptedStream& s, char* b) { return s.readBytes(b, 4); }, "a\0b"s, ""},
+        ReadRow{"UntilZeroBytesAreStored", "a\0b\n"s,
+                [](ScriptedStream& s, char* b) { return s.readBytesUntil('\n', b, 8); }, "a\0b"s,
+                ""},
+        ReadRow{"UntilAZeroTerminator", "ab\0cd"s,
                 [](ScriptedStream& s, char* b) { return s.readBytesUntil('\0', b, 8); }, "ab",
                 "cd"},
         ReadRow{"BytesUntil", "ab;c",
