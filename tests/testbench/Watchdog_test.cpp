@@ -24,6 +24,9 @@ double wallMs(std::chrono::steady_clock::time_point since) {
 TEST(HangGuard, EndsASectionThatWaitsForATimeThatNeverComes) {
     Bench bench;
     bench.setHangLimit(std::chrono::milliseconds(45));
+    std::string what;
+    const char* lastCall = nullptr;
+    uint64_t boardTime = 0;
     const auto start = std::chrono::steady_clock::now();
     try {
         // A wait for 2^33 ms, which a 32-bit millis() never reaches.
@@ -31,16 +34,18 @@ TEST(HangGuard, EndsASectionThatWaitsForATimeThatNeverComes) {
             while (millis() < (1UL << 33)) {
             }
         });
-        FAIL() << "the section returned";
     } catch (const HangError& e) {
-        EXPECT_STREQ(e.lastCall, "millis()");
-        EXPECT_GT(e.boardTime, 0u);
-        EXPECT_NE(std::string(e.what()).find("last board call: millis()"), std::string::npos);
-        EXPECT_NE(
-            std::string(e.what()).find("board time " + norv::testbench::formatTime(e.boardTime)),
-            std::string::npos);
+        what = e.what();
+        lastCall = e.lastCall;
+        boardTime = e.boardTime;
     }
     EXPECT_LT(wallMs(start), 100.0);
+    ASSERT_NE(lastCall, nullptr) << "the section returned";
+    EXPECT_STREQ(lastCall, "millis()");
+    EXPECT_GT(boardTime, 0u);
+    EXPECT_NE(what.find("last board call: millis()"), std::string::npos) << what;
+    EXPECT_NE(what.find("board time " + norv::testbench::formatTime(boardTime)), std::string::npos)
+        << what;
     // The bench goes on working after the failure.
     bench.run([] { Serial.print("ok"); });
     EXPECT_EQ(bench.serial().text(), "ok");
