@@ -28,6 +28,10 @@ std::string hangMessage(uint64_t boardTime, const char* lastCall) {
 
 const Bench* installed = nullptr;
 
+std::string bytes(size_t n) {
+    return std::to_string(n) + (n == 1 ? " byte" : " bytes");
+}
+
 // Stub lines are at most a few dozen bytes; more than this many bytes of them are not kept.
 const size_t kStubTextLimit = size_t{16} << 20;
 
@@ -168,11 +172,11 @@ std::string Bench::report() const {
     for (const Port& p : ports_) {
         const std::string name = p.number_ == 0 ? "Serial" : "Serial" + std::to_string(p.number_);
         if (p.rxDropped_ > 0) {
-            out += name + ": receive buffer full at " + std::to_string(p.rxCapacity_) +
-                   " bytes: " + std::to_string(p.rxDropped_) + " bytes dropped\n";
+            out += name + ": receive buffer full at " + bytes(p.rxCapacity_) + ": " +
+                   bytes(p.rxDropped_) + " dropped\n";
         }
         if (!p.rx_.empty()) {
-            out += name + ": " + std::to_string(p.rx_.size()) + " bytes arrived and never read\n";
+            out += name + ": " + bytes(p.rx_.size()) + " arrived and never read\n";
         }
     }
     if (stubText_.size() >= kStubTextLimit) {
@@ -298,13 +302,13 @@ void Bench::servoDetach(const void* servo) {
 void Bench::servoWrite(const void* servo, int value) {
     enter("Servo::write()");
     // A servo that was never attached has no pin; its positions are recorded on pin 255.
-    int pin = 255;
+    int servoPin = 255;
     for (const auto& s : servos_) {
         if (s.first == servo) {
-            pin = s.second;
+            servoPin = s.second;
         }
     }
-    const auto where = static_cast<uint8_t>(pin);
+    const auto where = static_cast<uint8_t>(servoPin);
     Pin& p = pins_[where];
     if (p.servo_ != value) {
         p.servo_ = value;

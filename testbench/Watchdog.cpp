@@ -64,11 +64,11 @@ void Watchdog::watch() {
             watching = true;
             continue;
         }
-        const std::chrono::milliseconds limit(limitMs_.load());
-        if (now - since >= limit) {
+        const std::chrono::milliseconds allowed(limitMs_.load());
+        if (now - since >= allowed) {
             expired_.store(true, std::memory_order_relaxed);
         }
-        if (now - since >= 2 * limit) {
+        if (now - since >= 2 * allowed) {
             // No board call has come to take the flag: the code spins without one.
             lastWords_();
             _Exit(3);

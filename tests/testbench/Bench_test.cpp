@@ -9,6 +9,7 @@
 
 #include "Arduino.h"
 #include "BenchTest.h"
+#include "Export.h"
 #include "capture.h"
 
 namespace {
@@ -291,6 +292,22 @@ TEST_F(Recording, AFullTraceKeepsItsStartAndReportsTheRest) {
     EXPECT_EQ(bench.report(),
               "trace full at 3 entries: 2 later entries dropped, the first at 0.004000 s\n");
     EXPECT_EQ(bench.pin(7).level(), 0) << "the pin's state is kept whatever the trace holds";
+}
+
+// The example of the README.
+using Greeter = BenchTest;
+
+TEST_F(Greeter, DoublesANumberThatArrivesLate) {
+    bench.serial().feedLineAt(ms(300), "42");
+    const long n = Serial.parseInt();
+    Serial.println(n * 2);
+    EXPECT_EQ(n, 42);
+    EXPECT_TRUE(Printed(bench.serial(), "84\r\n"));
+    EXPECT_GE(bench.now(), ms(300));
+    pinMode(13, OUTPUT);
+    digitalWrite(13, !digitalRead(13));
+    EXPECT_EQ(bench.pin(13).level(), 1);
+    EXPECT_TRUE(norv::testbench::writeTrace(bench.trace(), testing::TempDir() + "run.vcd"));
 }
 
 TEST(BenchLifetime, OneAtATimeAndTheConsoleComesBack) {
