@@ -17,7 +17,7 @@ namespace {
 
 // Exposes the cache, so tests can see that a setter which feeds it takes effect.
 template <typename V>
-struct Probe : norv::Controller<V> {
+struct ControllerProbe : norv::Controller<V> {
     using norv::Controller<V>::Controller;
     using norv::Controller<V>::da;
     using norv::Controller<V>::db;
@@ -167,11 +167,11 @@ TEST(ControllerTest, SettersThatFeedTheCacheInvalidateIt) {
          }},
     };
     for (const Row& row : rows) {
-        Probe<double> changed(2, 1, 0.5);
+        ControllerProbe<double> changed(2, 1, 0.5);
         changed.update(1, 20);
         row.set(changed);
         changed.update(1, 20);
-        Probe<double> fresh(2, 1, 0.5);
+        ControllerProbe<double> fresh(2, 1, 0.5);
         row.set(fresh);
         fresh.update(1, 20);
         EXPECT_EQ(changed.dt, fresh.dt) << row.name;
@@ -253,7 +253,7 @@ TEST(ControllerTest, SettersKeepTheirValuesAndIgnoreWhatIsNoValue) {
 }
 
 TEST(ControllerTest, UntimedFeedTakesTheTimeFromMillis) {
-    Probe<double> c(0, 1, 0);
+    ControllerProbe<double> c(0, 1, 0);
     const unsigned long before = millis();
     c.setInput(0);
     const unsigned long after = millis();
