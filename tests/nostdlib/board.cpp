@@ -1,5 +1,6 @@
 // Compiled as C++11 without any standard library headers, as a board toolchain would: proves
 // that the controllers' headers need nothing but the board header.
+#include "Autotune.h"
 #include "Controller.h"
 #include "PID.h"
 
@@ -7,6 +8,8 @@ template class norv::PID<double>;
 template class norv::PID<float>;
 template class norv::Controller<double>;
 template class norv::Controller<float>;
+template class norv::Autotune<double>;
+template class norv::Autotune<float>;
 
 float boardStep(norv::PID<float>& pid, float measurement) {
     pid.setInput(measurement);
@@ -17,4 +20,10 @@ float boardStep(norv::Controller<float>& controller, float measurement) {
     controller.setOutputLimits(0.0f, 255.0f).setFilterN(10.0f).setTarget(3.0f);
     controller.setInput(measurement);
     return controller.update(measurement, 10UL);
+}
+
+float boardTune(norv::Autotune<float>& tuner, float measurement) {
+    tuner.setInput(measurement);
+    return tuner.setInput(measurement, 10UL) +
+           tuner.getGains(norv::Autotune<float>::Rule::Classic).kp;
 }
