@@ -285,6 +285,7 @@ extern LinuxSerialPort Serial3;
 // The rest of the board interface, each in a unit of its own.
 #include "Arithmetic.h"
 #include "Clock.h"
+#include "Conversions.h"
 #include "Pins.h"
 #include "binary.h"
 #include "pgmspace.h"

@@ -8,6 +8,8 @@
 #include <string.h>
 #include <strings.h>
 
+#include <type_traits>
+
 #include "Arduino.h"
 
 #define PROGMEM
@@ -24,15 +26,32 @@ inline uint8_t pgm_read_byte(const void* p) {
     memcpy(&v, p, sizeof v);
     return v;
 }
-inline uint16_t pgm_read_word(const void* p) {
-    uint16_t v;
-    memcpy(&v, p, sizeof v);
-    return v;
+// A word or double word read from a table of pointers is the whole pointer: board code reads
+// string tables as (const char*)pgm_read_word(&table[i]), which a board's pointers fit and a
+// host's do not. From any other address it is the 16 or 32 bits there.
+template <typename T>
+auto pgm_read_word(const T* p) {
+    if constexpr (std::is_pointer_v<T>) {
+        uintptr_t v;
+        memcpy(&v, p, sizeof v);
+        return v;
+    } else {
+        uint16_t v;
+        memcpy(&v, p, sizeof v);
+        return v;
+    }
 }
-inline uint32_t pgm_read_dword(const void* p) {
-    uint32_t v;
-    memcpy(&v, p, sizeof v);
-    return v;
+template <typename T>
+auto pgm_read_dword(const T* p) {
+    if constexpr (std::is_pointer_v<T>) {
+        uintptr_t v;
+        memcpy(&v, p, sizeof v);
+        return v;
+    } else {
+        uint32_t v;
+        memcpy(&v, p, sizeof v);
+        return v;
+    }
 }
 inline float pgm_read_float(const void* p) {
     float v;

@@ -401,6 +401,12 @@ void driveAdditions(Print& out) {
     memcpy_P(buf, kFlash, 2);
     result = static_cast<double>(strlen_P(PSTR("abc")) + strcmp_P(buf, kFlash));
     snprintf_P(buf, sizeof buf, PSTR("%d"), 12);
+    itoa(-12, buf, 10);
+    char wide[72];
+    ltoa(-1L, wide, 2);
+    utoa(255u, buf, 16);
+    ultoa(ULONG_MAX, buf, 36);
+    dtostrf(-3.14159, 9, 3, buf);
     out.print(F("flash"));
     out.println(F("flash"));
     out.print(FPSTR(kFlash));

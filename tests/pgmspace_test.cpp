@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
 #include "capture.h"
 #include "devices.h"
@@ -26,6 +27,20 @@ TEST(Pgmspace, ReadsTheValuesInPlace) {
     EXPECT_EQ(pgm_read_float(kFloats), -2.5f);
     EXPECT_EQ(static_cast<const char*>(pgm_read_ptr(&kTable[1])), kTable[1]);
     EXPECT_STREQ(static_cast<const char*>(pgm_read_ptr(&kTable[0])), "hello");
+}
+
+// The string-table idiom of board code: a word read of a table entry is the whole pointer.
+TEST(Pgmspace, TablesOfStringsReadByWord) {
+    char buf[8];
+    for (int i = 0; i < 2; ++i) {
+        strcpy_P(buf, (char*)pgm_read_word(&(kTable[i])));  // NOLINT: the board's own idiom
+        EXPECT_STREQ(buf, kTable[i]);
+        EXPECT_EQ(reinterpret_cast<const char*>(pgm_read_dword(&kTable[i])), kTable[i]);
+    }
+    const void* untyped = kWords;
+    EXPECT_EQ(pgm_read_word(untyped), 0x1234) << "an untyped address reads 16 bits";
+    static_assert(std::is_same_v<decltype(pgm_read_word(kWords)), uint16_t>);
+    static_assert(std::is_same_v<decltype(pgm_read_dword(kDwords)), uint32_t>);
 }
 
 TEST(Pgmspace, ReadsAtUnalignedAddresses) {
