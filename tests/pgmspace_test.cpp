@@ -33,9 +33,12 @@ TEST(Pgmspace, ReadsTheValuesInPlace) {
 TEST(Pgmspace, TablesOfStringsReadByWord) {
     char buf[8];
     for (int i = 0; i < 2; ++i) {
-        strcpy_P(buf, (char*)pgm_read_word(&(kTable[i])));  // NOLINT: the board's own idiom
+        // The board's own idiom, integer-to-pointer cast and all.
+        // cppcheck-suppress cstyleCast
+        strcpy_P(buf, (char*)pgm_read_word(&(kTable[i])));  // NOLINT
         EXPECT_STREQ(buf, kTable[i]);
-        EXPECT_EQ(reinterpret_cast<const char*>(pgm_read_dword(&kTable[i])), kTable[i]);
+        const char* entry = reinterpret_cast<const char*>(pgm_read_dword(&kTable[i]));  // NOLINT
+        EXPECT_EQ(entry, kTable[i]);
     }
     const void* untyped = kWords;
     EXPECT_EQ(pgm_read_word(untyped), 0x1234) << "an untyped address reads 16 bits";
