@@ -20,4 +20,29 @@ int digitalRead(unsigned char pin);
 int analogRead(unsigned char pin);
 void analogWrite(unsigned char pin, int value);
 
+typedef decltype(sizeof(0)) size_t;
+
+// The serial port, with the print overloads the examples call.
+class HardwareSerial {
+  public:
+    void begin(unsigned long baud);
+    size_t print(const char* text);
+    size_t print(char c);
+    size_t print(int value, int base = 10);
+    size_t print(unsigned int value, int base = 10);
+    size_t print(long value, int base = 10);
+    size_t print(unsigned long value, int base = 10);
+    size_t print(double value, int digits = 2);
+    size_t println(const char* text);
+    size_t println(char c);
+    size_t println(int value, int base = 10);
+    size_t println(unsigned int value, int base = 10);
+    size_t println(long value, int base = 10);
+    size_t println(unsigned long value, int base = 10);
+    size_t println(double value, int digits = 2);
+    size_t println();
+};
+
+extern HardwareSerial Serial;
+
 #endif  // NORV_TESTS_NOSTDLIB_SKETCH_ARDUINO_H
