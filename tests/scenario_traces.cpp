@@ -1,6 +1,7 @@
 // Writes each closed-loop scenario's trace as DIR/<name>.csv for the plots, its title and the
-// range of its output panel on the first two lines, and prints the figures of every scenario as a
-// table. usage: scenario_traces DIR
+// range of its output panel on the first two lines, and prints the figures of every scenario
+// with their bounds as a table.
+// usage: scenario_traces DIR
 #include <stdio.h>
 
 #include <cmath>
@@ -19,6 +20,20 @@ std::string figure(double v) {
     return text;
 }
 
+// The bound of a figure as the tests hold it: "<= most" and "<= ratio x PID".
+std::string bound(const char* scenario, const std::string& name) {
+    for (const scenarios::Bound& b : scenarios::kBounds) {
+        if (name == b.figure && std::string(scenario) == b.scenario) {
+            std::string text = "<= " + figure(b.most);
+            if (b.ratio > 0) {
+                text += ", <= " + figure(b.ratio) + " x PID";
+            }
+            return text;
+        }
+    }
+    return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -26,7 +41,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s DIR\n", argv[0]);
         return 2;
     }
-    printf("| scenario | figure | PID | Controller |\n|---|---|---|---|\n");
+    printf("| scenario | figure | PID | Controller | bound |\n|---|---|---|---|---|\n");
     for (const scenarios::Scenario& s : scenarios::kScenarios) {
         const scenarios::Result r = s.run();
         const std::string path = std::string(argv[1]) + "/" + s.name + ".csv";
@@ -47,8 +62,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         for (const auto& f : r.figures) {
-            printf("| %s | %s | %s | %s |\n", s.name, f.first.c_str(),
-                   figure(f.second.first).c_str(), figure(f.second.second).c_str());
+            printf("| %s | %s | %s | %s | %s |\n", s.name, f.first.c_str(),
+                   figure(f.second.first).c_str(), figure(f.second.second).c_str(),
+                   bound(s.name, f.first).c_str());
         }
     }
     return 0;

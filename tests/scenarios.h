@@ -364,6 +364,41 @@ const Scenario kScenarios[] = {
      [] { return tuned(tunedIntegrating(), 0.0525); }},
 };
 
+// The figure each scenario must meet.
+struct Bound {
+    const char* scenario;
+    const char* figure;
+    double most;   // the production controller's figure is at most this
+    double ratio;  // and at most this times the specified controller's; 0: no comparison
+};
+
+// Overshoot and swing are fractions of the step, settling times seconds to stay within 2 %,
+// jumps and noise in output units.
+const Bound kBounds[] = {{"windup", "overshoot", 0.07, 0.7},
+                         {"windup", "swing", 0.07, 0.3},
+                         {"windup", "settling time", 16, 0.5},
+                         {"windup-back-calculation", "overshoot", 0.08, 0.8},
+                         {"windup-back-calculation", "swing", 0.08, 0.3},
+                         {"windup-back-calculation", "settling time", 16, 0.5},
+                         // No kick: the largest jump is the proportional term's kp times the step.
+                         {"setpoint-step", "peak output", 2.01, 0.05},
+                         {"noise", "output noise", 0.12, 0.15},
+                         {"noise-unfiltered", "output noise", 0.8, 1},
+                         {"manual-to-automatic", "jump at the switch", 0.01, 0.001},
+                         {"gain-change", "jump at the change", 0.001, 0.01},
+                         {"tuned-first-order", "overshoot", 0.10, 0},
+                         {"tuned-first-order", "settling time", 12, 0},
+                         {"tuned-first-order", "overshoot, no-overshoot rule", 0.2, 0},
+                         {"tuned-first-order", "settling time, no-overshoot rule", 30, 0},
+                         {"tuned-second-order", "overshoot", 0.05, 0},
+                         {"tuned-second-order", "settling time", 8, 0},
+                         {"tuned-second-order", "overshoot, no-overshoot rule", 0.1, 0},
+                         {"tuned-second-order", "settling time, no-overshoot rule", 20, 0},
+                         {"tuned-integrating", "overshoot", 0.25, 0},
+                         {"tuned-integrating", "settling time", 18, 0},
+                         {"tuned-integrating", "overshoot, no-overshoot rule", 0.45, 0},
+                         {"tuned-integrating", "settling time, no-overshoot rule", 58, 0}};
+
 }  // namespace scenarios
 
 #endif  // NORV_TESTS_SCENARIOS_H
