@@ -355,7 +355,7 @@ const Scenario kScenarios[] = {
      [] { return noise(false); }},
     {"manual-to-automatic", "Manual at output 0.3 for 20 s, then automatic", "[*:*]",
      manualToAutomatic},
-    {"gain-change", "Gains doubled at 40 s under a steady load", "[*:*]", gainChange},
+    {"gain-change", "Gains doubled at 40 s under a steady load", "[-1:2]", gainChange},
     {"tuned-first-order", "Tuned by relay, classic rule: 2 exp(-s) / (5 s + 1)", "[-2:4]",
      [] { return tuned(tunedFirstOrder(), 0.05); }},
     {"tuned-second-order", "Tuned by relay, classic rule: exp(-0.3 s) / ((3 s + 1)(s + 1))",
