@@ -129,8 +129,8 @@ const double kKp = 2, kKi = 0.5, kKd = 0.5;
 // outside it to [lo, hi], and the production one. setpoint(t), load(t) and noise(t) shape
 // the run; before(t, pid, ctl) may change either controller before the step at t.
 template <typename Setpoint, typename Load, typename Before>
-Result sideBySide(norv::PID<double> pid, Ctl ctl, Plant plant, double seconds, double lo, double hi,
-                  Setpoint setpoint, Load load, double noise, Before before) {
+Result sideBySide(norv::PID<double> pid, Ctl ctl, const Plant& plant, double seconds, double lo,
+                  double hi, Setpoint setpoint, Load load, double noise, Before before) {
     Result r;
     Plant pidPlant = plant;
     Plant ctlPlant = plant;
