@@ -150,8 +150,7 @@ Result sideBySide(norv::PID<double> pid, Ctl ctl, const Plant& plant, double sec
         const double mPid = yPid + noise * pidNoise.next();
         const double mCtl = yCtl + noise * ctlNoise.next();
         pid.setInput(mPid, t);
-        // What a sketch does with constrain(): the limit outside the controller.
-        const double uPid = std::min(std::max(pid.getOutput(), lo), hi);
+        const double uPid = constrain(pid.getOutput(), lo, hi);
         const double uCtl = ctl.setInput(mCtl, t);
         yPid = pidPlant.step(uPid, load(s));
         yCtl = ctlPlant.step(uCtl, load(s));
