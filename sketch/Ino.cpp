@@ -1,6 +1,7 @@
 #include "Ino.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -400,8 +401,71 @@ struct Function {
     std::string name;
     std::string prototype;  // the declaration as written, on one line, with its ';'
     size_t start;
+    size_t end;  // where its body opens
     std::vector<Group> conditions;
 };
+
+// The part of a top-level statement that declareTypes reads.
+enum class Part {
+    Statement,    // a whole statement, up to its ';'
+    BlockHead,    // the text before a '{' at the top level
+    TypedefTail,  // what follows the braces of a typedef: every name there is a type
+};
+
+// Records the type names a statement declares (struct, class, union, enum, typedef, using) at
+// the statement's first character, unless an earlier statement declared them.
+void declareTypes(const std::string& code, size_t from, size_t to, Part part,
+                  std::map<std::string, size_t>& types) {
+    std::vector<Token> t = tokenize(code, from, to);
+    if (!t.empty() && t[0].text == "template" && t.size() > 1 && t[1].text == "<") {
+        t.erase(t.begin(), t.begin() + static_cast<long>(std::min(closing(t, 1) + 1, t.size())));
+    }
+    if (t.empty()) {
+        return;
+    }
+    const auto declare = [&](size_t k) {
+        if (k < t.size() && isIdentifier(t[k].text)) {
+            types.emplace(t[k].text, t[0].pos);
+        }
+    };
+    if (part == Part::TypedefTail) {
+        for (size_t k = 0; k < t.size(); ++k) {
+            declare(k);
+        }
+        return;
+    }
+    const bool isTypedef = t[0].text == "typedef";
+    size_t k = isTypedef ? 1 : 0;
+    const std::string kind = k < t.size() ? t[k].text : "";
+    if (kind == "struct" || kind == "class" || kind == "union" || kind == "enum") {
+        ++k;
+        if (kind == "enum" && k < t.size() && (t[k].text == "class" || t[k].text == "struct")) {
+            ++k;
+        }
+        declare(k);
+    }
+    if (part == Part::BlockHead) {
+        return;
+    }
+    if (t[0].text == "using" && t.size() > 2 && t[2].text == "=") {
+        declare(1);
+    }
+    if (isTypedef) {
+        // typedef long Name; typedef void (*Name)(int); typedef int Name[4];
+        size_t name = t.size() - 1;
+        for (size_t i = 1; i + 1 < t.size(); ++i) {
+            if (t[i].text == "(" && (t[i + 1].text == "*" || t[i + 1].text == "&")) {
+                name = i + 2;
+                break;
+            }
+            if (t[i].text == "[") {
+                name = i - 1;
+                break;
+            }
+        }
+        declare(name);
+    }
+}
 
 struct Found {
     size_t insertAt = npos;
@@ -443,6 +507,8 @@ std::string block(const Function& f, const std::string& line = "") {
 Found find(const Views& v) {
     Found found;
     std::set<std::string> declared;
+    std::map<std::string, size_t> types;
+    bool typedefBlock = false;  // the block that just closed began a typedef
     std::vector<Group> open;
     size_t firstConditional = npos;
     size_t directive = 0;
@@ -468,8 +534,16 @@ Found find(const Views& v) {
             if (head.kind == Head::Declaration) {
                 declared.insert(head.name);
             }
+            declareTypes(v.code, statement, i, typedefBlock ? Part::TypedefTail : Part::Statement,
+                         types);
+            typedefBlock = false;
             statement = i + 1;
         } else if (c == '{') {
+            if (paren == 0) {
+                declareTypes(v.code, statement, i, Part::BlockHead, types);
+                const std::vector<Token> first = tokenize(v.code, statement, i);
+                typedefBlock = !first.empty() && first[0].text == "typedef";
+            }
             const Head head = paren == 0 ? classify(v.code, statement, i, true) : Head{};
             if (head.kind == Head::Definition && open.empty() && found.insertAt == npos) {
                 found.insertAt = head.start;
@@ -478,7 +552,7 @@ Found find(const Views& v) {
             }
             if (head.prototype) {
                 const std::string text = v.decl.substr(head.start, i - head.start);
-                found.functions.push_back({head.name, oneLine(text) + ";", head.start, open});
+                found.functions.push_back({head.name, oneLine(text) + ";", head.start, i, open});
             }
             depth = 1;
         }
@@ -486,10 +560,20 @@ Found find(const Views& v) {
     if (found.insertAt == npos) {
         found.insertAt = firstConditional;
     }
+    // A prototype may only name types declared above it.
+    const auto typesInScope = [&](const Function& f) {
+        for (const Token& token : tokenize(v.code, f.start, f.end)) {
+            const auto type = types.find(token.text);
+            if (type != types.end() && type->second >= found.insertAt) {
+                return false;
+            }
+        }
+        return true;
+    };
     std::vector<Function> kept;
     std::set<std::string> seen;
     for (const Function& f : found.functions) {
-        if (declared.count(f.name) == 0 && seen.insert(block(f)).second) {
+        if (declared.count(f.name) == 0 && typesInScope(f) && seen.insert(block(f)).second) {
             kept.push_back(f);
         }
     }

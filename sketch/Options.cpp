@@ -83,7 +83,10 @@ Parsed parse(int argc, const char* const* argv) {
             return parsed;
         }
         if (!option->set(parsed.options, option->value == nullptr ? nullptr : value.c_str())) {
-            parsed.error = "invalid value '" + value + "' for " + name;
+            parsed.error = "invalid value '";
+            parsed.error += value;
+            parsed.error += "' for ";
+            parsed.error += name;
             return parsed;
         }
     }

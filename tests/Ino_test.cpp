@@ -62,6 +62,12 @@ const PrototypeCase kPrototypeCases[] = {
     {"RepeatedDefinitionsGetOne",
      "#if A\nvoid f() {}\n#endif\n#if A\nvoid f() {}\n#endif\n",
      {"#if A\nvoid f();\n#endif"}},
+    {"TypesDeclaredBelowThePrototypesKeepThemOut",
+     "void setup() {}\nstruct P { int x; };\nvoid f(P p) {}\ntypedef struct { int y; } Q;\n"
+     "void g(Q* q) {}\nusing R = long;\nR h() { return 0; }\nenum class E { A };\n"
+     "void k(E e) {}\ntypedef void (*Handler)(int);\nvoid m(Handler h) {}\n"
+     "typedef unsigned long Count;\nCount c() { return 0; }\nvoid n(int x) {}\n",
+     {"void setup();", "void n(int x);"}},
     {"UnbalancedText", "void f() {\n  if (x) {\n", {"void f();"}},
     {"NoFunctions", "int x = 1;\n", {}},
 };

@@ -72,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Options, Parse, testing::ValuesIn(kParseCases),
 TEST(Usage, NamesTheProgramAndEveryOption) {
     const std::string text = norv::sketch::usage("blink");
     EXPECT_EQ(text.rfind("usage: blink [--loops N] [--millis T] [--help]\n", 0), 0u) << text;
-    for (const char* line : {"\n  --loops N      stop after N calls of loop()\n",
-                             "\n  --millis T     stop before", "\n  --help         print"}) {
+    for (const char* line : {"\n  --loops N     stop after N calls of loop()\n",
+                             "\n  --millis T    stop before", "\n  --help        print"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line;
     }
 }
