@@ -393,6 +393,7 @@ Head classify(const std::string& code, size_t from, size_t to, bool body) {
 
 // An open #if group: where its first directive stands, and its directives so far.
 struct Group {
+    // cppcheck-suppress unusedStructMember ; read through open.front() in find()
     size_t lineStart;
     std::vector<std::string> directives;
 };
