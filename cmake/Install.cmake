@@ -26,7 +26,7 @@ if(TARGET norv_host)
     target_include_directories(norv_host PUBLIC
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/host>)
     set_target_properties(norv_host PROPERTIES EXPORT_NAME host)
-    install(FILES linux/Arduino.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host")
+    install(FILES linux/Arduino.h linux/Backend.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host")
     list(APPEND norv_installed norv_host)
 endif()
 # The sketch runner, the .ino converter (an imported executable to consumers) and
