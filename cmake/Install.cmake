@@ -19,14 +19,16 @@ else()
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/pid>)
 endif()
 set_target_properties(norv_pid PROPERTIES EXPORT_NAME pid)
-install(FILES PID.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/pid")
-install(FILES Autotune.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/pid")
+install(FILES PID.h Controller.h Autotune.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/pid")
 set(norv_installed norv_pid)
 if(TARGET norv_host)
     target_include_directories(norv_host PUBLIC
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/host>)
     set_target_properties(norv_host PROPERTIES EXPORT_NAME host)
-    install(FILES linux/Arduino.h linux/Backend.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host")
+    install(FILES linux/Arduino.h linux/Backend.h linux/Arithmetic.h linux/Clock.h linux/Pins.h
+        linux/Print.h linux/Printable.h linux/Stream.h linux/binary.h linux/pgmspace.h
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host")
+    install(FILES linux/avr/pgmspace.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host/avr")
     list(APPEND norv_installed norv_host)
 endif()
 # The sketch runner, the .ino converter (an imported executable to consumers) and
