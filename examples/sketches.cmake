@@ -16,4 +16,9 @@ function(norv_example_sketch name)
     endif()
 endfunction()
 
+norv_example_sketch(BlinkWithoutDelay --millis 600 EXPECT
+    "^Set pin\\[13\\] mode to o\nSet pin\\[13\\] value to 1\nSet pin\\[13\\] value to 0\n$")
+norv_example_sketch(AnalogSerial --loops 3 EXPECT "^(A0 = [0-9]+ \\([0-5]\\.[0-9][0-9] V\\)\r\n)+$")
 norv_example_sketch(StepResponse --loops 1000 EXPECT "\n10000,30\\.000000,30\\.000000,")
+norv_example_sketch(PIDBlink --millis 1200)
+norv_example_sketch(RelayAutotune --millis 1000)

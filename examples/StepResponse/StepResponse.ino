@@ -7,12 +7,12 @@
 // less a constant pull moves the position that the controller measures. On the host, whose
 // analogRead reads noise, only that simulation makes the trace mean anything; its time is
 // simulated too, so every run gives the check's numbers. On a board with a real plant (a
-// sensor on analog pin 0, the actuator on PWM pin 9), set kSimulated to false: the sketch then
+// sensor on A0, the actuator on PWM pin 9), set kSimulated to false: the sketch then
 // paces its steps with millis() and measures with analogRead.
 #include <PID.h>
 
 const bool kSimulated = true;
-const byte kSensorPin = 0;
+const byte kSensorPin = A0;
 const byte kActuatorPin = 9;
 const unsigned long kStepMs = 10;
 const int kSteps = 1000;
@@ -60,7 +60,7 @@ double measure() {
 // The actuator takes the output clamped to 0..255, written when it changes; the simulated plant
 // takes the output itself.
 void drive(double output) {
-    const int setting = output < 0.0 ? 0 : output > 255.0 ? 255 : static_cast<int>(output);
+    const int setting = static_cast<int>(constrain(output, 0.0, 255.0));
     if (setting != duty) {
         duty = setting;
         analogWrite(kActuatorPin, static_cast<byte>(duty));
