@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
+#include "autotune_loop.h"
 #include "plants.h"
 
 // Every member compiled for both types, whether or not a test calls it.
@@ -128,6 +130,34 @@ TEST_P(Relay, RollingClockGivesTheSameResult) {
 INSTANTIATE_TEST_SUITE_P(Autotune, Relay,
                          testing::Values(firstOrderRow(), secondOrderRow(), integratingRow()),
                          rowName);
+
+// White measurement noise of standard deviation 0.01, well inside a hysteresis of 0.1, moves
+// neither result by more than 2 %: the relay does not chatter on it.
+TEST(AutotuneTest, HysteresisRidesOutMeasurementNoise) {
+    const auto run = [](double sigma) {
+        Tuner<double> tuner(0, 0, 1, 0.1);
+        Plant plant = Plant::firstOrder(2, 5, 1, kDt);
+        uint64_t state = 0x9e3779b97f4a7c15ULL;
+        double y = 0;
+        for (unsigned long t = 0; t < 1000000 && tuner.getState() == State::Running; t += kStepMs) {
+            double noise = -6;  // twelve uniform draws less six: unit variance
+            for (int k = 0; k < 12; ++k) {
+                state ^= state << 13;
+                state ^= state >> 7;
+                state ^= state << 17;
+                noise += static_cast<double>(state >> 11) * 0x1p-53;
+            }
+            y = plant.step(tuner.setInput(y + sigma * noise, t));
+        }
+        return tuner;
+    };
+    const Tuner<double> clean = run(0);
+    const Tuner<double> noisy = run(0.01);
+    ASSERT_EQ(noisy.getState(), State::Done);
+    EXPECT_NEAR(noisy.getUltimateGain(), clean.getUltimateGain(), 0.02 * clean.getUltimateGain());
+    EXPECT_NEAR(noisy.getUltimatePeriod(), clean.getUltimatePeriod(),
+                0.02 * clean.getUltimatePeriod());
+}
 
 TEST(AutotuneTest, RelaySwitchesPastTheHysteresisOnly) {
     struct Feed {
@@ -271,5 +301,25 @@ INSTANTIATE_TEST_SUITE_P(
                     RuleRow{"SomeOvershoot", Rule::SomeOvershoot, 0.33, 0.5, 1 / 3.0},
                     RuleRow{"NoOvershoot", Rule::NoOvershoot, 0.2, 0.5, 1 / 3.0}),
     [](const testing::TestParamInfo<RuleRow>& info) { return std::string(info.param.name); });
+
+// The experiment the board programs run, pinned bit for bit; both plants end Done with the
+// cycle their closed forms give.
+TEST(AutotuneTest, BoardLoopTraceIsPinned) {
+    closed_loop::TraceHash doubles;
+    EXPECT_TRUE(autotune_loop::run<double>(doubles));
+    EXPECT_EQ(doubles.value, autotune_loop::kDoubleTraceHash) << std::hex << doubles.value;
+    closed_loop::TraceHash floats;
+    EXPECT_TRUE(autotune_loop::run<float>(floats));
+    EXPECT_EQ(floats.value, autotune_loop::kFloatTraceHash) << std::hex << floats.value;
+
+    closed_loop::TraceHash ignore;
+    const Tuner<double> lag = autotune_loop::run<double>(false, ignore);
+    const PlantRow lagRow = firstOrderRow();
+    EXPECT_NEAR(lag.getUltimatePeriod(), lagRow.exact.period, 0.02 * lagRow.exact.period);
+    const Tuner<double> integrator = autotune_loop::run<double>(true, ignore);
+    const PlantRow integratingPlant = integratingRow();
+    EXPECT_NEAR(integrator.getUltimatePeriod(), integratingPlant.exact.period,
+                0.01 * integratingPlant.exact.period);
+}
 
 }  // namespace
