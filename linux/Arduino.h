@@ -1,12 +1,14 @@
 // Host emulation of the board programming interface, so board code builds and runs unchanged on
 // Linux: clock, pins and servo print what they are asked to do; Print formats text for any byte
 // device; Stream adds timed reads, parsing and string finding; Serial is the console. Nothing
-// here allocates on the heap.
+// here allocates on the heap but String (WString.h) and the Stream reads that return one.
 #ifndef NORV_LINUX_ARDUINO_H
 #define NORV_LINUX_ARDUINO_H
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include "WString.h"
 
 typedef uint8_t byte;
 
@@ -107,6 +109,8 @@ class Print {
     // beyond +-4294967040, "ovf".
     size_t print(double n, int digits = 2);
     size_t print(const Printable& x);
+    // All of its bytes, a zero byte included.
+    size_t print(const String& s);
 
     // As print, then a carriage return and a line feed.
     size_t println();
@@ -119,6 +123,7 @@ class Print {
     size_t println(unsigned long n, int base = DEC);
     size_t println(double n, int digits = 2);
     size_t println(const Printable& x);
+    size_t println(const String& s);
 
   protected:
     // Devices are not deleted through a Print pointer, so the destructor need not be virtual.
@@ -186,6 +191,10 @@ class Stream : public Print {
     // As readBytes, and also stops at the terminator, which is consumed but not stored.
     size_t readBytesUntil(char terminator, char* buffer, size_t length);
     size_t readBytesUntil(char terminator, uint8_t* buffer, size_t length);
+    // What arrives until a read times out (or the terminator, consumed but not kept, arrives),
+    // as a String: these two allocate, as Strings do.
+    String readString();
+    String readStringUntil(char terminator);
 
   protected:
     // One string being looked for: `index` leading characters of it match the latest input.
