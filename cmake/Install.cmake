@@ -19,25 +19,34 @@ else()
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/pid>)
 endif()
 set_target_properties(norv_pid PROPERTIES EXPORT_NAME pid)
-install(FILES PID.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/pid")
+install(FILES PID.h Controller.h Autotune.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/pid")
 set(norv_installed norv_pid)
 if(TARGET norv_host)
     target_include_directories(norv_host PUBLIC
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/host>)
     set_target_properties(norv_host PROPERTIES EXPORT_NAME host)
+<<<<<<< HEAD
     install(FILES linux/Arduino.h linux/WString.h linux/EEPROM.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host")
+=======
+    install(FILES linux/Arduino.h linux/Backend.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host")
+>>>>>>> main
     list(APPEND norv_installed norv_host)
 endif()
 install(TARGETS ${norv_installed} EXPORT norvTargets
     ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")
 install(EXPORT norvTargets NAMESPACE norv:: DESTINATION "${NORV_INSTALL_CMAKEDIR}")
 
-# While the major version is 0, a minor release may break the interface: a request for 0.1
-# accepts any 0.1.z and nothing else.
+# While the major version is 0, a minor release may break the interface: a request for 0.2
+# accepts any 0.2.z and nothing else.
 write_basic_package_version_file("${PROJECT_BINARY_DIR}/norvConfigVersion.cmake"
     COMPATIBILITY SameMinorVersion)
+# The licence travels with the package: its name in norv_LICENSE, its text installed beside the
+# documentation and found through norv_LICENSE_FILE.
+set(NORV_LICENSE "MIT")
+set(NORV_LICENSE_FILE "${CMAKE_INSTALL_DOCDIR}/LICENSE")
+install(FILES LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 configure_package_config_file(cmake/norvConfig.cmake.in "${PROJECT_BINARY_DIR}/norvConfig.cmake"
-    INSTALL_DESTINATION "${NORV_INSTALL_CMAKEDIR}")
+    INSTALL_DESTINATION "${NORV_INSTALL_CMAKEDIR}" PATH_VARS NORV_LICENSE_FILE)
 install(FILES "${PROJECT_BINARY_DIR}/norvConfig.cmake" "${PROJECT_BINARY_DIR}/norvConfigVersion.cmake"
     DESTINATION "${NORV_INSTALL_CMAKEDIR}")

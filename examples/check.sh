@@ -27,8 +27,15 @@ run cmake --install "$work/norv" --prefix "$work/prefix" >/dev/null
 [[ "$(cd "$work/prefix" && find . -name Arduino.h)" == ./include/norv/host/Arduino.h ]] ||
     fail "Arduino.h is installed outside include/norv/host"
 [[ -f "$work/prefix/include/norv/pid/PID.h" ]] || fail "PID.h is not in include/norv/pid"
+cmp "$root/LICENSE" "$work/prefix/share/doc/norv/LICENSE" || fail "the licence is not installed"
+grep -q 'set(norv_LICENSE "MIT")' "$work"/prefix/lib*/cmake/norv/norvConfig.cmake ||
+    fail "the package configuration does not name the licence"
 
-echo "== the version rule: a request for 0.1 or 0.1.0 is met, 0.0, 0.2 and 1.0 are not"
+# The version rule, around the project's own version: its major.minor and itself are met, the
+# minor releases beside it and the next major are not.
+version=$("$root/scripts/version")
+IFS=. read -r major minor _ <<<"$version"
+echo "== the version rule for norv $version"
 mkdir -p "$work/version"
 while read -r want expected; do
     printf 'cmake_minimum_required(VERSION 3.25)\nproject(v LANGUAGES NONE)\nfind_package(norv %s CONFIG REQUIRED)\n' \
@@ -37,12 +44,12 @@ while read -r want expected; do
         -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null 2>&1; then got=met; else got=refused; fi
     echo "find_package(norv $want): $got"
     [[ $got == "$expected" ]] || fail "find_package(norv $want) was $got, expected $expected"
-done <<'CASES'
-0.1 met
-0.1.0 met
-0.0 refused
-0.2 refused
-1.0 refused
+done <<CASES
+$major.$minor met
+$version met
+$major.$((minor - 1)) refused
+$major.$((minor + 1)) refused
+$((major + 1)).0 refused
 CASES
 
 consume() {

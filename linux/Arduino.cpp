@@ -1,55 +1,50 @@
 #include "Arduino.h"
 
+#include "Backend.h"
+
 #include <limits.h>
 #include <math.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
+// The board functions reach the host through the active backend (Backend.h).
 unsigned long millis() {
-    // clock() counts CLOCKS_PER_SEC ticks a second (a million on Linux). Whole seconds and the
-    // rest are scaled apart, so no intermediate product can overflow.
-    static unsigned long last = 0;
-    const clock_t ticks = clock();
-    if (ticks == static_cast<clock_t>(-1)) {
-        return last;
-    }
-    const unsigned long perSecond = static_cast<unsigned long>(CLOCKS_PER_SEC);
-    const unsigned long t = static_cast<unsigned long>(ticks);
-    last = t / perSecond * 1000UL + t % perSecond * 1000UL / perSecond;
-    return last;
+    return norv::backend().millis();
 }
 
 void pinMode(byte pin, byte mode) {
-    printf("Set pin[%d] mode to %c\n", pin, mode);
+    norv::backend().pinMode(pin, mode);
 }
 
 void digitalWrite(byte pin, byte value) {
-    printf("Set pin[%d] value to %d\n", pin, value);
+    norv::backend().digitalWrite(pin, value);
 }
 
 void analogWrite(byte pin, byte value) {
-    printf("Set pin[%d] value to %d\n", pin, value);
+    norv::backend().analogWrite(pin, value);
 }
 
-byte digitalRead(byte /*pin*/) {
-    return 0;
+byte digitalRead(byte pin) {
+    return static_cast<byte>(norv::backend().digitalRead(pin));
 }
 
-unsigned short analogRead(byte /*pin*/) {
-    return static_cast<unsigned short>(abs(rand()) & 0x3FF);
+unsigned short analogRead(byte pin) {
+    return static_cast<unsigned short>(norv::backend().analogRead(pin));
 }
 
-unsigned char Servo::attach(int /*pin*/) {
+unsigned char Servo::attach(int pin) {
+    norv::backend().servoAttach(this, pin);
     return 0;
 }
-unsigned char Servo::attach(int /*pin*/, int /*min*/, int /*max*/) {
+unsigned char Servo::attach(int pin, int /*min*/, int /*max*/) {
+    norv::backend().servoAttach(this, pin);
     return 0;
 }
-void Servo::detach() {}
+void Servo::detach() {
+    norv::backend().servoDetach(this);
+}
 void Servo::write(int value) {
-    printf("Servo -> %d\n", value);
+    norv::backend().servoWrite(this, value);
 }
 void Servo::writeMicroseconds(int /*value*/) {}
 int Servo::read() {
@@ -557,7 +552,38 @@ int Stream::findMulti(MultiTarget* targets, int tCount) {
 }
 
 size_t LinuxSerial::write(uint8_t c) {
-    return putchar(c) == EOF ? 0 : 1;
+    return norv::backend().serialWrite(0, c);
+}
+int LinuxSerial::available() {
+    return norv::backend().serialAvailable(0);
+}
+int LinuxSerial::read() {
+    return norv::backend().serialRead(0);
+}
+int LinuxSerial::peek() {
+    return norv::backend().serialPeek(0);
+}
+void LinuxSerial::flush() {
+    norv::backend().serialFlush(0);
+}
+
+size_t LinuxSerialPort::write(uint8_t c) {
+    return norv::backend().serialWrite(port_, c);
+}
+int LinuxSerialPort::available() {
+    return norv::backend().serialAvailable(port_);
+}
+int LinuxSerialPort::read() {
+    return norv::backend().serialRead(port_);
+}
+int LinuxSerialPort::peek() {
+    return norv::backend().serialPeek(port_);
+}
+void LinuxSerialPort::flush() {
+    norv::backend().serialFlush(port_);
 }
 
 LinuxSerial Serial;
+LinuxSerialPort Serial1(1);
+LinuxSerialPort Serial2(2);
+LinuxSerialPort Serial3(3);

@@ -17,6 +17,9 @@ const byte INPUT = 'z';
 const byte INPUT_PULLUP = 'Z';
 const byte OUTPUT = 'o';
 
+// The board functions below and Serial reach the host through a backend (Backend.h); what
+// they are described to do here is the default one's behaviour.
+
 // Processor time used by the process, in milliseconds: a process that sleeps sees no progress,
 // a busy loop does. If the processor clock ever fails, the last good reading is returned, so
 // time stands still rather than jumping.
@@ -232,7 +235,8 @@ class Stream : public Print {
 };
 
 // The console port: what is written goes to standard output, byte by byte; it never has input,
-// so reads time out. begin, end and the truth test exist so board code builds unchanged.
+// so reads time out. begin, end and the truth test exist so board code builds unchanged. Its
+// bytes travel through the active backend (Backend.h), which a test bench may replace.
 class LinuxSerial : public Stream {
   public:
     constexpr LinuxSerial() {}
@@ -240,18 +244,40 @@ class LinuxSerial : public Stream {
     using Print::write;
     // Returns 0 when standard output refuses the byte.
     size_t write(uint8_t c) override;
-    int available() override { return 0; }
-    int read() override { return -1; }
-    int peek() override { return -1; }
+    // 0: nothing ever arrives.
+    int available() override;
+    // -1: nothing ever arrives.
+    int read() override;
+    int peek() override;
     // Standard output is not flushed: its text stays in call order with the board stubs'.
-    void flush() override {}
+    void flush() override;
 
     void begin(unsigned long /*baud*/) {}
     void end() {}
     explicit operator bool() const { return true; }
 };
 
+// A further serial port (Serial1 to Serial3), with Serial's interface. On the console it leads
+// nowhere: what is written counts as sent, and nothing arrives.
+class LinuxSerialPort : public LinuxSerial {
+  public:
+    constexpr explicit LinuxSerialPort(uint8_t port) : port_(port) {}
+
+    using Print::write;
+    size_t write(uint8_t c) override;
+    int available() override;
+    int read() override;
+    int peek() override;
+    void flush() override;
+
+  private:
+    uint8_t port_;
+};
+
 // Constant-initialized, so it is usable even from other units' static initializers.
 extern LinuxSerial Serial;
+extern LinuxSerialPort Serial1;
+extern LinuxSerialPort Serial2;
+extern LinuxSerialPort Serial3;
 
 #endif  // NORV_LINUX_ARDUINO_H

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <bitset>
 #include <functional>
 #include <string>
 
@@ -64,9 +65,15 @@ TEST(Board, ReadingsAreZeroAndTenBit) {
     for (int pin = 0; pin < 256; ++pin) {
         EXPECT_EQ(digitalRead(static_cast<byte>(pin)), 0);
     }
-    for (int k = 0; k < 10000; ++k) {
-        EXPECT_LE(analogRead(0), 1023);
+    // Every one of the 1024 readings turns up, the top one and the odd ones among them; with
+    // this many draws a missing value means the range is wrong, not bad luck.
+    std::bitset<1024> seen;
+    for (int k = 0; k < 100000; ++k) {
+        const unsigned short reading = analogRead(0);
+        ASSERT_LE(reading, 1023);
+        seen.set(reading);
     }
+    EXPECT_TRUE(seen.all()) << seen.count() << " of 1024 readings seen";
 }
 
 TEST(Board, ServoQueriesAreZero) {

@@ -1,5 +1,8 @@
 // The console port: bytes to standard output, reads that time out.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <unistd.h>
 
 #include "Arduino.h"
 #include "capture.h"
@@ -24,6 +27,43 @@ TEST(Serial, PrintsToStandardOutput) {
     EXPECT_EQ(line, 4u);
     EXPECT_EQ(hex, 2u);
     EXPECT_EQ(byte, 1u);
+}
+
+// Standard output on a device that is always full, and unbuffered for the test, so that each
+// byte Serial writes reaches the device at once and putchar reports its refusal.
+class FullStdout : public testing::Test {
+  protected:
+    void SetUp() override {
+        full_ = open("/dev/full", O_WRONLY);
+        if (full_ < 0) {
+            GTEST_SKIP() << "no /dev/full";
+        }
+        fflush(stdout);
+        saved_ = dup(STDOUT_FILENO);
+        dup2(full_, STDOUT_FILENO);
+        setvbuf(stdout, nullptr, _IONBF, 0);
+    }
+    void TearDown() override {
+        if (saved_ >= 0) {
+            clearerr(stdout);
+            dup2(saved_, STDOUT_FILENO);
+            close(saved_);
+            setvbuf(stdout, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
+        }
+        if (full_ >= 0) {
+            close(full_);
+        }
+    }
+
+  private:
+    int full_ = -1;
+    int saved_ = -1;
+};
+
+TEST_F(FullStdout, SerialCountsNoRefusedByte) {
+    EXPECT_EQ(Serial.write('x'), 0u);
+    EXPECT_EQ(Serial.print("ab"), 0u);
+    EXPECT_EQ(Serial.println(12), 0u);
 }
 
 TEST(Serial, SharesStandardOutputWithTheBoardStubsInCallOrder) {

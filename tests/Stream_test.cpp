@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct ParseRow {
     const char* name;
     std::string input;
@@ -55,7 +57,6 @@ std::function<double(ScriptedStream&)> parseFloatSkipping(char skip) {
 }
 
 const double kLongMax = static_cast<double>(LONG_MAX);
-const double kLongMin = static_cast<double>(LONG_MIN);
 
 INSTANTIATE_TEST_SUITE_P(
     Stream, Parsing,
@@ -87,17 +88,59 @@ INSTANTIATE_TEST_SUITE_P(
                  "1\xFF"
                  "2",
                  parseFloatSkipping('\xFF'), 12, ""},
-        ParseRow{"LargestLong", "9223372036854775807", parseInt, kLongMax, ""},
-        ParseRow{"SmallestLong", "-9223372036854775808", parseInt, kLongMin, ""},
-        ParseRow{"PastLargestSaturates", "9223372036854775808", parseInt, kLongMax, ""},
-        ParseRow{"FarPastSaturates", "99999999999999999999999x", parseInt, kLongMax, "x"},
-        ParseRow{"FarPastSmallestSaturates", "-99999999999999999999999", parseInt, kLongMin, ""},
+        // A zero byte is a byte like any other: it ends a number unless it is the skip character,
+        // and the public forms skip the byte NO_SKIP_CHAR stands for, not it. ("\000" and "\001"
+        // are the bytes 0 and 1.)
+        ParseRow{"ZeroByteBeforeTheNumberIsDiscarded", "\0-12"s, parseInt, -12, ""},
+        ParseRow{"ZeroByteBeforeAFloatIsDiscarded", "\0-1.5"s, parseFloat, -1.5, ""},
+        ParseRow{"ZeroByteEndsAnInteger", "1\0002"s, parseInt, 1, "\0002"s},
+        ParseRow{"ZeroByteEndsAFloat", "1.5\0002"s, parseFloat, 1.5, "\0002"s},
+        ParseRow{"ZeroSkipCharInParseInt", "1\0002"s, parseIntSkipping('\0'), 12, ""},
+        ParseRow{"ZeroSkipCharInParseFloat", "1.\0005"s, parseFloatSkipping('\0'), 1.5, ""},
+        ParseRow{"PublicParseIntSkipsByteOne", "1\0012", parseInt, 12, ""},
+        ParseRow{"PublicParseFloatSkipsByteOne", "1.\0015", parseFloat, 1.5, ""},
         ParseRow{"LongFractionKeepsItsValue", "3.14159265358979323846;", parseFloat,
                  3.14159265358979323846, ";"},
         ParseRow{"LongFractionOfZeros", "-2.500000000000000000000000", parseFloat, -2.5, ""},
         ParseRow{"FloatDigitsPastLongSaturate", "99999999999999999999999", parseFloat, kLongMax,
                  ""}),
     [](const testing::TestParamInfo<ParseRow>& info) { return std::string(info.param.name); });
+
+// parseInt's results near the ends of long, compared as longs: a double cannot tell LONG_MAX
+// from its neighbours.
+struct SaturationRow {
+    const char* name;
+    std::string input;
+    long value;
+    std::string rest;
+};
+
+void PrintTo(const SaturationRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class Saturation : public testing::TestWithParam<SaturationRow> {};
+
+TEST_P(Saturation, ParseIntStopsAtTheEndsOfLong) {
+    const SaturationRow& row = GetParam();
+    ScriptedStream in(row.input);
+    EXPECT_EQ(in.parseInt(), row.value);
+    EXPECT_EQ(in.rest(), row.rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stream, Saturation,
+    testing::Values(SaturationRow{"BelowLargest", "9223372036854775806", LONG_MAX - 1, ""},
+                    SaturationRow{"Largest", "9223372036854775807", LONG_MAX, ""},
+                    SaturationRow{"PastLargest", "9223372036854775808", LONG_MAX, ""},
+                    SaturationRow{"DigitPastLargest", "92233720368547758070", LONG_MAX, ""},
+                    SaturationRow{"FarPastLargest", "99999999999999999999999x", LONG_MAX, "x"},
+                    SaturationRow{"AboveSmallest", "-9223372036854775807", LONG_MIN + 1, ""},
+                    SaturationRow{"Smallest", "-9223372036854775808", LONG_MIN, ""},
+                    SaturationRow{"PastSmallest", "-9223372036854775809", LONG_MIN, ""},
+                    SaturationRow{"DigitPastSmallest", "-92233720368547758080", LONG_MIN, ""},
+                    SaturationRow{"FarPastSmallest", "-99999999999999999999999", LONG_MIN, ""}),
+    [](const testing::TestParamInfo<SaturationRow>& info) { return std::string(info.param.name); });
 
 TEST(Stream, ParseIntAgainReadsTheNextNumber) {
     ScriptedStream in(std::string("12 34"));
@@ -169,7 +212,36 @@ INSTANTIATE_TEST_SUITE_P(
                 "xERR"},
         FindRow{"NullBytes", "ab",
                 [](ScriptedStream& s) { return s.find(static_cast<const uint8_t*>(nullptr)); },
-                false, "ab"}),
+                false, "ab"},
+        // A null target is never found, whatever length comes with it, and nothing is read.
+        FindRow{"NullTargetWithLength", "ab",
+                [](ScriptedStream& s) { return s.find(static_cast<const char*>(nullptr), 2); },
+                false, "ab"},
+        FindRow{"NullTargetWithLengthZero", "ab",
+                [](ScriptedStream& s) { return s.find(static_cast<const char*>(nullptr), 0); },
+                false, "ab"},
+        FindRow{"NullBytesWithLength", "ab",
+                [](ScriptedStream& s) { return s.find(static_cast<const uint8_t*>(nullptr), 2); },
+                false, "ab"},
+        FindRow{"NullTargetUntilWithLengths", "ab",
+                [](ScriptedStream& s) {
+                    return s.findUntil(static_cast<const char*>(nullptr), 2, "b", 1);
+                },
+                false, "ab"},
+        FindRow{"NullBytesUntil", "ab",
+                [](ScriptedStream& s) {
+                    return s.findUntil(static_cast<const uint8_t*>(nullptr), "b");
+                },
+                false, "ab"},
+        FindRow{"NullBytesUntilWithLengths", "ab",
+                [](ScriptedStream& s) {
+                    return s.findUntil(static_cast<const uint8_t*>(nullptr), 0, "b", 1);
+                },
+                false, "ab"},
+        // Zero bytes are input like any other, in the input and in a target given its length.
+        FindRow{"PastAZeroByte", "x\0OK!"s, find("OK"), true, "!"},
+        FindRow{"TargetWithAZeroByte", "a\0a\0b!"s,
+                [](ScriptedStream& s) { return s.find("a\0b", 3); }, true, "!"}),
     [](const testing::TestParamInfo<FindRow>& info) { return std::string(info.param.name); });
 
 TEST(Stream, FindMultiEmptyTargetWinsAtOnce) {
@@ -320,6 +392,14 @@ INSTANTIATE_TEST_SUITE_P(
                     return s.readBytes(reinterpret_cast<uint8_t*>(b), 2);
                 },
                 "ab", "c"},
+        ReadRow{"ZeroBytesAreStored", "a\0b"s,
+                [](ScriptedStream& s, char* b) { return s.readBytes(b, 4); }, "a\0b"s, ""},
+        ReadRow{"UntilZeroBytesAreStored", "a\0b\n"s,
+                [](ScriptedStream& s, char* b) { return s.readBytesUntil('\n', b, 8); }, "a\0b"s,
+                ""},
+        ReadRow{"UntilAZeroTerminator", "ab\0cd"s,
+                [](ScriptedStream& s, char* b) { return s.readBytesUntil('\0', b, 8); }, "ab",
+                "cd"},
         ReadRow{"BytesUntil", "ab;c",
                 [](ScriptedStream& s, char* b) {
                     return s.readBytesUntil(';', reinterpret_cast<uint8_t*>(b), 8);

@@ -54,14 +54,16 @@ const Case kCases[] = {
      1,
      {{UPDATE, 0, 1000, 0}, {TARGET, 3, 0, 0}, {UPDATE, 0, 500, 6}, {UPDATE, 0, 500, 0}}},
     {"DerivativeDividesByDt", 0, 0, 2, {{UPDATE, -1, 250, 8}, {UPDATE, -3, 250, 16}}},
+    // kd and dt are the same value, 0.001 rounded to V, so the quotient is exact.
+    {"DerivativeOverOneMillisecond", 0, 0, 0.001, {{UPDATE, -1, 1, 1}, {FEED, -3, 1, 2}}},
     {"ProportionalOnly", 2, 0, 0, {{TARGET, 1.5, 0, 0}, {FEED, 0.25, 10, 2.5}}},
 };
 
 const int kCaseCount = sizeof(kCases) / sizeof(kCases[0]);
 
 // Runs one row on a fresh controller of type Controller (a norv::PID<V>). Returns the index of
-// the first step whose output differs from the row, or -1 when all match; *got receives that
-// step's output.
+// the first step whose output differs from the row, or whose update() returned anything but
+// that output, or -1 when all match; *got receives that step's output.
 template <typename Controller, typename V>
 int run(const Case& c, V* got) {
     Controller pid(static_cast<V>(c.kp), static_cast<V>(c.ki), static_cast<V>(c.kd));
@@ -72,13 +74,14 @@ int run(const Case& c, V* got) {
             pid.setTarget(value);
             continue;
         }
+        V returned = 0;
         if (step.action == FEED) {
             pid.setInput(value, step.time);
         } else {
-            pid.update(value, step.time);
+            returned = pid.update(value, step.time);
         }
         *got = pid.getOutput();
-        if (*got != static_cast<V>(step.expected)) {
+        if (*got != static_cast<V>(step.expected) || (step.action == UPDATE && returned != *got)) {
             return s;
         }
     }

@@ -60,6 +60,29 @@ TEST_F(TimedRead, AWaitLastsTheTimeOutFromItsStart) {
     EXPECT_EQ(in._startMillis, 104u);
 }
 
+// A device whose bytes arrive only after it has been asked `late` times in vain.
+class LateStream : public ScriptedStream {
+  public:
+    LateStream(const char* bytes, size_t size, int late)
+        : ScriptedStream(bytes, size), late(late) {}
+    int read() override { return late-- > 0 ? -1 : ScriptedStream::read(); }
+    int peek() override { return late-- > 0 ? -1 : ScriptedStream::peek(); }
+    int late;
+};
+
+// A zero byte is a byte, whether it is there at once or arrives while the wait polls.
+TEST_F(TimedRead, AZeroByteEndsTheWait) {
+    LateStream in("\0\0", 2, 0);
+    in.setTimeout(10);
+    EXPECT_EQ(in.timedPeek(), 0);
+    EXPECT_EQ(in.timedRead(), 0);
+    in.late = 2;
+    EXPECT_EQ(in.timedPeek(), 0);
+    in.late = 2;
+    EXPECT_EQ(in.timedRead(), 0);
+    EXPECT_EQ(in.rest(), "");
+}
+
 TEST_F(TimedRead, AZeroTimeOutAsksTheDeviceOnce) {
     ScriptedStream in(std::string(""));
     EXPECT_EQ(in.timedRead(), -1);

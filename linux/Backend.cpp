@@ -1,0 +1,94 @@
+#include "Backend.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+
+namespace norv {
+
+namespace {
+
+// The console emulation is the base class's own behaviour.
+class DefaultBackend final : public Backend {};
+
+DefaultBackend defaultBackend;
+
+}  // namespace
+
+namespace detail {
+Backend* activeBackend = &defaultBackend;
+}  // namespace detail
+
+Backend* setBackend(Backend* b) {
+    Backend* const previous = detail::activeBackend;
+    detail::activeBackend = b != nullptr ? b : &defaultBackend;
+    return previous;
+}
+
+unsigned long Backend::millis() {
+    // clock() counts CLOCKS_PER_SEC ticks a second (a million on Linux). Whole seconds and the
+    // rest are scaled apart, so no intermediate product can overflow.
+    static unsigned long last = 0;
+    const clock_t ticks = clock();
+    if (ticks == static_cast<clock_t>(-1)) {
+        return last;
+    }
+    const unsigned long perSecond = static_cast<unsigned long>(CLOCKS_PER_SEC);
+    const unsigned long t = static_cast<unsigned long>(ticks);
+    last = t / perSecond * 1000UL + t % perSecond * 1000UL / perSecond;
+    return last;
+}
+
+void Backend::pinMode(uint8_t pin, uint8_t mode) {
+    printf("Set pin[%d] mode to %c\n", pin, mode);
+}
+
+void Backend::digitalWrite(uint8_t pin, uint8_t value) {
+    printf("Set pin[%d] value to %d\n", pin, value);
+}
+
+int Backend::digitalRead(uint8_t /*pin*/) {
+    return 0;
+}
+
+int Backend::analogRead(uint8_t /*pin*/) {
+    return abs(rand()) & 0x3FF;
+}
+
+void Backend::analogWrite(uint8_t pin, int value) {
+    printf("Set pin[%d] value to %d\n", pin, value);
+}
+
+void Backend::servoAttach(const void* /*servo*/, int /*pin*/) {}
+
+void Backend::servoDetach(const void* /*servo*/) {}
+
+void Backend::servoWrite(const void* /*servo*/, int value) {
+    printf("Servo -> %d\n", value);
+}
+
+// Serial is the console; the other ports lead nowhere: what they are given counts as sent, and
+// nothing ever arrives.
+size_t Backend::serialWrite(uint8_t port, uint8_t c) {
+    if (port != 0) {
+        return 1;
+    }
+    return putchar(c) == EOF ? 0 : 1;
+}
+
+int Backend::serialAvailable(uint8_t /*port*/) {
+    return 0;
+}
+
+int Backend::serialRead(uint8_t /*port*/) {
+    return -1;
+}
+
+int Backend::serialPeek(uint8_t /*port*/) {
+    return -1;
+}
+
+// Standard output is not flushed: its text stays in call order with the pin lines.
+void Backend::serialFlush(uint8_t /*port*/) {}
+
+}  // namespace norv

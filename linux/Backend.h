@@ -1,0 +1,65 @@
+// The one place where the board interface meets the host. The board functions, the servo and
+// the serial ports call the active backend; the default one is the console emulation (processor
+// time, the pin lines on standard output, Serial on standard output with no input), and a test
+// tool may install another for a while. Each operation mirrors the board function of its name.
+#ifndef NORV_LINUX_BACKEND_H
+#define NORV_LINUX_BACKEND_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace norv {
+
+class Backend {
+  public:
+    constexpr Backend() = default;
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+
+    // The clock.
+    virtual unsigned long millis();
+
+    // Pins. Readings are the board's: digitalRead gives 0 or 1, analogRead 0..1023.
+    virtual void pinMode(uint8_t pin, uint8_t mode);
+    virtual void digitalWrite(uint8_t pin, uint8_t value);
+    virtual int digitalRead(uint8_t pin);
+    virtual int analogRead(uint8_t pin);
+    virtual void analogWrite(uint8_t pin, int value);
+
+    // Servos, told apart by the object's address.
+    virtual void servoAttach(const void* servo, int pin);
+    virtual void servoDetach(const void* servo);
+    virtual void servoWrite(const void* servo, int value);
+
+    // Serial ports: 0 is Serial, 1 to 3 are Serial1 to Serial3. Reads give a byte or -1.
+    virtual size_t serialWrite(uint8_t port, uint8_t c);
+    virtual int serialAvailable(uint8_t port);
+    virtual int serialRead(uint8_t port);
+    virtual int serialPeek(uint8_t port);
+    virtual void serialFlush(uint8_t port);
+
+  protected:
+    // Backends are installed by pointer and never deleted through one.
+    ~Backend() = default;
+};
+
+// Number of serial ports a backend serves.
+const uint8_t kSerialPorts = 4;
+
+namespace detail {
+// Constant-initialized to the default backend, so board calls work during static
+// initialization too.
+extern Backend* activeBackend;
+}  // namespace detail
+
+// The active backend: the default one unless another is installed.
+inline Backend& backend() {
+    return *detail::activeBackend;
+}
+// Installs `b` (nullptr: the default) and returns the one it replaces. The caller keeps `b`
+// alive while it is installed.
+Backend* setBackend(Backend* b);
+
+}  // namespace norv
+
+#endif  // NORV_LINUX_BACKEND_H

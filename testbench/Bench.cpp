@@ -1,0 +1,515 @@
+#include "Bench.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "Arduino.h"
+
+namespace norv::testbench {
+
+namespace {
+
+// Events are kept as a heap, earliest (then first scheduled) on top.
+bool later(const uint64_t t1, const uint64_t o1, const uint64_t t2, const uint64_t o2) {
+    return t1 != t2 ? t1 > t2 : o1 > o2;
+}
+
+int clampAnalog(int v) {
+    return v < 0 ? 0 : (v > 1023 ? 1023 : v);
+}
+
+std::string hangMessage(uint64_t boardTime, const char* lastCall) {
+    return "board code hung: a guarded section ran past its wall-time limit at board time " +
+           formatTime(boardTime) + "; last board call: " + lastCall;
+}
+
+const Bench* installed = nullptr;
+
+std::string bytes(size_t n) {
+    return std::to_string(n) + (n == 1 ? " byte" : " bytes");
+}
+
+// Stub lines are at most a few dozen bytes; more than this many bytes of them are not kept.
+const size_t kStubTextLimit = size_t{16} << 20;
+
+}  // namespace
+
+std::string formatTime(uint64_t t) {
+    char text[40];
+    snprintf(text, sizeof text, "%llu.%06llu s", static_cast<unsigned long long>(t / 1000000u),
+             static_cast<unsigned long long>(t % 1000000u));
+    return text;
+}
+
+HangError::HangError(uint64_t boardTime, const char* lastCall)
+    : std::runtime_error(hangMessage(boardTime, lastCall)),
+      boardTime(boardTime),
+      lastCall(lastCall) {}
+
+Bench::Bench() : watchdog_([this] { lastWords(); }) {
+    if (installed != nullptr) {
+        throw std::logic_error("a test bench is already installed; one at a time");
+    }
+    installed = this;
+    previous_ = setBackend(this);
+    for (uint8_t k = 0; k < kSerialPorts; ++k) {
+        ports_[k].bench_ = this;
+        ports_[k].number_ = k;
+    }
+    for (int k = 0; k < 256; ++k) {
+        pins_[k].bench_ = this;
+        pins_[k].number_ = static_cast<uint8_t>(k);
+    }
+    // The ports are globals: a time-out set by an earlier test must not leak into this one.
+    Serial.setTimeout(1000);
+    Serial1.setTimeout(1000);
+    Serial2.setTimeout(1000);
+    Serial3.setTimeout(1000);
+}
+
+Bench::~Bench() {
+    setBackend(previous_);
+    installed = nullptr;
+}
+
+void Bench::setTime(uint64_t t) {
+    if (t < now()) {
+        throw std::invalid_argument("board time cannot go back: asked for " + formatTime(t) +
+                                    " at " + formatTime(now()));
+    }
+    runTo(t);
+}
+
+void Bench::runTo(uint64_t t) {
+    if (t > now()) {
+        moveTo(t);
+    } else if (nextDue_ <= now()) {
+        dispatchTo(now());
+    }
+}
+
+void Bench::at(uint64_t t, std::function<void()> fn) {
+    events_.push_back(Event{t, order_++, std::move(fn)});
+    std::push_heap(events_.begin(), events_.end(), [](const Event& a, const Event& b) {
+        return later(a.time, a.order, b.time, b.order);
+    });
+    nextDue_ = events_.front().time;
+}
+
+void Bench::dispatchTo(uint64_t t) {
+    if (dispatching_) {
+        // A callback that moves the clock (a delay in a handler) does not fire further events
+        // from inside itself: they fire, in order, once it has returned.
+        now_.store(std::max(now(), t), std::memory_order_relaxed);
+        return;
+    }
+    struct Flag {
+        bool& flag;
+        explicit Flag(bool& f) : flag(f) { flag = true; }
+        ~Flag() { flag = false; }
+        Flag(const Flag&) = delete;
+        Flag& operator=(const Flag&) = delete;
+    } busy(dispatching_);
+    const auto cmp = [](const Event& a, const Event& b) {
+        return later(a.time, a.order, b.time, b.order);
+    };
+    while (!events_.empty() && events_.front().time <= t) {
+        std::pop_heap(events_.begin(), events_.end(), cmp);
+        Event e = std::move(events_.back());
+        events_.pop_back();
+        nextDue_ = events_.empty() ? UINT64_MAX : events_.front().time;
+        now_.store(std::max(now(), e.time), std::memory_order_relaxed);
+        e.fire();
+    }
+    nextDue_ = events_.empty() ? UINT64_MAX : events_.front().time;
+    now_.store(std::max(now(), t), std::memory_order_relaxed);
+}
+
+void Bench::hang() {
+    watchdog_.disarm();
+    throw HangError(now(), lastCall());
+}
+
+void Bench::lastWords() const {
+    const std::string text = hangMessage(now(), lastCall()) +
+                             " (no board call came to end it, so the process ends here)\n";
+    fputs(text.c_str(), stderr);
+}
+
+void Bench::run(const std::function<void()>& fn) {
+    struct Section {
+        Watchdog& w;
+        explicit Section(Watchdog& dog) : w(dog) { w.arm(); }
+        ~Section() { w.disarm(); }
+        Section(const Section&) = delete;
+        Section& operator=(const Section&) = delete;
+    } section(watchdog_);
+    fn();
+}
+
+void Bench::loop(const std::function<void()>& fn, uint64_t until) {
+    while (now() < until) {
+        run(fn);
+        moveTo(now() + std::max<uint64_t>(idleStep_, 1));
+    }
+}
+
+void Bench::runSketch(void (*setup)(), void (*loop)(), uint64_t until) {
+    run(setup);
+    this->loop(loop, until);
+}
+
+std::string Bench::report() const {
+    std::string out;
+    if (trace_.dropped() > 0) {
+        out += "trace full at " + std::to_string(trace_.capacity()) +
+               " entries: " + std::to_string(trace_.dropped()) +
+               " later entries dropped, the first at " + formatTime(trace_.firstDrop()) + "\n";
+    }
+    for (const Port& p : ports_) {
+        const std::string name = p.number_ == 0 ? "Serial" : "Serial" + std::to_string(p.number_);
+        if (p.rxDropped_ > 0) {
+            out += name + ": receive buffer full at " + bytes(p.rxCapacity_) + ": " +
+                   bytes(p.rxDropped_) + " dropped\n";
+        }
+        if (!p.rx_.empty()) {
+            out += name + ": " + bytes(p.rx_.size()) + " arrived and never read\n";
+        }
+    }
+    if (stubText_.size() >= kStubTextLimit) {
+        out += "stub lines beyond " + std::to_string(kStubTextLimit) + " bytes not recorded\n";
+    }
+    return out;
+}
+
+// ---- The backend
+
+unsigned long Bench::millis() {
+    enter("millis()");
+    const uint64_t t = now();
+    idle();
+    return static_cast<unsigned long>((t / 1000u) & 0xFFFFFFFFu);
+}
+
+unsigned long Bench::micros() {
+    enter("micros()");
+    const uint64_t t = now();
+    idle();
+    return static_cast<unsigned long>(t & 0xFFFFFFFFu);
+}
+
+void Bench::stubLine(const char* line) {
+    if (stubLines_ == StubLines::Keep) {
+        fputs(line, stdout);
+    } else if (stubLines_ == StubLines::Record && stubText_.size() < kStubTextLimit) {
+        stubText_ += line;
+    }
+}
+
+void Bench::pinMode(uint8_t pin, uint8_t mode) {
+    enter("pinMode()");
+    Pin& p = pins_[pin];
+    if (p.mode_ != mode) {
+        p.mode_ = mode;
+        record(Entry::Mode, pin, mode);
+    }
+    if (stubLines_ != StubLines::Drop) {
+        char line[32];
+        snprintf(line, sizeof line, "Set pin[%d] mode to %c\n", pin, mode);
+        stubLine(line);
+    }
+}
+
+void Bench::digitalWrite(uint8_t pin, uint8_t value) {
+    enter("digitalWrite()");
+    Pin& p = pins_[pin];
+    const int level = value != 0 ? 1 : 0;
+    // The first write is recorded even at the power-on level, so the trace shows it.
+    if (p.level_ != level || !p.written_) {
+        record(Entry::Digital, pin, level);
+    }
+    p.level_ = level;
+    p.written_ = true;
+    if (stubLines_ != StubLines::Drop) {
+        char line[40];
+        snprintf(line, sizeof line, "Set pin[%d] value to %d\n", pin, value);
+        stubLine(line);
+    }
+}
+
+int Bench::digitalRead(uint8_t pin) {
+    enter("digitalRead()");
+    idle();
+    const Pin& p = pins_[pin];
+    if (p.mode_ == OUTPUT) {
+        return p.level_;
+    }
+    if (p.levelFn_) {
+        return p.levelFn_(now()) != 0 ? 1 : 0;
+    }
+    if (p.inputLevel_ >= 0) {
+        return p.inputLevel_;
+    }
+    // An input nobody drives: the pull-up holds it high, otherwise it reads low.
+    return p.mode_ == INPUT_PULLUP ? 1 : 0;
+}
+
+int Bench::analogRead(uint8_t pin) {
+    enter("analogRead()");
+    idle();
+    const Pin& p = pins_[pin];
+    if (p.analogFn_) {
+        return clampAnalog(p.analogFn_(now()));
+    }
+    return p.analog_;
+}
+
+void Bench::analogWrite(uint8_t pin, int value) {
+    enter("analogWrite()");
+    Pin& p = pins_[pin];
+    if (p.duty_ != value) {
+        p.duty_ = value;
+        record(Entry::Pwm, pin, value);
+    }
+    if (stubLines_ != StubLines::Drop) {
+        char line[40];
+        snprintf(line, sizeof line, "Set pin[%d] value to %d\n", pin, value);
+        stubLine(line);
+    }
+}
+
+void Bench::servoAttach(const void* servo, int pin) {
+    enter("Servo::attach()");
+    for (auto& s : servos_) {
+        if (s.first == servo) {
+            s.second = pin;
+            return;
+        }
+    }
+    servos_.emplace_back(servo, pin);
+}
+
+void Bench::servoDetach(const void* servo) {
+    enter("Servo::detach()");
+    servos_.erase(std::remove_if(servos_.begin(), servos_.end(),
+                                 [servo](const auto& s) { return s.first == servo; }),
+                  servos_.end());
+}
+
+void Bench::servoWrite(const void* servo, int value) {
+    enter("Servo::write()");
+    // A servo that was never attached has no pin; its positions are recorded on pin 255.
+    int servoPin = 255;
+    for (const auto& s : servos_) {
+        if (s.first == servo) {
+            servoPin = s.second;
+        }
+    }
+    const auto where = static_cast<uint8_t>(servoPin);
+    Pin& p = pins_[where];
+    if (p.servo_ != value) {
+        p.servo_ = value;
+        record(Entry::Servo, where, value);
+    }
+    if (stubLines_ != StubLines::Drop) {
+        char line[32];
+        snprintf(line, sizeof line, "Servo -> %d\n", value);
+        stubLine(line);
+    }
+}
+
+size_t Bench::serialWrite(uint8_t port, uint8_t c) {
+    enter("Serial.write()");
+    Port& p = ports_[port];
+    record(Entry::Tx, port, c);
+    p.text_.push_back(static_cast<char>(c));
+    if (p.responder_) {
+        if (c == '\n') {
+            std::string line;
+            line.swap(p.line_);
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            const std::string answer = p.responder_(line);
+            if (!answer.empty()) {
+                p.feedAt(now() + p.responseDelay_, answer);
+            }
+        } else {
+            p.line_.push_back(static_cast<char>(c));
+        }
+    }
+    return 1;
+}
+
+int Bench::serialAvailable(uint8_t port) {
+    enter("Serial.available()");
+    Port& p = ports_[port];
+    p.pollTerminal();
+    if (p.rx_.empty()) {
+        idle();
+    }
+    return static_cast<int>(std::min<size_t>(p.rx_.size(), 0x7FFFFFFF));
+}
+
+int Bench::serialRead(uint8_t port) {
+    enter("Serial.read()");
+    Port& p = ports_[port];
+    p.pollTerminal();
+    if (p.rx_.empty()) {
+        idle();
+        return -1;
+    }
+    const int c = p.rx_.front();
+    p.rx_.pop_front();
+    return c;
+}
+
+int Bench::serialPeek(uint8_t port) {
+    enter("Serial.peek()");
+    Port& p = ports_[port];
+    p.pollTerminal();
+    if (p.rx_.empty()) {
+        idle();
+        return -1;
+    }
+    return p.rx_.front();
+}
+
+void Bench::serialFlush(uint8_t /*port*/) {
+    enter("Serial.flush()");
+}
+
+// ---- Ports
+
+Bench::Port& Bench::serial(uint8_t port) {
+    if (port >= kSerialPorts) {
+        throw std::out_of_range("no serial port " + std::to_string(port) + "; there are " +
+                                std::to_string(kSerialPorts));
+    }
+    return ports_[port];
+}
+
+void Bench::Port::arrive(const std::string& bytes) {
+    for (const char c : bytes) {
+        if (rx_.size() >= rxCapacity_) {
+            ++rxDropped_;
+            continue;
+        }
+        rx_.push_back(static_cast<uint8_t>(c));
+        bench_->record(Entry::Rx, number_, static_cast<uint8_t>(c));
+    }
+}
+
+void Bench::Port::feed(const std::string& bytes) {
+    arrive(bytes);
+}
+
+void Bench::Port::feedAt(uint64_t t, const std::string& bytes) {
+    bench_->at(t, [this, bytes] { arrive(bytes); });
+}
+
+void Bench::Port::respond(std::function<std::string(const std::string&)> fn, uint64_t delay) {
+    responder_ = std::move(fn);
+    responseDelay_ = delay;
+    line_.clear();
+}
+
+std::vector<std::pair<uint64_t, uint8_t>> Bench::Port::written() const {
+    std::vector<std::pair<uint64_t, uint8_t>> out;
+    for (const Entry& e : bench_->trace().entries()) {
+        if (e.kind == Entry::Tx && e.where == number_) {
+            out.emplace_back(e.time, static_cast<uint8_t>(e.value));
+        }
+    }
+    return out;
+}
+
+void Bench::Port::connectTerminal() {
+    const int flags = fcntl(STDIN_FILENO, F_GETFL);
+    if (flags >= 0) {
+        fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
+    }
+    terminal_ = true;
+}
+
+void Bench::Port::pollTerminal() {
+    if (!terminal_ || !rx_.empty()) {
+        return;
+    }
+    char buf[256];
+    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n > 0) {
+        arrive(std::string(buf, static_cast<size_t>(n)));
+    } else if (n == 0) {
+        terminal_ = false;  // end of input
+    }
+}
+
+// ---- Pins
+
+void Bench::Pin::input(int level) {
+    const int l = level != 0 ? 1 : 0;
+    if (l == inputLevel_) {
+        return;
+    }
+    inputLevel_ = l;
+    bench_->record(Entry::Input, number_, l);
+}
+
+Bench::Pin& Bench::Pin::set(int level) {
+    levelFn_ = nullptr;
+    input(level);
+    return *this;
+}
+
+Bench::Pin& Bench::Pin::setAt(uint64_t t, int level) {
+    bench_->at(t, [this, level] { set(level); });
+    return *this;
+}
+
+Bench::Pin& Bench::Pin::sequence(const std::vector<std::pair<uint64_t, int>>& steps) {
+    for (const auto& s : steps) {
+        setAt(s.first, s.second);
+    }
+    return *this;
+}
+
+Bench::Pin& Bench::Pin::follow(std::function<int(uint64_t)> level) {
+    levelFn_ = std::move(level);
+    return *this;
+}
+
+Bench::Pin& Bench::Pin::setAnalog(int value) {
+    analogFn_ = nullptr;
+    const int v = clampAnalog(value);
+    if (v != analog_) {
+        analog_ = v;
+        bench_->record(Entry::Analog, number_, v);
+    }
+    return *this;
+}
+
+Bench::Pin& Bench::Pin::setAnalogAt(uint64_t t, int value) {
+    bench_->at(t, [this, value] { setAnalog(value); });
+    return *this;
+}
+
+Bench::Pin& Bench::Pin::followAnalog(std::function<int(uint64_t)> value) {
+    analogFn_ = std::move(value);
+    return *this;
+}
+
+std::vector<std::pair<uint64_t, int>> Bench::Pin::history(Entry::Kind kind) const {
+    std::vector<std::pair<uint64_t, int>> out;
+    for (const Entry& e : bench_->trace().entries()) {
+        if (e.kind == kind && e.where == number_) {
+            out.emplace_back(e.time, e.value);
+        }
+    }
+    return out;
+}
+
+}  // namespace norv::testbench

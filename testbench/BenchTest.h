@@ -1,0 +1,62 @@
+// GoogleTest support for the bench: a fixture that gives every test a bench of its own, and
+// assertions on serial text and pin histories that print what was there when they fail.
+#ifndef NORV_TESTBENCH_BENCHTEST_H
+#define NORV_TESTBENCH_BENCHTEST_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Bench.h"
+
+namespace norv::testbench {
+
+// Each test gets a fresh bench: board time 0, empty ports, undriven pins, an empty trace.
+// GoogleTest constructs the fixture anew for every test, so nothing is carried over, in any
+// order and any number of repeats. What the bench reports (dropped entries, unread input) is
+// printed after the test.
+class BenchTest : public testing::Test {
+  protected:
+    void TearDown() override {
+        const std::string r = bench.report();
+        if (!r.empty()) {
+            std::printf("test bench: %s", r.c_str());
+        }
+    }
+
+    Bench bench;
+};
+
+// The port's text contains `part`.
+inline testing::AssertionResult Printed(const Bench::Port& port, const std::string& part) {
+    if (port.text().find(part) != std::string::npos) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "the port's text does not contain \"" << part
+                                       << "\"; it is \"" << port.text() << "\"";
+}
+
+// The changes of one kind on a pin were exactly these {board time, value} steps.
+inline testing::AssertionResult Changed(const Bench::Pin& pin,
+                                        const std::vector<std::pair<uint64_t, int>>& expected,
+                                        Entry::Kind kind = Entry::Digital) {
+    const auto actual = pin.history(kind);
+    if (actual == expected) {
+        return testing::AssertionSuccess();
+    }
+    auto show = [](const std::vector<std::pair<uint64_t, int>>& steps) {
+        std::string s = "{";
+        for (const auto& step : steps) {
+            s += " " + std::to_string(step.first) + "us:" + std::to_string(step.second);
+        }
+        return s + " }";
+    };
+    return testing::AssertionFailure()
+           << "the pin changed " << show(actual) << ", expected " << show(expected);
+}
+
+}  // namespace norv::testbench
+
+#endif  // NORV_TESTBENCH_BENCHTEST_H

@@ -1,0 +1,30 @@
+// The bench's trace as files: CSV for scripts and plots, VCD for a waveform viewer. Both are
+// functions of the trace alone, so the same run gives the same bytes.
+#ifndef NORV_TESTBENCH_EXPORT_H
+#define NORV_TESTBENCH_EXPORT_H
+
+#include <ostream>
+#include <string>
+
+#include "Trace.h"
+
+namespace norv::testbench {
+
+// One row per entry: time_us,kind,where,value (kinds: mode, digital, pwm, servo, input, analog,
+// tx, rx). A trace that dropped entries ends with a row "# dropped,N,first at,TIME".
+void writeCsv(const Trace& trace, std::ostream& out);
+
+// A variable per pin and kind that occurs, and one per serial port and direction (the byte
+// values). The time scale is 1 ns with board time in whole microseconds; serial bytes sent in
+// the same microsecond follow each other 1 ns apart so that each one shows.
+void writeVcd(const Trace& trace, std::ostream& out);
+
+// Writes the trace to `path`: VCD when the name ends in ".vcd", otherwise CSV. False when the
+// file cannot be written.
+bool writeTrace(const Trace& trace, const std::string& path);
+
+const char* kindName(Entry::Kind kind);
+
+}  // namespace norv::testbench
+
+#endif  // NORV_TESTBENCH_EXPORT_H

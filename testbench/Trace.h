@@ -1,0 +1,73 @@
+// What the bench saw happen, in board-time order: pin outputs and inputs, serial bytes both ways.
+// It is bounded: once full it keeps the entries it has and counts what it drops, so a report can
+// say exactly what is missing.
+#ifndef NORV_TESTBENCH_TRACE_H
+#define NORV_TESTBENCH_TRACE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <vector>
+
+namespace norv::testbench {
+
+struct Entry {
+    enum Kind : uint8_t {
+        Mode,     // pinMode: value is the mode byte
+        Digital,  // an output level written: 0 or 1
+        Pwm,      // an analogWrite duty: 0..255
+        Servo,    // a servo position written; `where` is the servo's pin
+        Input,    // a digital input level the test set: 0 or 1
+        Analog,   // an analog input value the test set: 0..1023
+        Tx,       // a byte the program wrote to a serial port; `where` is the port
+        Rx,       // a byte that arrived at a serial port
+    };
+    uint64_t time;  // board microseconds
+    Kind kind;
+    uint8_t where;  // pin or port
+    int32_t value;
+
+    bool operator==(const Entry& o) const {
+        return time == o.time && kind == o.kind && where == o.where && value == o.value;
+    }
+};
+
+class Trace {
+  public:
+    explicit Trace(size_t capacity) : capacity_(capacity) {}
+
+    // Keeps the entry if there is room; otherwise counts it as dropped and remembers when the
+    // first drop happened.
+    void add(const Entry& e) {
+        if (entries_.size() < capacity_) {
+            entries_.push_back(e);
+            return;
+        }
+        if (dropped_ == 0) {
+            firstDrop_ = e.time;
+        }
+        ++dropped_;
+    }
+
+    const std::vector<Entry>& entries() const { return entries_; }
+    size_t capacity() const { return capacity_; }
+    // The bound applies from the next entry on; entries already kept stay.
+    void setCapacity(size_t capacity) { capacity_ = capacity; }
+    size_t dropped() const { return dropped_; }
+    // Board time of the first entry that was dropped; meaningful when dropped() > 0.
+    uint64_t firstDrop() const { return firstDrop_; }
+    void clear() {
+        entries_.clear();
+        dropped_ = 0;
+    }
+
+  private:
+    std::vector<Entry> entries_;
+    size_t capacity_;
+    size_t dropped_ = 0;
+    uint64_t firstDrop_ = 0;
+};
+
+}  // namespace norv::testbench
+
+#endif  // NORV_TESTBENCH_TRACE_H

@@ -1,0 +1,335 @@
+// The bench as a test sees it: board time, serial ports, pins, the trace and its bounds.
+#include "Bench.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Arduino.h"
+#include "BenchTest.h"
+#include "Export.h"
+#include "capture.h"
+
+namespace {
+
+using norv::testbench::BenchTest;
+using norv::testbench::Changed;
+using norv::testbench::Entry;
+using norv::testbench::kMicrosWrap;
+using norv::testbench::kMillisWrap;
+using norv::testbench::ms;
+using norv::testbench::Printed;
+using norv::testbench::seconds;
+
+using Clock = BenchTest;
+
+TEST_F(Clock, ReadsMoveBoardTimeByTheIdleStep) {
+    EXPECT_EQ(millis(), 0u);
+    EXPECT_EQ(bench.now(), 10u);
+    bench.setIdleStep(250);
+    bench.advance(ms(3));
+    EXPECT_EQ(millis(), 3u);
+    EXPECT_EQ(bench.micros(), 3260u);
+    bench.setIdleStep(0);
+    EXPECT_EQ(millis(), millis());
+}
+
+TEST_F(Clock, ABusyWaitEndsOnTime) {
+    const unsigned long start = millis();
+    while (millis() - start < 250) {
+    }
+    EXPECT_GE(bench.now(), ms(250));
+    EXPECT_LT(bench.now(), ms(250) + 2 * bench.idleStep());
+}
+
+TEST_F(Clock, NeverGoesBack) {
+    bench.setTime(seconds(5));
+    EXPECT_THROW(bench.setTime(seconds(4)), std::invalid_argument);
+    EXPECT_EQ(bench.now(), seconds(5));
+    bench.runTo(seconds(1));  // already past: nothing happens
+    EXPECT_EQ(bench.now(), seconds(5));
+}
+
+struct WrapRow {
+    const char* name;
+    uint64_t start;
+    unsigned long millisBefore, millisAfter;
+};
+
+class Wrap : public BenchTest, public testing::WithParamInterface<WrapRow> {};
+
+// From 2 ms before the point, two reads 3 ms apart; the idle step is 0 so the reads are exact.
+TEST_P(Wrap, MillisAndMicrosWrapLikeTheBoards) {
+    bench.setIdleStep(0);
+    bench.setTime(GetParam().start);
+    EXPECT_EQ(millis(), GetParam().millisBefore);
+    bench.advance(ms(3));
+    EXPECT_EQ(millis(), GetParam().millisAfter);
+    EXPECT_EQ(bench.micros(), bench.now() % kMicrosWrap);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clock, Wrap,
+    testing::Values(WrapRow{"Millis", kMillisWrap - ms(2), 4294967294u, 1u},
+                    WrapRow{"Micros", kMicrosWrap - ms(2), 4294965u, 4294968u},
+                    WrapRow{"SecondMillisWrap", 2 * kMillisWrap - ms(2), 4294967294u, 1u}),
+    [](const testing::TestParamInfo<WrapRow>& info) { return std::string(info.param.name); });
+
+TEST_F(Clock, EventsFireInTimeOrderInsideAJump) {
+    std::vector<std::pair<int, uint64_t>> fired;
+    bench.at(ms(30), [&] { fired.emplace_back(3, bench.now()); });
+    bench.at(ms(10), [&] { fired.emplace_back(1, bench.now()); });
+    bench.at(ms(30), [&] { fired.emplace_back(4, bench.now()); });
+    bench.at(ms(20), [&] {
+        fired.emplace_back(2, bench.now());
+        bench.at(ms(25), [&] { fired.emplace_back(5, bench.now()); });
+    });
+    bench.advance(ms(40));
+    const std::vector<std::pair<int, uint64_t>> expected = {
+        {1, ms(10)}, {2, ms(20)}, {5, ms(25)}, {3, ms(30)}, {4, ms(30)}};
+    EXPECT_EQ(fired, expected);
+    EXPECT_EQ(bench.now(), ms(40));
+}
+
+TEST_F(Clock, APastEventFiresOnTheNextMove) {
+    bench.advance(ms(5));
+    uint64_t when = 0;
+    bench.at(ms(1), [&] { when = bench.now(); });
+    millis();
+    EXPECT_EQ(when, ms(5));
+}
+
+using SerialPorts = BenchTest;
+
+TEST_F(SerialPorts, ParseIntWithInputWithoutAndLate) {
+    bench.serial().feed("x42 ");
+    EXPECT_EQ(Serial.parseInt(), 42);
+    EXPECT_LT(bench.now(), ms(1));
+
+    const uint64_t t0 = bench.now();
+    EXPECT_EQ(Serial.parseInt(), 0);
+    EXPECT_GE(bench.now() - t0, ms(1000));
+    EXPECT_LT(bench.now() - t0, ms(1001));
+
+    const uint64_t t1 = bench.now();
+    bench.serial().feedLineAt(t1 + ms(600), "-7");
+    EXPECT_EQ(Serial.parseInt(), -7);
+    EXPECT_GE(bench.now(), t1 + ms(600));
+    EXPECT_LT(bench.now(), t1 + ms(601));
+}
+
+TEST_F(SerialPorts, OutputIsTextWithBoardTimes) {
+    Serial.print("ab");
+    bench.advance(ms(2));
+    Serial.println(7);
+    EXPECT_EQ(bench.serial().text(), "ab7\r\n");
+    EXPECT_TRUE(Printed(bench.serial(), "7\r\n"));
+    EXPECT_FALSE(Printed(bench.serial(), "nope"));
+    const auto w = bench.serial().written();
+    ASSERT_EQ(w.size(), 5u);
+    EXPECT_EQ(w[0], std::make_pair(uint64_t{0}, uint8_t{'a'}));
+    EXPECT_EQ(w[2], std::make_pair(ms(2), uint8_t{'7'}));
+}
+
+TEST_F(SerialPorts, EachPortIsItsOwn) {
+    bench.serial(2).feed("b");
+    Serial1.print("one");
+    Serial3.print("three");
+    EXPECT_EQ(Serial.available(), 0);
+    EXPECT_EQ(Serial2.read(), 'b');
+    EXPECT_EQ(bench.serial(0).text(), "");
+    EXPECT_EQ(bench.serial(1).text(), "one");
+    EXPECT_EQ(bench.serial(3).text(), "three");
+    EXPECT_THROW(bench.serial(4), std::out_of_range);
+}
+
+TEST_F(SerialPorts, AResponderAnswersEachLineAfterItsDelay) {
+    bench.serial(1).respond(
+        [](const std::string& line) { return line == "PING" ? std::string("PONG\n") : ""; }, ms(5));
+    Serial1.println("PING");
+    const uint64_t asked = bench.now();
+    char reply[8] = {};
+    Serial1.setTimeout(100);
+    EXPECT_EQ(Serial1.readBytesUntil('\n', reply, sizeof reply), 4u);
+    EXPECT_STREQ(reply, "PONG");
+    EXPECT_GE(bench.now(), asked + ms(5));
+    Serial1.println("other");
+    EXPECT_EQ(Serial1.readBytes(reply, 1), 0u) << "an empty answer sends nothing";
+}
+
+// Input to a port that is never read waits there, up to the receive capacity; the rest is
+// dropped, counted and reported.
+TEST_F(SerialPorts, InputNobodyReadsIsBoundedAndReported) {
+    bench.serial(3).setReceiveCapacity(4);
+    bench.serial(3).feed("abcdef");
+    EXPECT_EQ(bench.serial(3).unread(), 4u);
+    EXPECT_EQ(bench.serial(3).receiveDropped(), 2u);
+    EXPECT_NE(bench.report().find("Serial3: receive buffer full at 4 bytes: 2 bytes dropped"),
+              std::string::npos);
+    EXPECT_NE(bench.report().find("Serial3: 4 bytes arrived and never read"), std::string::npos);
+    char buf[4];
+    EXPECT_EQ(Serial3.readBytes(buf, 4), 4u);
+    EXPECT_EQ(bench.report().find("never read"), std::string::npos);
+}
+
+using Pins = BenchTest;
+
+TEST_F(Pins, AnOutputReadsBackTheLevelLastWritten) {
+    pinMode(13, OUTPUT);
+    for (int k = 0; k < 3; ++k) {
+        bench.advance(ms(100));
+        digitalWrite(13, !digitalRead(13));
+    }
+    EXPECT_EQ(bench.pin(13).level(), 1);
+    EXPECT_TRUE(Changed(bench.pin(13), {{ms(100) + 10, 1}, {ms(200) + 20, 0}, {ms(300) + 30, 1}}));
+    EXPECT_EQ(bench.pin(13).mode(), OUTPUT);
+}
+
+TEST_F(Pins, InputsAreConstantScriptedOrFunctions) {
+    pinMode(2, INPUT);
+    pinMode(3, INPUT_PULLUP);
+    EXPECT_EQ(digitalRead(2), 0) << "undriven, no pull-up";
+    EXPECT_EQ(digitalRead(3), 1) << "undriven, pulled up";
+    bench.pin(3).set(0);
+    EXPECT_EQ(digitalRead(3), 0);
+
+    bench.pin(2).sequence({{ms(10), 1}, {ms(20), 0}, {ms(30), 1}});
+    std::vector<int> seen;
+    for (uint64_t t : {ms(5), ms(15), ms(25), ms(35)}) {
+        bench.runTo(t);
+        seen.push_back(digitalRead(2));
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 0, 1}));
+    EXPECT_TRUE(Changed(bench.pin(2), {{ms(10), 1}, {ms(20), 0}, {ms(30), 1}}, Entry::Input));
+
+    bench.pin(4).follow([](uint64_t t) { return (t / ms(1)) % 2; });
+    bench.setIdleStep(0);
+    bench.runTo(ms(41) + 500);
+    EXPECT_EQ(digitalRead(4), 1);
+}
+
+TEST_F(Pins, AnalogInputsAreClampedToTenBits) {
+    EXPECT_EQ(analogRead(0), 0);
+    bench.pin(0).setAnalog(512);
+    EXPECT_EQ(analogRead(0), 512);
+    bench.pin(0).setAnalog(5000);
+    EXPECT_EQ(analogRead(0), 1023);
+    bench.pin(1).followAnalog([](uint64_t t) { return static_cast<int>(t / 1000) - 3; });
+    EXPECT_EQ(analogRead(1), 0);
+    bench.pin(1).setAnalogAt(ms(50), 77);
+    bench.advance(ms(60));
+    EXPECT_EQ(analogRead(1), 77);
+}
+
+// A plant closes the loop: analogWrite drives it, analogRead measures it.
+TEST_F(Pins, APlantModelClosesTheLoop) {
+    double position = 0.0;
+    bench.pin(0).followAnalog([&](uint64_t) { return static_cast<int>(position); });
+    for (int step = 0; step < 200; ++step) {
+        const int error = 600 - analogRead(0);
+        analogWrite(9, static_cast<byte>(error > 0 ? (error > 255 ? 255 : error) : 0));
+        position += bench.pin(9).duty() * 0.05;
+        bench.advance(ms(1));
+    }
+    EXPECT_NEAR(position, 600.0, 15.0);
+    EXPECT_EQ(bench.pin(9).history(Entry::Pwm).front(), std::make_pair(uint64_t{10}, 255));
+}
+
+TEST_F(Pins, WritesAreRecordedAsChanges) {
+    analogWrite(5, 10);
+    analogWrite(5, 10);
+    analogWrite(5, 20);
+    Servo s;
+    s.attach(6);
+    s.write(90);
+    s.write(90);
+    s.write(45);
+    Servo loose;
+    loose.write(1);
+    EXPECT_TRUE(Changed(bench.pin(5), {{0, 10}, {0, 20}}, Entry::Pwm));
+    EXPECT_TRUE(Changed(bench.pin(6), {{0, 90}, {0, 45}}, Entry::Servo));
+    EXPECT_EQ(bench.pin(255).servo(), 1) << "a servo never attached writes to pin 255";
+    s.detach();
+    s.write(3);
+    EXPECT_EQ(bench.pin(6).servo(), 45);
+}
+
+using Recording = BenchTest;
+
+TEST_F(Recording, StubLinesAreDroppedKeptOrRecorded) {
+    {
+        StdoutCapture capture;
+        pinMode(1, OUTPUT);
+        EXPECT_EQ(capture.text(), "");
+    }
+    bench.setStubLines(norv::testbench::StubLines::Keep);
+    {
+        StdoutCapture capture;
+        digitalWrite(1, 1);
+        Servo().write(-5);
+        EXPECT_EQ(capture.text(), "Set pin[1] value to 1\nServo -> -5\n");
+    }
+    bench.setStubLines(norv::testbench::StubLines::Record);
+    {
+        StdoutCapture capture;
+        pinMode(2, INPUT_PULLUP);
+        analogWrite(3, 200);
+        EXPECT_EQ(capture.text(), "");
+    }
+    EXPECT_EQ(bench.stubText(), "Set pin[2] mode to Z\nSet pin[3] value to 200\n");
+}
+
+TEST_F(Recording, AFullTraceKeepsItsStartAndReportsTheRest) {
+    bench.setTraceCapacity(3);
+    for (int k = 0; k < 5; ++k) {
+        bench.advance(ms(1));
+        digitalWrite(7, k % 2);
+    }
+    EXPECT_EQ(bench.trace().entries().size(), 3u);
+    EXPECT_EQ(bench.trace().dropped(), 2u);
+    EXPECT_EQ(bench.report(),
+              "trace full at 3 entries: 2 later entries dropped, the first at 0.004000 s\n");
+    EXPECT_EQ(bench.pin(7).level(), 0) << "the pin's state is kept whatever the trace holds";
+}
+
+// The example of the README.
+using Greeter = BenchTest;
+
+TEST_F(Greeter, DoublesANumberThatArrivesLate) {
+    bench.serial().feedLineAt(ms(300), "42");
+    const long n = Serial.parseInt();
+    Serial.println(n * 2);
+    EXPECT_EQ(n, 42);
+    EXPECT_TRUE(Printed(bench.serial(), "84\r\n"));
+    EXPECT_GE(bench.now(), ms(300));
+    pinMode(13, OUTPUT);
+    digitalWrite(13, !digitalRead(13));
+    EXPECT_EQ(bench.pin(13).level(), 1);
+    EXPECT_TRUE(norv::testbench::writeTrace(bench.trace(), testing::TempDir() + "run.vcd"));
+}
+
+TEST(BenchLifetime, OneAtATimeAndTheConsoleComesBack) {
+    {
+        norv::testbench::Bench bench;
+        EXPECT_THROW(norv::testbench::Bench second, std::logic_error);
+        Serial.print("to the bench");
+        EXPECT_EQ(bench.serial().text(), "to the bench");
+    }
+    StdoutCapture capture;
+    Serial.print("console");
+    EXPECT_EQ(capture.text(), "console");
+}
+
+TEST(BenchLifetime, AFreshBenchForgetsTheLastTestsTimeOut) {
+    {
+        norv::testbench::Bench earlier;
+        Serial.setTimeout(3);
+    }
+    norv::testbench::Bench bench;
+    EXPECT_EQ(Serial.parseInt(), 0);
+    EXPECT_GE(bench.now(), ms(1000));
+}
+
+}  // namespace
