@@ -25,12 +25,8 @@ if(TARGET norv_host)
     target_include_directories(norv_host PUBLIC
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/host>)
     set_target_properties(norv_host PROPERTIES EXPORT_NAME host)
-<<<<<<< HEAD
-    install(FILES linux/Arduino.h linux/WString.h linux/EEPROM.h
+    install(FILES linux/Arduino.h linux/Backend.h linux/WString.h linux/EEPROM.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host")
-=======
-    install(FILES linux/Arduino.h linux/Backend.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host")
->>>>>>> main
     list(APPEND norv_installed norv_host)
 endif()
 install(TARGETS ${norv_installed} EXPORT norvTargets
