@@ -3,6 +3,8 @@
 //
 // This binary is linked with malloc and realloc wrapped (-Wl,--wrap=...), String's ways to take
 // memory, so a test can make allocations above a size fail.
+#include "WString.h"  // first: it stands alone, as libraries include it
+
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <math.h>
