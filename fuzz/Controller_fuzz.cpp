@@ -114,7 +114,8 @@ void run(Twin<V>& c, bool other, const Record<V>* records, int from, int to, V* 
                 c.setIntegralLimits(r.a, r.b);
                 break;
             case 8:
-                c.setAntiWindup(static_cast<typename C::AntiWindup>(r.time % 3)).setTrackingTime(r.a);
+                c.setAntiWindup(static_cast<typename C::AntiWindup>(r.time % 3))
+                    .setTrackingTime(r.a);
                 break;
             case 9:
                 c.setApplied(r.a);

@@ -151,7 +151,7 @@ TEST(ControllerTest, ReverseActionNegatesEveryTermExactly) {
 
 // Each setter that feeds the cached coefficients makes the next step use the new value: the
 // cache must then hold what a controller built with that value from the start holds.
-TEST(ControllerTest, SettersThatFeedTheCacheInvalidateIt) {
+TEST(ControllerTest, SettersThatFeedTheCachedCoefficientsTakeEffect) {
     struct Row {
         const char* name;
         void (*set)(C&);

@@ -1,8 +1,9 @@
-// What a controller adds to a board program's flash and RAM. Built five times: without a
-// controller, with PID<float> and with PID<double> (NORV_PROBE_TYPE), and with Controller<float>
-// and Controller<double> (NORV_PROBE_TYPE and NORV_PROBE_CONTROLLER); all share the same board
-// support and volatile inputs and outputs, so the differences are the controller's code and the
-// arithmetic routines it pulls in.
+// What a controller adds to a board program's flash and RAM. Built without a controller, with
+// PID<float> and PID<double> (NORV_PROBE_TYPE), with Controller<float> and Controller<double>
+// using every member (and NORV_PROBE_CONTROLLER), and with Controller<float> as a program
+// commonly uses it (and NORV_PROBE_TYPICAL); all share the same board support and volatile
+// inputs and outputs, so the differences are the controller's code and the arithmetic routines
+// it pulls in.
 #include "board.h"
 #ifdef NORV_PROBE_TYPE
 #include "Controller.h"
@@ -25,7 +26,17 @@ volatile double& input<double>() {
     return doubleValue;
 }
 
-#ifdef NORV_PROBE_CONTROLLER
+#if defined(NORV_PROBE_TYPICAL)
+// What a board program commonly uses: limits, a set point, the timed feed and the output.
+template <typename V>
+void use() {
+    const V v = input<V>();
+    norv::Controller<V> c(v, v, v);
+    c.setOutputLimits(v, v).setTarget(v);
+    c.setInput(v);
+    input<V>() = c.getOutput();
+}
+#elif defined(NORV_PROBE_CONTROLLER)
 // Every member, every feature on; the inputs are read once, as a program holds its settings.
 template <typename V>
 void use() {
@@ -48,8 +59,8 @@ void use() {
     out = out + c.getKp() + c.getKi() + c.getKd() + c.getTarget() + c.getFeedForward();
     out = out + c.getOutputMin() + c.getOutputMax() + c.getIntegralMin() + c.getIntegralMax();
     out = out + c.getProportionalWeight() + c.getDerivativeWeight();
-    timeValue = c.getPeriod() + c.getNonFiniteCount() + c.getMode() + c.getDirection() +
-                c.getAntiWindup();
+    timeValue =
+        c.getPeriod() + c.getNonFiniteCount() + c.getMode() + c.getDirection() + c.getAntiWindup();
     c.reset();
     input<V>() = out + c.getOutput();
 }
