@@ -222,9 +222,9 @@ class Controller {
             return *this;
         }
         if (actual < output) {
-            status = (status & STARTED) | HIGH;
+            status = (status & STARTED) | AT_UPPER;
         } else if (actual > output) {
-            status = (status & STARTED) | LOW;
+            status = (status & STARTED) | AT_LOWER;
         }
         if (antiWindup == BACK_CALCULATION) {
             integral = limitIntegral(integral + ((actual - output) * inverseTracking) * dt);
@@ -336,7 +336,7 @@ class Controller {
     typedef typename controller_detail::Bits<sizeof(V)>::Word Word;
 
     // What the latest step left behind: it ran, and its output sat on the upper or lower limit.
-    enum Status { STARTED = 1, HIGH = 2, LOW = 4 };
+    enum Status { STARTED = 1, AT_UPPER = 2, AT_LOWER = 4 };
 
     static Word bitsOf(V v) {
         Word w;
@@ -429,12 +429,12 @@ class Controller {
     template <bool Skip>
     V stepAs(V y, unsigned long interval) {
         const V e = target - y;
-        const V ep = Skip && isOne(pWeight) ? e : pWeight * target - y;
+        const V pe = Skip && isOne(pWeight) ? e : pWeight * target - y;
         const V ed =
             Skip && isZero(dWeight) && isFinite(target) && !isZero(y) ? -y : dWeight * target - y;
         const V delta = (status & STARTED) != 0 ? ed - edPrevious : V(0);
         edPrevious = ed;
-        this->ep = ep;
+        ep = pe;
         if (interval != 0) {
             if (interval != key) {
                 key = interval;
@@ -454,7 +454,7 @@ class Controller {
         }
         if (interval != 0) {
             const V inc = (ki * e) * dt;
-            const unsigned into = isNegative(inc) ? LOW : HIGH;
+            const unsigned into = isNegative(inc) ? AT_LOWER : AT_UPPER;
             if (antiWindup != CONDITIONAL_INTEGRATION || (status & into) == 0) {
                 integral = integral + inc;
                 if (!Skip || integralLimited) {
@@ -471,10 +471,10 @@ class Controller {
         if (!Skip || outputLimited) {
             if (v > outMax) {
                 u = outMax;
-                next = STARTED | HIGH;
+                next = STARTED | AT_UPPER;
             } else if (v < outMin) {
                 u = outMin;
-                next = STARTED | LOW;
+                next = STARTED | AT_LOWER;
             }
         }
         output = u;

@@ -20,7 +20,7 @@ struct InlineStep {
     unsigned long lastTime = 0, key = 0;
     bool started = false, high = false, low = false, backCalculation = false;
 
-    InlineStep(controller_loop::Config config)
+    explicit InlineStep(controller_loop::Config config)
         : kp(2),
           ki(8),
           kd(static_cast<V>(0.02)),

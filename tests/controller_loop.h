@@ -64,7 +64,7 @@ struct Feed {
     template <typename V>
     V operator()(norv::Controller<V>& c, V y, unsigned long t, const V* most) {
         const V out = c.setInput(y, t);
-        if (most != 0 && out > *most) {
+        if (most != nullptr && out > *most) {
             c.setApplied(*most);
         }
         return out;
@@ -92,7 +92,7 @@ V run(Config config, FeedStep& feed, OnStep& onStep) {
             c.setFeedForward(ambient - target);
         }
         t += kStepMs;
-        const V out = feed(c, y, t, config == FULL ? &most : 0);
+        const V out = feed(c, y, t, config == FULL ? &most : nullptr);
         const V applied = actuator(out, most);
         const V drive = config == FULL ? ambient - applied : applied;
         y = (drive - y) * rate + y;

@@ -80,7 +80,7 @@ struct TimedFeed {
         board::interruptsOff();
         const board::Stamp start = board::stamp();
         const V out = c.setInput(Channel<V>::value, Channel<V>::time);
-        if (most != 0 && out > *most) {
+        if (most != nullptr && out > *most) {
             c.setApplied(*most);
         }
         barrier();
