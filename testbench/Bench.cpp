@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "Arduino.h"
 
@@ -34,6 +35,8 @@ std::string bytes(size_t n) {
 
 // Stub lines are at most a few dozen bytes; more than this many bytes of them are not kept.
 const size_t kStubTextLimit = size_t{16} << 20;
+// Nor more than this many bytes of a port's text.
+const size_t kTextLimit = size_t{16} << 20;
 
 }  // namespace
 
@@ -97,6 +100,28 @@ void Bench::at(uint64_t t, std::function<void()> fn) {
         return later(a.time, a.order, b.time, b.order);
     });
     nextDue_ = events_.front().time;
+}
+
+namespace {
+
+uint64_t wallMicros() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+}  // namespace
+
+void Bench::followRealTime() {
+    realTime_ = true;
+    wallBase_ = now() - wallMicros();
+}
+
+void Bench::followWallClock() {
+    const uint64_t t = wallMicros() + wallBase_;
+    if (t > now()) {
+        moveTo(t);
+    }
 }
 
 void Bench::dispatchTo(uint64_t t) {
@@ -174,6 +199,10 @@ std::string Bench::report() const {
         if (p.rxDropped_ > 0) {
             out += name + ": receive buffer full at " + bytes(p.rxCapacity_) + ": " +
                    bytes(p.rxDropped_) + " dropped\n";
+        }
+        if (p.textDropped_ > 0) {
+            out += name + ": text full at " + bytes(kTextLimit) + ": " + bytes(p.textDropped_) +
+                   " written after it not kept\n";
         }
         if (!p.rx_.empty()) {
             out += name + ": " + bytes(p.rx_.size()) + " arrived and never read\n";
@@ -325,7 +354,14 @@ size_t Bench::serialWrite(uint8_t port, uint8_t c) {
     enter("Serial.write()");
     Port& p = ports_[port];
     record(Entry::Tx, port, c);
-    p.text_.push_back(static_cast<char>(c));
+    if (p.text_.size() < kTextLimit) {
+        p.text_.push_back(static_cast<char>(c));
+    } else {
+        ++p.textDropped_;
+    }
+    if (p.echo_) {
+        putchar(c);
+    }
     if (p.responder_) {
         if (c == '\n') {
             std::string line;
@@ -433,6 +469,7 @@ void Bench::Port::connectTerminal() {
         fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
     }
     terminal_ = true;
+    echo_ = true;
 }
 
 void Bench::Port::pollTerminal() {

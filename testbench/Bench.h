@@ -80,6 +80,10 @@ class Bench final : public Backend {
     // Calls fn at board time t (at once, on the next move of the clock, if t has passed).
     // Callbacks due at the same time run in the order they were scheduled.
     void at(uint64_t t, std::function<void()> fn);
+    // Board time follows the wall clock from now on (for a person at a terminal): reads see
+    // the time that has passed, and waits sleep. Off unless set; it cannot be turned off.
+    void followRealTime();
+    bool realTime() const { return realTime_; }
 
     // ---- Serial ports
 
@@ -94,7 +98,8 @@ class Bench final : public Backend {
         // fn, and what fn returns arrives `delay` later. An empty answer sends nothing.
         void respond(std::function<std::string(const std::string& line)> fn, uint64_t delay = 0);
 
-        // Everything the program wrote, as text, and the same with each byte's board time.
+        // Everything the program wrote, as text (up to 16 MiB; report() tells of more), and the
+        // same with each byte's board time, from the trace.
         const std::string& text() const { return text_; }
         std::vector<std::pair<uint64_t, uint8_t>> written() const;
         void clearText() { text_.clear(); }
@@ -104,8 +109,10 @@ class Bench final : public Backend {
         // arrives beyond it is dropped and counted.
         void setReceiveCapacity(size_t n) { rxCapacity_ = n; }
         size_t receiveDropped() const { return rxDropped_; }
-        // Takes input from the process's standard input too, without blocking.
+        // Takes input from the process's standard input too, without blocking, until it ends.
         void connectTerminal();
+        // Copies what the program writes to standard output as well.
+        void echo(bool on) { echo_ = on; }
 
       private:
         friend class Bench;
@@ -118,10 +125,12 @@ class Bench final : public Backend {
         size_t rxCapacity_ = 65536;
         size_t rxDropped_ = 0;
         std::string text_;
+        size_t textDropped_ = 0;
         std::string line_;
         std::function<std::string(const std::string&)> responder_;
         uint64_t responseDelay_ = 0;
         bool terminal_ = false;
+        bool echo_ = false;
     };
     // 0 is Serial, 1 to 3 are Serial1 to Serial3.
     Port& serial(uint8_t port = 0);
@@ -229,7 +238,14 @@ class Bench final : public Backend {
         }
     }
     [[noreturn]] void hang();
-    void idle() { moveTo(now() + idleStep_); }
+    void idle() {
+        if (realTime_) {
+            followWallClock();
+        } else {
+            moveTo(now() + idleStep_);
+        }
+    }
+    void followWallClock();
     void moveTo(uint64_t t) {
         if (t >= nextDue_) {
             dispatchTo(t);
@@ -250,6 +266,8 @@ class Bench final : public Backend {
     uint64_t order_ = 0;
     std::vector<Event> events_;
     bool dispatching_ = false;
+    bool realTime_ = false;
+    uint64_t wallBase_ = 0;  // board time minus the wall clock's microseconds, in real time
     std::array<Port, kSerialPorts> ports_;
     std::array<Pin, 256> pins_;
     std::vector<std::pair<const void*, int>> servos_;

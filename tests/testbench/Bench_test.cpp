@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -101,7 +103,23 @@ TEST_F(Clock, APastEventFiresOnTheNextMove) {
     EXPECT_EQ(when, ms(5));
 }
 
+TEST_F(Clock, CanFollowTheWallClock) {
+    bench.followRealTime();
+    const unsigned long start = millis();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(millis() - start, 20u);
+    EXPECT_LT(millis() - start, 20000u);
+}
+
 using SerialPorts = BenchTest;
+
+TEST_F(SerialPorts, EchoCopiesOutputToStandardOutput) {
+    bench.serial().echo(true);
+    StdoutCapture capture;
+    Serial.print("seen");
+    EXPECT_EQ(capture.text(), "seen");
+    EXPECT_EQ(bench.serial().text(), "seen");
+}
 
 TEST_F(SerialPorts, ParseIntWithInputWithoutAndLate) {
     bench.serial().feed("x42 ");
