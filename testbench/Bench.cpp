@@ -124,6 +124,16 @@ void Bench::followWallClock() {
     }
 }
 
+uint64_t Bench::readClock() {
+    if (realTime_) {
+        followWallClock();
+        return now();
+    }
+    const uint64_t t = now();
+    moveTo(t + idleStep_);
+    return t;
+}
+
 void Bench::dispatchTo(uint64_t t) {
     if (dispatching_) {
         // A callback that moves the clock (a delay in a handler) does not fire further events
@@ -218,15 +228,13 @@ std::string Bench::report() const {
 
 unsigned long Bench::millis() {
     enter("millis()");
-    const uint64_t t = now();
-    idle();
+    const uint64_t t = readClock();
     return static_cast<unsigned long>((t / 1000u) & 0xFFFFFFFFu);
 }
 
 unsigned long Bench::micros() {
     enter("micros()");
-    const uint64_t t = now();
-    idle();
+    const uint64_t t = readClock();
     return static_cast<unsigned long>(t & 0xFFFFFFFFu);
 }
 

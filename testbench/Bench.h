@@ -246,6 +246,8 @@ class Bench final : public Backend {
         }
     }
     void followWallClock();
+    // The time a clock read shows; the read itself costs the idle step.
+    uint64_t readClock();
     void moveTo(uint64_t t) {
         if (t >= nextDue_) {
             dispatchTo(t);
