@@ -20,7 +20,7 @@ for db in "build/clang ." "build/fuzz /fuzz/"; do
     read -r build only <<<"$db"
     echo "clang-tidy: $build"
     run-clang-tidy -quiet -j "$jobs" -p "$build" \
-        -header-filter="^$root/(PID\.h|Autotune\.h|linux/|tests/|fuzz/|testbench/)" "$only" >"$build/clang-tidy.log" 2>&1 ||
+        -header-filter="^$root/(PID\.h|Controller\.h|Autotune\.h|linux/|tests/|fuzz/|testbench/)" "$only" >"$build/clang-tidy.log" 2>&1 ||
         { grep -v '^clang-tidy' "$build/clang-tidy.log"; exit 1; }
     echo "cppcheck: $build"
     cppcheck --project="$build/compile_commands.json" --std=c++17 --library=googletest \

@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "Controller.h"
 #include "PID.h"
 #include "capture.h"
 #include "devices.h"
@@ -205,6 +206,32 @@ void driveController() {
 TEST(NoHeap, Controller) {
     EXPECT_EQ(allocationsDuring(driveController<double>), 0u);
     EXPECT_EQ(allocationsDuring(driveController<float>), 0u);
+}
+
+template <typename V>
+void driveProductionController() {
+    typedef norv::Controller<V> C;
+    C c(V(1), V(0.5), V(0.9));
+    c.setTarget(V(30)).setOutputLimits(V(0), V(50)).setIntegralLimits(V(-10), V(10));
+    c.setAntiWindup(C::BACK_CALCULATION).setTrackingTime(V(0.5)).setFilterN(V(8));
+    c.setProportionalWeight(V(0.5)).setDerivativeWeight(V(0.25)).setFeedForward(V(2));
+    c.setInput(V(0));
+    c.setInput(V(1), 10);
+    c.update(V(NAN), 10);
+    c.setApplied(V(3));
+    c.setKp(V(2)).setKi(V(1)).setKd(V(0.5)).setBumpless(false);
+    c.setMode(C::MANUAL_MODE).setOutput(V(4)).update(V(2), 10);
+    c.setMode(C::AUTOMATIC_MODE).setDirection(C::REVERSE_ACTION).setPeriod(10).setInput(V(3));
+    c.setIntegral(V(1)).setFilterTime(V(0.1));
+    const C copy = c.reset();
+    result = static_cast<double>(copy.getOutput() + c.getP() + c.getI() + c.getD() + c.getKp() +
+                                 c.getTarget()) +
+             c.getNonFiniteCount();
+}
+
+TEST(NoHeap, ProductionController) {
+    EXPECT_EQ(allocationsDuring(driveProductionController<double>), 0u);
+    EXPECT_EQ(allocationsDuring(driveProductionController<float>), 0u);
 }
 
 void drivePrint(Print& out) {

@@ -1,19 +1,26 @@
 // Compiled as C++11 without any standard library headers, as a board toolchain would: proves
-// that the controller's header needs nothing but the board header.
+// that the controllers' headers need nothing but the board header.
+#include "Autotune.h"
+#include "Controller.h"
 #include "PID.h"
 
 template class norv::PID<double>;
 template class norv::PID<float>;
+template class norv::Controller<double>;
+template class norv::Controller<float>;
+template class norv::Autotune<double>;
+template class norv::Autotune<float>;
 
 float boardStep(norv::PID<float>& pid, float measurement) {
     pid.setInput(measurement);
     return pid.setKp(1.0f).setKi(0.5f).setKd(0.25f).setTarget(3.0f).update(measurement, 10UL);
 }
 
-#include "Autotune.h"
-
-template class norv::Autotune<double>;
-template class norv::Autotune<float>;
+float boardStep(norv::Controller<float>& controller, float measurement) {
+    controller.setOutputLimits(0.0f, 255.0f).setFilterN(10.0f).setTarget(3.0f);
+    controller.setInput(measurement);
+    return controller.update(measurement, 10UL);
+}
 
 float boardTune(norv::Autotune<float>& tuner, float measurement) {
     tuner.setInput(measurement);

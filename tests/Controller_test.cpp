@@ -1,0 +1,264 @@
+#include "Controller.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <type_traits>
+
+#include "closed_loop.h"
+#include "controller_cases.h"
+#include "controller_loop.h"
+
+namespace {
+
+// Exposes the cache, so tests can see that a setter which feeds it takes effect.
+template <typename V>
+struct ControllerProbe : norv::Controller<V> {
+    using norv::Controller<V>::Controller;
+    using norv::Controller<V>::da;
+    using norv::Controller<V>::db;
+    using norv::Controller<V>::dt;
+    using norv::Controller<V>::lastTime;
+};
+
+typedef norv::Controller<double> C;
+
+class ControllerCases : public testing::TestWithParam<int> {};
+
+TEST_P(ControllerCases, DoubleAndFloatGiveTheTableValues) {
+    double d = 0;
+    EXPECT_EQ(controller_cases::run<double>(GetParam(), &d), -1) << "double value " << d;
+    float f = 0;
+    EXPECT_EQ(controller_cases::run<float>(GetParam(), &f), -1) << "float value " << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(ControllerTable, ControllerCases,
+                         testing::Range(0, controller_cases::kCaseCount),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(controller_cases::kCases[info.param].name);
+                         });
+
+// Follows a loop: the output's range, the measurement where each set point ends, and the
+// largest step-to-step change of the output.
+struct Watch {
+    double least = 1e300, most = -1e300;
+    double beforeChange = 0, last = 0;
+    template <typename V>
+    void operator()(int i, V out, V y) {
+        least = std::min(least, static_cast<double>(out));
+        most = std::max(most, static_cast<double>(out));
+        if (i == controller_loop::kTargetChange - 1) {
+            beforeChange = static_cast<double>(y);
+        }
+        last = static_cast<double>(y);
+    }
+};
+
+template <typename V>
+unsigned long long traceOf(controller_loop::Config config) {
+    closed_loop::TraceHash hash;
+    controller_loop::run<V>(config, hash);
+    return hash.value;
+}
+
+TEST(ControllerTest, ClosedLoopsSettleWithinTheLimitsAndKeepTheirTraces) {
+    const struct {
+        controller_loop::Config config;
+        double first, second;
+    } loops[] = {{controller_loop::FULL, 70, 40}, {controller_loop::PEERS, 30, 60}};
+    for (const auto& loop : loops) {
+        Watch watch;
+        controller_loop::run<double>(loop.config, watch);
+        EXPECT_GE(watch.least, 0);
+        EXPECT_LE(watch.most, 100);
+        EXPECT_NEAR(watch.beforeChange, loop.first, 0.01) << "config " << loop.config;
+        EXPECT_NEAR(watch.last, loop.second, 0.01) << "config " << loop.config;
+    }
+    EXPECT_EQ(traceOf<double>(controller_loop::FULL), controller_loop::kFullDoubleHash);
+    EXPECT_EQ(traceOf<float>(controller_loop::FULL), controller_loop::kFullFloatHash);
+    EXPECT_EQ(traceOf<double>(controller_loop::PEERS), controller_loop::kPeersDoubleHash);
+    EXPECT_EQ(traceOf<float>(controller_loop::PEERS), controller_loop::kPeersFloatHash);
+}
+
+template <typename V>
+V fromBits(uint64_t bits) {
+    V v;
+    memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// Every kind of non-finite bit pattern is no step: the controller stays what it was, time
+// stamp included, so it goes on exactly like one that never saw the value. Finite extremes are
+// steps; the count stops at 255.
+TEST(ControllerTest, NonFiniteMeasurementsLeaveTheControllerAsItWas) {
+    const float bad[] = {fromBits<float>(0x7fc00000), fromBits<float>(0x7f800001),
+                         fromBits<float>(0xffffffff), fromBits<float>(0x7f800000),
+                         fromBits<float>(0xff800000)};
+    norv::Controller<float> fed(2, 1, 0.5f);
+    fed.setOutputLimits(-50, 50).setFilterN(8).setTarget(3);
+    fed.setInput(0, 100);
+    fed.setInput(1, 110);
+    norv::Controller<float> clean = fed;
+    for (float x : bad) {
+        EXPECT_EQ(fed.setInput(x, 115), clean.getOutput());
+        EXPECT_EQ(fed.update(x, 5), clean.getOutput());
+        EXPECT_EQ(fed.getP(), clean.getP());
+        EXPECT_EQ(fed.getI(), clean.getI());
+        EXPECT_EQ(fed.getD(), clean.getD());
+    }
+    EXPECT_EQ(fed.getNonFiniteCount(), 10u);
+    for (unsigned long t = 120; t < 200; t += 10) {
+        EXPECT_EQ(fed.setInput(2, t), clean.setInput(2, t));
+    }
+    norv::Controller<double> extremes(1, 1, 1);
+    extremes.update(std::numeric_limits<double>::max(), 10);
+    extremes.update(std::numeric_limits<double>::denorm_min(), 10);
+    EXPECT_EQ(extremes.getNonFiniteCount(), 0u);
+    for (int k = 0; k < 300; ++k) {
+        extremes.update(fromBits<double>(0xfff8000000000000ULL), 10);
+    }
+    EXPECT_EQ(extremes.getNonFiniteCount(), 255u);
+}
+
+// Reverse action is the direct controller negated, bit for bit, term by term.
+TEST(ControllerTest, ReverseActionNegatesEveryTermExactly) {
+    C direct(1.5, 0.75, 0.3);
+    C reverse(1.5, 0.75, 0.3);
+    for (C* c : {&direct, &reverse}) {
+        c->setFilterTime(0.05).setProportionalWeight(0.7).setTarget(2.5);
+    }
+    reverse.setDirection(C::REVERSE_ACTION);
+    const double ys[] = {0.1, 0.9, 1.7, 2.2, 2.6, 2.45, 2.51};
+    unsigned long interval = 7;
+    for (double y : ys) {
+        EXPECT_EQ(reverse.update(y, interval), -direct.update(y, interval));
+        EXPECT_EQ(reverse.getP(), -direct.getP());
+        EXPECT_EQ(reverse.getI(), -direct.getI());
+        EXPECT_EQ(reverse.getD(), -direct.getD());
+        interval += 3;
+    }
+}
+
+// Each setter that feeds the cached coefficients makes the next step use the new value: the
+// cache must then hold what a controller built with that value from the start holds.
+TEST(ControllerTest, SettersThatFeedTheCacheInvalidateIt) {
+    struct Row {
+        const char* name;
+        void (*set)(C&);
+    };
+    const Row rows[] = {
+        {"kd", [](C& c) { c.setKd(3); }},
+        {"kp with N",
+         [](C& c) {
+             c.setFilterN(4).update(1, 20);
+             c.setKp(5);
+         }},
+        {"filter time", [](C& c) { c.setFilterTime(0.125); }},
+        {"filter N", [](C& c) { c.setFilterN(6); }},
+        // In fixed-period mode another interval is worked out for its step alone.
+        {"period",
+         [](C& c) {
+             c.setPeriod(20).update(1, 30);
+             c.update(1, 40);
+         }},
+    };
+    for (const Row& row : rows) {
+        ControllerProbe<double> changed(2, 1, 0.5);
+        changed.update(1, 20);
+        row.set(changed);
+        changed.update(1, 20);
+        ControllerProbe<double> fresh(2, 1, 0.5);
+        row.set(fresh);
+        fresh.update(1, 20);
+        EXPECT_EQ(changed.dt, fresh.dt) << row.name;
+        EXPECT_EQ(changed.da, fresh.da) << row.name;
+        EXPECT_EQ(changed.db, fresh.db) << row.name;
+    }
+}
+
+// Runs the plant of controller_loop.h heated from 0 towards 30, calling change(c, i) before
+// each step i, and returns the largest change of the output from one step to the next at or
+// after step `from`. Proportional weight 0.5 leaves P far from zero at the steady state.
+template <typename Change>
+double largestJump(int from, Change change) {
+    C c(2, 8, 0.02);
+    c.setOutputLimits(0, 100).setFilterN(10).setProportionalWeight(0.5).setTarget(30);
+    double y = 0;
+    double previous = c.setInput(y, 0);
+    double jump = 0;
+    for (int i = 1; i < from + 5; ++i) {
+        change(c, i);
+        const double out = c.setInput(y, static_cast<unsigned long>(i) * 10);
+        if (i >= from) {
+            jump = std::max(jump, std::fabs(out - previous));
+        }
+        previous = out;
+        y = (out - y) * 0.0625 + y;
+    }
+    return jump;
+}
+
+// Near the steady state the output moves by a small fraction per step; a handover from manual
+// or a gain change must not move it more than a little. Without bumpless changes a new kp jumps.
+TEST(ControllerTest, ManualToAutomaticAndGainChangesAreBumpless) {
+    EXPECT_LT(largestJump(300, [](C&, int) {}), 0.05);
+    const double handover = largestJump(320, [](C& c, int i) {
+        if (i == 300) {
+            c.setMode(C::MANUAL_MODE).setOutput(40);
+        } else if (i == 320) {
+            c.setMode(C::AUTOMATIC_MODE);
+        }
+    });
+    EXPECT_LT(handover, 1.0);
+    const auto newGains = [](C& c, int i) {
+        if (i == 300) {
+            c.setKp(6).setKi(2).setKd(0.05);
+        }
+    };
+    EXPECT_LT(largestJump(300, newGains), 0.5);
+    const auto withoutBumpless = [](C& c, int i) {
+        if (i == 300) {
+            c.setBumpless(false).setKp(6);
+        }
+    };
+    EXPECT_GT(largestJump(300, withoutBumpless), 20);
+}
+
+TEST(ControllerTest, SettersKeepTheirValuesAndIgnoreWhatIsNoValue) {
+    C c(1, 2, 3);
+    c.setOutputLimits(5, -5).setIntegralLimits(NAN, 1).setTrackingTime(-1);
+    EXPECT_EQ(c.getOutputMin(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(c.getOutputMax(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(c.getIntegralMax(), std::numeric_limits<double>::infinity());
+    C& same = c.setOutputLimits(-1, 1).setTarget(4).setProportionalWeight(0.25).setFeedForward(2);
+    EXPECT_EQ(&same, &c);
+    EXPECT_EQ(c.getOutputMin(), -1);
+    EXPECT_EQ(c.getTarget(), 4);
+    EXPECT_EQ(c.getProportionalWeight(), 0.25);
+    EXPECT_EQ(c.getDerivativeWeight(), 0);
+    EXPECT_EQ(c.getFeedForward(), 2);
+    EXPECT_EQ(c.getAntiWindup(), C::CONDITIONAL_INTEGRATION);
+    EXPECT_EQ(c.getMode(), C::AUTOMATIC_MODE);
+    EXPECT_EQ(c.getDirection(), C::DIRECT_ACTION);
+    EXPECT_EQ(c.getPeriod(), 0u);
+    EXPECT_EQ(c.setPeriod(25).getPeriod(), 25u);
+    EXPECT_EQ(c.setOutput(NAN).getOutput(), 0);
+    EXPECT_EQ(c.setOutput(7).getOutput(), 1);
+    static_assert(std::is_trivially_copyable<norv::Controller<float>>::value, "");
+    static_assert(!std::is_polymorphic<norv::Controller<double>>::value, "");
+}
+
+TEST(ControllerTest, UntimedFeedTakesTheTimeFromMillis) {
+    ControllerProbe<double> c(0, 1, 0);
+    const unsigned long before = millis();
+    c.setInput(0);
+    const unsigned long after = millis();
+    EXPECT_GE(c.lastTime, before);
+    EXPECT_LE(c.lastTime, after);
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// Closed loops of the production controller as a plain C++11 template, so that tests, the
+// benchmark and the board programs run the same loops and compare their traces bit for bit.
+// The plant is a first-order lag (time constant 160 ms at 10 ms steps) behind an actuator.
+#ifndef NORV_TESTS_CONTROLLER_LOOP_H
+#define NORV_TESTS_CONTROLLER_LOOP_H
+
+#include "Controller.h"
+#include "closed_loop.h"
+
+namespace controller_loop {
+
+const int kSteps = 1000;
+const unsigned long kStepMs = 10;
+const int kTargetChange = 400;
+
+enum Config {
+    // Every feature on: reverse action (the plant is cooled from 100 towards 0), limits 0..100
+    // on an actuator that saturates on its own at 90 (reported with setApplied),
+    // back-calculation, integral limits, set-point weight 0.5, derivative on measurement
+    // filtered with N = 10, and feed-forward of the steady cooling. Set points 70, then 40.
+    FULL,
+    // What the common board libraries offer: limits 0..100, conditional integration and the
+    // derivative on measurement. The plant is heated from 0; set points 30, then 60.
+    PEERS,
+};
+
+// The traces of a correct controller with IEEE single and double arithmetic (TraceHash).
+const unsigned long long kFullDoubleHash = 0xbb3c50480757dd7bULL;
+const unsigned long long kFullFloatHash = 0x1082fe26a6a75651ULL;
+const unsigned long long kPeersDoubleHash = 0x710ace32997bd8adULL;
+const unsigned long long kPeersFloatHash = 0x160d4b254292a8e6ULL;
+
+template <typename V>
+void configure(norv::Controller<V>& c, Config config) {
+    typedef norv::Controller<V> C;
+    c.setOutputLimits(V(0), V(100));
+    if (config == FULL) {
+        c.setDirection(C::REVERSE_ACTION)
+            .setAntiWindup(C::BACK_CALCULATION)
+            .setTrackingTime(static_cast<V>(0.25))
+            .setIntegralLimits(V(-200), V(200))
+            .setProportionalWeight(static_cast<V>(0.5))
+            .setFilterN(V(10));
+    }
+}
+
+template <typename V>
+V targetAt(Config config, int step) {
+    if (config == FULL) {
+        return step < kTargetChange ? V(70) : V(40);
+    }
+    return step < kTargetChange ? V(30) : V(60);
+}
+
+// What the actuator makes of the output: no more than `most`.
+template <typename V>
+V actuator(V out, V most) {
+    return out > most ? most : out;
+}
+
+// The plain step: one time-stamped feed, then what the actuator did, when it did not follow.
+struct Feed {
+    template <typename V>
+    V operator()(norv::Controller<V>& c, V y, unsigned long t, V most) {
+        const V out = c.setInput(y, t);
+        const V applied = actuator(out, most);
+        if (applied != out) {
+            c.setApplied(applied);
+        }
+        return out;
+    }
+};
+
+// Runs the loop; feed(controller, y, t, most) makes each step and returns the output;
+// onStep(i, output, y) sees every step. Returns the final measurement.
+template <typename V, typename FeedStep, typename OnStep>
+V run(Config config, FeedStep& feed, OnStep& onStep) {
+    norv::Controller<V> c(V(2), V(8), static_cast<V>(0.02));
+    configure(c, config);
+    const V ambient = config == FULL ? V(100) : V(0);
+    const V rate = static_cast<V>(0.0625);
+    // The full loop's actuator gives no more than 90 of the 100 it may be asked for.
+    const V most = config == FULL ? V(90) : V(100);
+    V y = ambient;
+    unsigned long t = 0;
+    c.setTarget(targetAt<V>(config, 0));
+    c.setInput(y, t);
+    for (int i = 0; i < kSteps; ++i) {
+        const V target = targetAt<V>(config, i);
+        c.setTarget(target);
+        if (config == FULL) {
+            c.setFeedForward(ambient - target);
+        }
+        t += kStepMs;
+        const V out = feed(c, y, t, most);
+        const V applied = actuator(out, most);
+        const V drive = config == FULL ? ambient - applied : applied;
+        y = (drive - y) * rate + y;
+        onStep(i, out, y);
+    }
+    return y;
+}
+
+template <typename V, typename OnStep>
+V run(Config config, OnStep& onStep) {
+    Feed feed;
+    return run<V>(config, feed, onStep);
+}
+
+}  // namespace controller_loop
+
+#endif  // NORV_TESTS_CONTROLLER_LOOP_H
