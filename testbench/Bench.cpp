@@ -174,21 +174,31 @@ void Bench::lastWords() const {
     fputs(text.c_str(), stderr);
 }
 
+namespace {
+
+// Arms the watchdog for its lifetime; arm() again starts a new section (a new pass).
+struct Section {
+    Watchdog& w;
+    explicit Section(Watchdog& dog) : w(dog) { w.arm(); }
+    ~Section() { w.disarm(); }
+    Section(const Section&) = delete;
+    Section& operator=(const Section&) = delete;
+};
+
+}  // namespace
+
 void Bench::run(const std::function<void()>& fn) {
-    struct Section {
-        Watchdog& w;
-        explicit Section(Watchdog& dog) : w(dog) { w.arm(); }
-        ~Section() { w.disarm(); }
-        Section(const Section&) = delete;
-        Section& operator=(const Section&) = delete;
-    } section(watchdog_);
+    const Section section(watchdog_);
     fn();
 }
 
 void Bench::loop(const std::function<void()>& fn, uint64_t until) {
+    const Section section(watchdog_);
+    const uint64_t step = std::max<uint64_t>(idleStep_, 1);
     while (now() < until) {
-        run(fn);
-        moveTo(now() + std::max<uint64_t>(idleStep_, 1));
+        watchdog_.arm();
+        fn();
+        moveTo(now() + step);
     }
 }
 
