@@ -25,7 +25,10 @@ if(TARGET norv_host)
     target_include_directories(norv_host PUBLIC
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/host>)
     set_target_properties(norv_host PROPERTIES EXPORT_NAME host)
-    install(FILES linux/Arduino.h linux/Backend.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host")
+    install(FILES linux/Arduino.h linux/Backend.h linux/Arithmetic.h linux/Clock.h linux/Pins.h
+        linux/Print.h linux/Printable.h linux/Stream.h linux/binary.h linux/pgmspace.h
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host")
+    install(FILES linux/avr/pgmspace.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host/avr")
     list(APPEND norv_installed norv_host)
 endif()
 install(TARGETS ${norv_installed} EXPORT norvTargets

@@ -5,8 +5,13 @@
 #ifndef NORV_LINUX_ARDUINO_H
 #define NORV_LINUX_ARDUINO_H
 
+// The C library that board code gets through the board header.
+#include <ctype.h>
+#include <math.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
 
 typedef uint8_t byte;
 
@@ -64,12 +69,16 @@ const int OCT = 8;
 const int BIN = 2;
 
 class Print;
+// The type of F("text"), a string in program memory (see pgmspace.h).
+class __FlashStringHelper;  // NOLINT(bugprone-reserved-identifier): the board interface's name
 
 // An object that knows how to print itself through any Print device.
 class Printable {
   public:
     // Writes the object's text through p; returns the byte count p reported.
     virtual size_t writeTo(Print& p) const = 0;
+    // The same under the name callers of the board interface use.
+    size_t printTo(Print& p) const { return writeTo(p); }
 
   protected:
     ~Printable() = default;
@@ -110,6 +119,7 @@ class Print {
     // beyond +-4294967040, "ovf".
     size_t print(double n, int digits = 2);
     size_t print(const Printable& x);
+    size_t print(const __FlashStringHelper* str);
 
     // As print, then a carriage return and a line feed.
     size_t println();
@@ -122,6 +132,7 @@ class Print {
     size_t println(unsigned long n, int base = DEC);
     size_t println(double n, int digits = 2);
     size_t println(const Printable& x);
+    size_t println(const __FlashStringHelper* str);
 
   protected:
     // Devices are not deleted through a Print pointer, so the destructor need not be virtual.
@@ -270,5 +281,12 @@ extern LinuxSerial Serial;
 extern LinuxSerialPort Serial1;
 extern LinuxSerialPort Serial2;
 extern LinuxSerialPort Serial3;
+
+// The rest of the board interface, each in a unit of its own.
+#include "Arithmetic.h"
+#include "Clock.h"
+#include "Pins.h"
+#include "binary.h"
+#include "pgmspace.h"
 
 #endif  // NORV_LINUX_ARDUINO_H

@@ -193,6 +193,14 @@ TEST(Print, PrintableWritesItself) {
     EXPECT_EQ(out.text(), "(3,-4)(3,-4)\r\n");
 }
 
+TEST(Print, PrintToIsWriteTo) {
+    Recorder out;
+    const Point point;
+    const Printable& printable = point;
+    EXPECT_EQ(printable.printTo(out), 6u);
+    EXPECT_EQ(out.text(), "(3,-4)");
+}
+
 TEST(Print, WriteErrorIsAPlainFlag) {
     Recorder out;
     EXPECT_EQ(out.getWriteError(), 0);

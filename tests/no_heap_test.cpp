@@ -1,11 +1,12 @@
-// Shows that no operation of the controller, Print, Stream, Serial or the board stubs allocates:
-// this binary replaces the global allocation functions with ones that count, and runs every
-// operation between two readings of the count.
+// Shows that no operation of the controller, Print, Stream, Serial, the board stubs or the rest of
+// the board interface allocates: this binary replaces the global allocation functions with ones
+// that count, and runs every operation between two readings of the count.
 //
 // operator new and delete are replaced in every build. malloc, calloc and realloc are replaced
 // too (forwarding to the C library's own entry points, so that the C library's internal calls
 // are seen as well), except under AddressSanitizer, which owns them there.
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -356,6 +357,65 @@ TEST(NoHeap, SerialAndBoardStubs) {
     EXPECT_EQ(text,
               "\nhiFF\r\n!-2.5\r\nSet pin[13] mode to o\nSet pin[13] value to 1\n"
               "Set pin[3] value to 200\nServo -> 90\n");
+}
+
+void isr() {}
+
+const char kFlash[] PROGMEM = "flash";
+const uint16_t kFlashWords[] PROGMEM = {1, 2};
+const char* const kFlashTable[] PROGMEM = {kFlash};
+
+// Everything beside the specified stubs: pins, clock, arithmetic, program memory, F() strings.
+void driveAdditions(Print& out) {
+    attachInterrupt(digitalPinToInterrupt(2), isr, RISING);
+    result = norv::attachedInterrupt(2).mode;
+    detachInterrupt(2);
+    noInterrupts();
+    interrupts();
+    result = norv::interruptsEnabled() ? 1 : 0;
+    result = static_cast<double>(pulseIn(3, HIGH) + pulseInLong(3, LOW, 10));
+    shiftOut(4, 5, MSBFIRST, 0xA5);
+    result = shiftIn(4, 5, LSBFIRST);
+    tone(8, 440);
+    tone(8, 440, 100);
+    noTone(8);
+    result = static_cast<double>(micros());
+    delay(1);
+    delayMicroseconds(10);
+    yield();
+    result = min(1UL, 2) + max(1.5, 2) + constrain(5, 0, 3) + sq(3) + radians(90) + degrees(PI);
+    result = static_cast<double>(map(5, 0, 10, 0, 100) + abs(-3) + abs(3UL));
+    randomSeed(3);
+    result = static_cast<double>(random(10) + random(-5, 5) + random(LONG_MIN, LONG_MAX));
+    unsigned int bits = 0;
+    bitSet(bits, 3);
+    bitClear(bits, 3);
+    bitWrite(bits, 1, true);
+    result = static_cast<double>(bitRead(bits, 1) + bit(4) + lowByte(bits) + highByte(bits) +
+                                 word(1, 2) + B101);
+    char buf[16];
+    result = pgm_read_byte(kFlash) + pgm_read_word(kFlashWords) + pgm_read_dword(kFlashWords);
+    result = pgm_read_float(kFlashWords);
+    sink = pgm_read_ptr(kFlashTable);
+    strcpy_P(buf, kFlash);
+    memcpy_P(buf, kFlash, 2);
+    result = static_cast<double>(strlen_P(PSTR("abc")) + strcmp_P(buf, kFlash));
+    snprintf_P(buf, sizeof buf, PSTR("%d"), 12);
+    out.print(F("flash"));
+    out.println(F("flash"));
+    out.print(FPSTR(kFlash));
+}
+
+TEST(NoHeap, BoardAdditions) {
+    Recorder out;
+    StdoutCapture capture;
+    putchar('\n');
+    EXPECT_EQ(allocationsDuring([&out] { driveAdditions(out); }), 0u);
+    EXPECT_EQ(allocationsDuring([] { driveAdditions(Serial); }), 0u);
+    const std::string text = capture.text();
+    EXPECT_NE(text.find("Set pin[8] tone off\n"), std::string::npos);
+    EXPECT_NE(text.find("flashflash\r\nflash"), std::string::npos);
+    EXPECT_EQ(out.text(), "flashflash\r\nflash");
 }
 
 }  // namespace
