@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "Arduino.h"
 
@@ -129,15 +130,17 @@ uint64_t Bench::readClock() {
         followWallClock();
         return now();
     }
+    settle();
     const uint64_t t = now();
     moveTo(t + idleStep_);
     return t;
 }
 
 void Bench::dispatchTo(uint64_t t) {
-    if (dispatching_) {
-        // A callback that moves the clock (a delay in a handler) does not fire further events
-        // from inside itself: they fire, in order, once it has returned.
+    if (dispatching_ || inHandler_) {
+        // A callback or an interrupt handler that moves the clock (a delay in a handler) does
+        // not fire further events from inside itself: they fire, in order, once it has
+        // returned.
         now_.store(std::max(now(), t), std::memory_order_relaxed);
         return;
     }
@@ -242,12 +245,6 @@ unsigned long Bench::millis() {
     return static_cast<unsigned long>((t / 1000u) & 0xFFFFFFFFu);
 }
 
-unsigned long Bench::micros() {
-    enter("micros()");
-    const uint64_t t = readClock();
-    return static_cast<unsigned long>(t & 0xFFFFFFFFu);
-}
-
 void Bench::stubLine(const char* line) {
     if (stubLines_ == StubLines::Keep) {
         fputs(line, stdout);
@@ -289,8 +286,13 @@ void Bench::digitalWrite(uint8_t pin, uint8_t value) {
 
 int Bench::digitalRead(uint8_t pin) {
     enter("digitalRead()");
+    settle();
+    const int level = inputLevel(pins_[pin]);
     idle();
-    const Pin& p = pins_[pin];
+    return level;
+}
+
+int Bench::inputLevel(const Pin& p) const {
     if (p.mode_ == OUTPUT) {
         return p.level_;
     }
@@ -306,12 +308,12 @@ int Bench::digitalRead(uint8_t pin) {
 
 int Bench::analogRead(uint8_t pin) {
     enter("analogRead()");
+    settle();
+    // Channel numbers stand for the analog pins, as on a board: analogRead(0) reads A0.
+    const Pin& p = pins_[pin < NUM_ANALOG_INPUTS ? pin + A0 : pin];
+    const int value = p.analogFn_ ? clampAnalog(p.analogFn_(now())) : p.analog_;
     idle();
-    const Pin& p = pins_[pin];
-    if (p.analogFn_) {
-        return clampAnalog(p.analogFn_(now()));
-    }
-    return p.analog_;
+    return value;
 }
 
 void Bench::analogWrite(uint8_t pin, int value) {
@@ -401,6 +403,7 @@ size_t Bench::serialWrite(uint8_t port, uint8_t c) {
 int Bench::serialAvailable(uint8_t port) {
     enter("Serial.available()");
     Port& p = ports_[port];
+    settle();
     p.pollTerminal();
     if (p.rx_.empty()) {
         idle();
@@ -411,6 +414,7 @@ int Bench::serialAvailable(uint8_t port) {
 int Bench::serialRead(uint8_t port) {
     enter("Serial.read()");
     Port& p = ports_[port];
+    settle();
     p.pollTerminal();
     if (p.rx_.empty()) {
         idle();
@@ -424,6 +428,7 @@ int Bench::serialRead(uint8_t port) {
 int Bench::serialPeek(uint8_t port) {
     enter("Serial.peek()");
     Port& p = ports_[port];
+    settle();
     p.pollTerminal();
     if (p.rx_.empty()) {
         idle();
@@ -434,6 +439,186 @@ int Bench::serialPeek(uint8_t port) {
 
 void Bench::serialFlush(uint8_t /*port*/) {
     enter("Serial.flush()");
+}
+
+// ---- Waits, pulses, tones and interrupts
+
+unsigned long Bench::micros() {
+    enter("micros()");
+    return static_cast<unsigned long>(readClock() & 0xFFFFFFFFu);
+}
+
+void Bench::delay(unsigned long msecs) {
+    enter("delay()");
+    wait(static_cast<uint64_t>(msecs) * 1000u);
+    yield();
+}
+
+void Bench::delayMicroseconds(unsigned int us) {
+    enter("delayMicroseconds()");
+    wait(us);
+}
+
+void Bench::wait(uint64_t us) {
+    if (realTime_) {
+        std::this_thread::sleep_for(std::chrono::microseconds(us));
+        followWallClock();
+        return;
+    }
+    moveTo(now() + us);
+}
+
+unsigned long Bench::pulseIn(uint8_t pin, uint8_t state, unsigned long timeout) {
+    enter("pulseIn()");
+    const uint64_t deadline = now() + timeout;
+    const int wanted = state != 0 ? 1 : 0;
+    uint64_t t = 0;
+    int level = 0;
+    // Reads the pin, then moves on by the idle step, but never past a scheduled change: a
+    // scripted pulse is measured to the microsecond.
+    auto observe = [&] {
+        settle();
+        t = now();
+        level = inputLevel(pins_[pin]);
+        const uint64_t step = now() + std::max<uint64_t>(idleStep_, 1);
+        moveTo(nextDue_ > now() && nextDue_ < step ? nextDue_ : step);
+        return t < deadline;
+    };
+    // A pulse already under way is not measured: wait for its end, then for the next start.
+    do {
+        if (!observe()) {
+            return 0;
+        }
+    } while (level == wanted);
+    while (level != wanted) {
+        if (!observe()) {
+            return 0;
+        }
+    }
+    const uint64_t start = t;
+    while (level == wanted) {
+        if (!observe()) {
+            return 0;
+        }
+    }
+    return static_cast<unsigned long>(t - start);
+}
+
+// A tone is recorded as its frequency on the pin, and its end as 0.
+void Bench::tone(uint8_t pin, unsigned int frequency, unsigned long duration) {
+    enter("tone()");
+    record(Entry::Tone, pin, static_cast<int32_t>(frequency));
+    ++toneGeneration_[pin];
+    if (duration > 0) {
+        const unsigned generation = toneGeneration_[pin];
+        at(now() + static_cast<uint64_t>(duration) * 1000u, [this, pin, generation] {
+            // A later tone or noTone on the pin has taken over.
+            if (toneGeneration_[pin] == generation) {
+                record(Entry::Tone, pin, 0);
+            }
+        });
+    }
+    if (stubLines_ != StubLines::Drop) {
+        char line[64];
+        if (duration == 0) {
+            snprintf(line, sizeof line, "Set pin[%d] tone to %u Hz\n", pin, frequency);
+        } else {
+            snprintf(line, sizeof line, "Set pin[%d] tone to %u Hz for %lu ms\n", pin, frequency,
+                     duration);
+        }
+        stubLine(line);
+    }
+}
+
+void Bench::noTone(uint8_t pin) {
+    enter("noTone()");
+    ++toneGeneration_[pin];
+    record(Entry::Tone, pin, 0);
+    if (stubLines_ != StubLines::Drop) {
+        char line[40];
+        snprintf(line, sizeof line, "Set pin[%d] tone off\n", pin);
+        stubLine(line);
+    }
+}
+
+void Bench::attachInterrupt(uint8_t interrupt, void (*isr)(), int mode) {
+    enter("attachInterrupt()");
+    Backend::attachInterrupt(interrupt, isr, mode);
+    pending_[interrupt] = false;
+}
+
+void Bench::detachInterrupt(uint8_t interrupt) {
+    enter("detachInterrupt()");
+    Backend::detachInterrupt(interrupt);
+    pending_[interrupt] = false;
+}
+
+void Bench::interrupts() {
+    enter("interrupts()");
+    Backend::interrupts();
+    serviceInterrupts();
+}
+
+void Bench::noInterrupts() {
+    enter("noInterrupts()");
+    Backend::noInterrupts();
+}
+
+// An input changed level: its interrupt, if the mode matches, is flagged and served when
+// interrupts are on and no handler is running. A flag is one bit, as on a board: several edges
+// while interrupts are off give one call.
+void Bench::edge(uint8_t pin, int level) {
+    const int number = digitalPinToInterrupt(pin);
+    if (number < 0) {
+        return;
+    }
+    const Interrupt a = attached(static_cast<uint8_t>(number));
+    if (a.isr == nullptr) {
+        return;
+    }
+    const bool fires = a.mode == CHANGE || (a.mode == RISING && level == 1) ||
+                       (a.mode == FALLING && level == 0) || (a.mode == HIGH && level == 1) ||
+                       (a.mode == LOW && level == 0);
+    if (fires) {
+        pending_[number] = true;
+        serviceInterrupts();
+    }
+}
+
+// Flagged interrupts run lowest number first, one at a time: inside a handler interrupts are
+// off, and whatever falls due meanwhile waits for it to return.
+void Bench::serviceInterrupts() {
+    if (inHandler_ || !interruptsOn()) {
+        return;
+    }
+    struct InHandler {
+        bool& flag;
+        explicit InHandler(bool& f) : flag(f) { flag = true; }
+        ~InHandler() { flag = false; }
+        InHandler(const InHandler&) = delete;
+        InHandler& operator=(const InHandler&) = delete;
+    };
+    for (size_t n = 0; n < pending_.size(); ++n) {
+        if (!pending_[n]) {
+            continue;
+        }
+        pending_[n] = false;
+        void (*isr)() = attached(static_cast<uint8_t>(n)).isr;
+        if (isr != nullptr) {
+            {
+                const InHandler running(inHandler_);
+                isr();
+            }
+            // What fell due while it ran fires now, late, in time order.
+            if (nextDue_ <= now() && !dispatching_) {
+                dispatchTo(now());
+            }
+            if (!interruptsOn()) {
+                return;
+            }
+            n = static_cast<size_t>(-1);  // a handler may have flagged a lower number
+        }
+    }
 }
 
 // ---- Ports
@@ -512,6 +697,7 @@ void Bench::Pin::input(int level) {
     }
     inputLevel_ = l;
     bench_->record(Entry::Input, number_, l);
+    bench_->edge(number_, l);
 }
 
 Bench::Pin& Bench::Pin::set(int level) {

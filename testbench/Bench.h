@@ -219,8 +219,16 @@ class Bench final : public Backend {
     int serialPeek(uint8_t port) override;
     void serialFlush(uint8_t port) override;
 
-    // micros() as the board shows it; for the board interface's micros().
-    unsigned long micros();
+    unsigned long micros() override;
+    void delay(unsigned long ms) override;
+    void delayMicroseconds(unsigned int us) override;
+    unsigned long pulseIn(uint8_t pin, uint8_t state, unsigned long timeout) override;
+    void tone(uint8_t pin, unsigned int frequency, unsigned long duration) override;
+    void noTone(uint8_t pin) override;
+    void attachInterrupt(uint8_t interrupt, void (*isr)(), int mode) override;
+    void detachInterrupt(uint8_t interrupt) override;
+    void interrupts() override;
+    void noInterrupts() override;
 
   private:
     struct Event {
@@ -246,6 +254,12 @@ class Bench final : public Backend {
         }
     }
     void followWallClock();
+    // Fires what is due at or before now, so that a read sees it.
+    void settle() {
+        if (nextDue_ <= now()) {
+            dispatchTo(now());
+        }
+    }
     // The time a clock read shows; the read itself costs the idle step.
     uint64_t readClock();
     void moveTo(uint64_t t) {
@@ -260,6 +274,10 @@ class Bench final : public Backend {
         trace_.add(Entry{now(), kind, where, value});
     }
     void stubLine(const char* line);
+    void wait(uint64_t us);
+    int inputLevel(const Pin& p) const;
+    void edge(uint8_t pin, int level);
+    void serviceInterrupts();
     void lastWords() const;
 
     std::atomic<uint64_t> now_{0};
@@ -269,6 +287,9 @@ class Bench final : public Backend {
     std::vector<Event> events_;
     bool dispatching_ = false;
     bool realTime_ = false;
+    bool inHandler_ = false;
+    std::array<bool, 256> pending_{};
+    std::array<unsigned, 256> toneGeneration_{};
     uint64_t wallBase_ = 0;  // board time minus the wall clock's microseconds, in real time
     std::array<Port, kSerialPorts> ports_;
     std::array<Pin, 256> pins_;
