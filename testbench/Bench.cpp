@@ -472,36 +472,32 @@ unsigned long Bench::pulseIn(uint8_t pin, uint8_t state, unsigned long timeout) 
     enter("pulseIn()");
     const uint64_t deadline = now() + timeout;
     const int wanted = state != 0 ? 1 : 0;
-    uint64_t t = 0;
-    int level = 0;
-    // Reads the pin, then moves on by the idle step, but never past a scheduled change: a
-    // scripted pulse is measured to the microsecond.
-    auto observe = [&] {
+    uint64_t start = 0;
+    uint64_t end = 0;
+    // A pulse already under way is not measured: its end comes first, then the next start.
+    if (!awaitLevel(pin, 1 - wanted, deadline, end) || !awaitLevel(pin, wanted, deadline, start) ||
+        !awaitLevel(pin, 1 - wanted, deadline, end)) {
+        return 0;
+    }
+    return static_cast<unsigned long>(end - start);
+}
+
+bool Bench::awaitLevel(uint8_t pin, int level, uint64_t deadline, uint64_t& seen) {
+    for (;;) {
         settle();
-        t = now();
-        level = inputLevel(pins_[pin]);
+        seen = now();
+        if (seen >= deadline) {
+            return false;
+        }
+        const int l = inputLevel(pins_[pin]);
+        // The next reading comes an idle step later, but never after a scheduled change: a
+        // scripted pulse is measured to the microsecond.
         const uint64_t step = now() + std::max<uint64_t>(idleStep_, 1);
         moveTo(nextDue_ > now() && nextDue_ < step ? nextDue_ : step);
-        return t < deadline;
-    };
-    // A pulse already under way is not measured: wait for its end, then for the next start.
-    do {
-        if (!observe()) {
-            return 0;
-        }
-    } while (level == wanted);
-    while (level != wanted) {
-        if (!observe()) {
-            return 0;
+        if (l == level) {
+            return true;
         }
     }
-    const uint64_t start = t;
-    while (level == wanted) {
-        if (!observe()) {
-            return 0;
-        }
-    }
-    return static_cast<unsigned long>(t - start);
 }
 
 // A tone is recorded as its frequency on the pin, and its end as 0.

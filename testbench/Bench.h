@@ -275,6 +275,9 @@ class Bench final : public Backend {
     }
     void stubLine(const char* line);
     void wait(uint64_t us);
+    // Reads the pin until it shows `level` (true) or the deadline comes (false); `seen` is the
+    // time of the last reading.
+    bool awaitLevel(uint8_t pin, int level, uint64_t deadline, uint64_t& seen);
     int inputLevel(const Pin& p) const;
     void edge(uint8_t pin, int level);
     void serviceInterrupts();
