@@ -8,6 +8,10 @@
 
 #include "plants.h"
 
+// Every member compiled for both types, whether or not a test calls it.
+template class norv::Autotune<double>;
+template class norv::Autotune<float>;
+
 namespace {
 
 using plants::Plant;

@@ -13,6 +13,10 @@
 #include "controller_cases.h"
 #include "controller_loop.h"
 
+// Every member compiled for both types, whether or not a test calls it.
+template class norv::Controller<double>;
+template class norv::Controller<float>;
+
 namespace {
 
 // Exposes the cache, so tests can see that a setter which feeds it takes effect.
