@@ -13,6 +13,9 @@
 
 #include "Arduino.h"
 
+// Function names are parenthesised where they are declared, so that a macro of the same name,
+// defined before this header by code that brings its own, cannot rewrite the declaration.
+
 typedef bool boolean;
 
 constexpr double PI = 3.1415926535897932384626433832795;
@@ -27,8 +30,6 @@ constexpr double RAD_TO_DEG = 57.295779513082320876798154814105;
 // warning. When neither value is below the other, the second is the result. With `using
 // namespace std`, std::min and std::max win for two values of one type; they give the first
 // there, which differs only for a NaN or zeros of both signs.
-// The names are parenthesised so that a min or max macro defined before this header cannot
-// rewrite them.
 template <typename T, typename U>
 constexpr std::common_type_t<T, U>(min)(T a, U b) {
     using C = std::common_type_t<T, U>;
@@ -48,7 +49,7 @@ constexpr std::common_type_t<T, U>(max)(T a, U b) {
 // amt held within low..high, in the common type of the three. With low above high the result
 // is low for amounts below low and high otherwise, as the board's comparisons give it.
 template <typename T, typename L, typename H>
-constexpr std::common_type_t<T, L, H> constrain(T amt, L low, H high) {
+constexpr std::common_type_t<T, L, H>(constrain)(T amt, L low, H high) {
     using C = std::common_type_t<T, L, H>;
     const C a = static_cast<C>(amt);
     const C l = static_cast<C>(low);
@@ -57,14 +58,14 @@ constexpr std::common_type_t<T, L, H> constrain(T amt, L low, H high) {
 }
 
 template <typename T>
-constexpr auto sq(T x) -> decltype(x * x) {
+constexpr auto(sq)(T x) -> decltype(x * x) {
     return x * x;
 }
 
-constexpr double radians(double deg) {
+constexpr double(radians)(double deg) {
     return deg * DEG_TO_RAD;
 }
-constexpr double degrees(double rad) {
+constexpr double(degrees)(double rad) {
     return rad * RAD_TO_DEG;
 }
 
@@ -97,42 +98,42 @@ long random(long howSmall, long howBig);
 void randomSeed(unsigned long seed);
 
 // Bit `n` set: 1UL << n, for n in 0..63.
-constexpr unsigned long bit(unsigned int n) {
+constexpr unsigned long(bit)(unsigned int n) {
     return 1UL << n;
 }
 
 // Bit `n` of value, 0 or 1.
 template <typename T>
-constexpr auto bitRead(T value, unsigned int n) -> decltype((value >> n) & 1) {
+constexpr auto(bitRead)(T value, unsigned int n) -> decltype((value >> n) & 1) {
     return (value >> n) & 1;
 }
 
 // bitSet, bitClear and bitWrite change value in place and return it.
 template <typename T>
-T& bitSet(T& value, unsigned int n) {
-    value = static_cast<T>(value | static_cast<T>(bit(n)));
+T&(bitSet)(T& value, unsigned int n) {
+    value = static_cast<T>(value | static_cast<T>((bit)(n)));
     return value;
 }
 
 template <typename T>
-T& bitClear(T& value, unsigned int n) {
-    value = static_cast<T>(value & static_cast<T>(~bit(n)));
+T&(bitClear)(T& value, unsigned int n) {
+    value = static_cast<T>(value & static_cast<T>(~(bit)(n)));
     return value;
 }
 
 template <typename T>
-T& bitWrite(T& value, unsigned int n, bool on) {
-    return on ? bitSet(value, n) : bitClear(value, n);
+T&(bitWrite)(T& value, unsigned int n, bool on) {
+    return on ? (bitSet)(value, n) : (bitClear)(value, n);
 }
 
 template <typename T>
-constexpr byte lowByte(T w) {
+constexpr byte(lowByte)(T w) {
     return static_cast<byte>(w & 0xFF);
 }
 
 // Shifted as unsigned, so a negative value gives the byte of its two's complement.
 template <typename T>
-constexpr byte highByte(T w) {
+constexpr byte(highByte)(T w) {
     return static_cast<byte>((static_cast<std::make_unsigned_t<decltype(+w)>>(w) >> 8) & 0xFF);
 }
 

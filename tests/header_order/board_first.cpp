@@ -20,6 +20,9 @@ static_assert(is_same_v<decltype(round(2.5f)), float>, "std::round");
 
 unsigned long boardFirst(unsigned long elapsed, int limit) {
     const uint8_t small = static_cast<uint8_t>(max(limit, 0));
+    if (isnan(static_cast<double>(elapsed)) || isinf(floor(1.5))) {
+        return 0;
+    }
     return min(elapsed, limit) +
            static_cast<unsigned long>(llround(sqrt(static_cast<double>(small))));
 }
