@@ -200,8 +200,12 @@ void Bench::loop(const std::function<void()>& fn, uint64_t until) {
     const uint64_t step = std::max<uint64_t>(idleStep_, 1);
     while (now() < until) {
         watchdog_.arm();
+        const uint64_t before = now();
         fn();
-        moveTo(now() + step);
+        // A pass that did not move the clock still costs the idle step, so the loop ends.
+        if (now() == before) {
+            moveTo(now() + step);
+        }
     }
 }
 
@@ -310,8 +314,17 @@ int Bench::analogRead(uint8_t pin) {
     enter("analogRead()");
     settle();
     // Channel numbers stand for the analog pins, as on a board: analogRead(0) reads A0.
-    const Pin& p = pins_[pin < NUM_ANALOG_INPUTS ? pin + A0 : pin];
-    const int value = p.analogFn_ ? clampAnalog(p.analogFn_(now())) : p.analog_;
+    const uint8_t where = pin < NUM_ANALOG_INPUTS ? static_cast<uint8_t>(pin + A0) : pin;
+    Pin& p = pins_[where];
+    int value = p.analog_;
+    if (p.analogFn_) {
+        // What the program read of a function is recorded as the input's value when it changes.
+        value = clampAnalog(p.analogFn_(now()));
+        if (value != p.analog_) {
+            p.analog_ = value;
+            record(Entry::Analog, where, value);
+        }
+    }
     idle();
     return value;
 }

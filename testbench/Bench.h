@@ -145,7 +145,8 @@ class Bench final : public Backend {
         Pin& setAt(uint64_t t, int level);
         Pin& sequence(const std::vector<std::pair<uint64_t, int>>& steps);
         Pin& follow(std::function<int(uint64_t)> level);
-        // Analog input, the same ways, 0..1023 (values outside are clamped).
+        // Analog input, the same ways, 0..1023 (values outside are clamped). The values of a
+        // function enter the trace as the program reads them.
         Pin& setAnalog(int value);
         Pin& setAnalogAt(uint64_t t, int value);
         Pin& followAnalog(std::function<int(uint64_t)> value);
@@ -194,8 +195,8 @@ class Bench final : public Backend {
     void setHangLimit(std::chrono::milliseconds limit) { watchdog_.setLimit(limit); }
     // Runs fn as a guarded section: a HangError ends it if it runs past the limit.
     void run(const std::function<void()>& fn);
-    // Calls fn over and over, each pass a guarded section that costs at least the idle step,
-    // until board time reaches `until`.
+    // Calls fn over and over, each pass a guarded section, until board time reaches `until`. A
+    // pass that does not move the clock costs the idle step.
     void loop(const std::function<void()>& fn, uint64_t until);
     // setup() once, then loop() until board time reaches `until`.
     void runSketch(void (*setup)(), void (*loop)(), uint64_t until);

@@ -23,7 +23,7 @@ double wallMs(std::chrono::steady_clock::time_point since) {
 
 TEST(HangGuard, EndsASectionThatWaitsForATimeThatNeverComes) {
     Bench bench;
-    bench.setHangLimit(std::chrono::milliseconds(45));
+    bench.setHangLimit(std::chrono::milliseconds(20));
     std::string what;
     const char* lastCall = nullptr;
     uint64_t boardTime = 0;
@@ -39,6 +39,8 @@ TEST(HangGuard, EndsASectionThatWaitsForATimeThatNeverComes) {
         lastCall = e.lastCall;
         boardTime = e.boardTime;
     }
+    // A loaded machine may wake the watchdog late; 20 ms leaves room for that within 100.
+    EXPECT_GE(wallMs(start), 20.0);
     EXPECT_LT(wallMs(start), 100.0);
     ASSERT_NE(lastCall, nullptr) << "the section returned";
     EXPECT_STREQ(lastCall, "millis()");
