@@ -203,6 +203,7 @@ void Bench::loop(const std::function<void()>& fn, uint64_t until) {
         const uint64_t before = now();
         fn();
         // A pass that did not move the clock still costs the idle step, so the loop ends.
+        // cppcheck-suppress knownConditionTrueFalse ; fn() may move the clock
         if (now() == before) {
             moveTo(now() + step);
         }
