@@ -31,8 +31,18 @@ if(TARGET norv_host)
     install(FILES linux/avr/pgmspace.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host/avr")
     list(APPEND norv_installed norv_host)
 endif()
+# The sketch runner, the .ino converter (an imported executable to consumers) and
+# norv_add_sketch, which the package configuration includes.
+if(TARGET norv_sketch)
+    set_target_properties(norv_sketch PROPERTIES EXPORT_NAME sketch)
+    set_target_properties(norv_sketch_runner PROPERTIES EXPORT_NAME sketch_runner)
+    set_target_properties(norv_ino2cpp PROPERTIES EXPORT_NAME ino2cpp)
+    list(APPEND norv_installed norv_sketch_runner norv_sketch norv_ino2cpp)
+    install(FILES cmake/Sketch.cmake DESTINATION "${NORV_INSTALL_CMAKEDIR}" RENAME norvSketch.cmake)
+endif()
 install(TARGETS ${norv_installed} EXPORT norvTargets
-    ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+    ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"
+    RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(EXPORT norvTargets NAMESPACE norv:: DESTINATION "${NORV_INSTALL_CMAKEDIR}")
 
 # While the major version is 0, a minor release may break the interface: a request for 0.2

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Proves both ways of consuming norv: installs it into a temporary prefix and builds the examples
 # against it with find_package, then builds them again from this checkout with add_subdirectory.
-# Both programs must run the check's loop to the same trace, compiled without contraction.
+# Both programs must run the check's loop to the same trace, compiled without contraction, and
+# the example sketches must build with norv_add_sketch and run.
 # usage: examples/check.sh   (CXX picks the compiler, as for any CMake build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,6 +28,7 @@ run cmake --install "$work/norv" --prefix "$work/prefix" >/dev/null
 [[ "$(cd "$work/prefix" && find . -name Arduino.h)" == ./include/norv/host/Arduino.h ]] ||
     fail "Arduino.h is installed outside include/norv/host"
 [[ -f "$work/prefix/include/norv/pid/PID.h" ]] || fail "PID.h is not in include/norv/pid"
+[[ -x "$work/prefix/bin/norv-ino2cpp" ]] || fail "the sketch converter is not in bin/"
 cmp "$root/LICENSE" "$work/prefix/share/doc/norv/LICENSE" || fail "the licence is not installed"
 grep -q 'set(norv_LICENSE "MIT")' "$work"/prefix/lib*/cmake/norv/norvConfig.cmake ||
     fail "the package configuration does not name the licence"
@@ -69,6 +71,9 @@ consume() {
         fail "$name: the first step differs from the check's"
     grep -q $'^10000,30.000000,30.000000,' "$work/$name.csv" || fail "$name: the plant did not settle"
     tail -n 1 "$work/$name.csv"
+    # The sketches, built by norv_add_sketch, each run to its bound.
+    run ctest --test-dir "$work/$name" --output-on-failure --no-tests=error -R '^sketch\.' >/dev/null
+    echo "$name: the sketches run"
 }
 consume find_package -DCMAKE_PREFIX_PATH="$work/prefix"
 consume add_subdirectory -DNORV_SOURCE_DIR="$root"

@@ -15,12 +15,14 @@ echo "configuring the clang and fuzz presets for compile_commands.json"
 cmake --preset clang >/dev/null
 cmake --preset fuzz >/dev/null
 
-# The fuzz database repeats the library's units; only its own are analysed there.
-for db in "build/clang ." "build/fuzz /fuzz/"; do
+# The fuzz database repeats the library's units; only its own are analysed there. The units
+# generated from sketches are board-style user code: they must build warning-free, but their
+# style is their own.
+for db in "build/clang ^(?!.*/norv_sketch_)" "build/fuzz /fuzz/"; do
     read -r build only <<<"$db"
     echo "clang-tidy: $build"
     run-clang-tidy -quiet -j "$jobs" -p "$build" \
-        -header-filter="^$root/(PID\.h|Controller\.h|Autotune\.h|linux/|tests/|fuzz/|testbench/)" "$only" >"$build/clang-tidy.log" 2>&1 ||
+        -header-filter="^$root/(PID\.h|Controller\.h|Autotune\.h|linux/|sketch/|tests/|fuzz/|testbench/)" "$only" >"$build/clang-tidy.log" 2>&1 ||
         { grep -v '^clang-tidy' "$build/clang-tidy.log"; exit 1; }
     echo "cppcheck: $build"
     cppcheck --project="$build/compile_commands.json" --std=c++17 --library=googletest \

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "autotune_loop.h"
 #include "plants.h"
 
 // Every member compiled for both types, whether or not a test calls it.
@@ -271,5 +272,25 @@ INSTANTIATE_TEST_SUITE_P(
                     RuleRow{"SomeOvershoot", Rule::SomeOvershoot, 0.33, 0.5, 1 / 3.0},
                     RuleRow{"NoOvershoot", Rule::NoOvershoot, 0.2, 0.5, 1 / 3.0}),
     [](const testing::TestParamInfo<RuleRow>& info) { return std::string(info.param.name); });
+
+// The experiment the board programs run, pinned bit for bit; both plants end Done with the
+// cycle their closed forms give.
+TEST(AutotuneTest, BoardLoopTraceIsPinned) {
+    closed_loop::TraceHash doubles;
+    EXPECT_TRUE(autotune_loop::run<double>(doubles));
+    EXPECT_EQ(doubles.value, autotune_loop::kDoubleTraceHash) << std::hex << doubles.value;
+    closed_loop::TraceHash floats;
+    EXPECT_TRUE(autotune_loop::run<float>(floats));
+    EXPECT_EQ(floats.value, autotune_loop::kFloatTraceHash) << std::hex << floats.value;
+
+    closed_loop::TraceHash ignore;
+    const Tuner<double> lag = autotune_loop::run<double>(false, ignore);
+    const PlantRow lagRow = firstOrderRow();
+    EXPECT_NEAR(lag.getUltimatePeriod(), lagRow.exact.period, 0.02 * lagRow.exact.period);
+    const Tuner<double> integrator = autotune_loop::run<double>(true, ignore);
+    const PlantRow integratingPlant = integratingRow();
+    EXPECT_NEAR(integrator.getUltimatePeriod(), integratingPlant.exact.period,
+                0.01 * integratingPlant.exact.period);
+}
 
 }  // namespace

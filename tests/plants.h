@@ -24,10 +24,11 @@ class Plant {
         return Plant(gain, 0, 0, true, delay, dt);
     }
 
-    // Holds u for one step of dt; returns the measurement at the end of it.
-    double step(double u) {
+    // Holds u for one step of dt, with a load added at the plant's input after the dead time;
+    // returns the measurement at the end of the step.
+    double step(double u, double load = 0) {
         delayed.push_back(u);
-        const double x = gain * delayed.front();
+        const double x = gain * (delayed.front() + load);
         delayed.pop_front();
         if (integrator) {
             y += x * dt;
@@ -44,16 +45,6 @@ class Plant {
 
     double output() const { return y; }
 
-    // Starts the plant at rest at measurement y0, with an input u0 (gain * u0 = y0 for a lag,
-    // 0 for the integrator) already in the dead time.
-    void settle(double y0, double u0) {
-        y = y0;
-        x1 = y0;
-        for (double& u : delayed) {
-            u = u0;
-        }
-    }
-
     // Magnitude and unwrapped phase (rad) of the frequency response at w rad/s.
     double magnitude(double w) const {
         if (integrator) {
@@ -65,8 +56,6 @@ class Plant {
         const double lags = integrator ? M_PI / 2 : std::atan(w * tau1) + std::atan(w * tau2);
         return -w * delay - lags;
     }
-
-    double gainAtRest() const { return gain; }
 
   private:
     Plant(double gain, double tau1, double tau2, bool integrator, double delay, double dt)

@@ -9,6 +9,7 @@
 #define HIGH 0x1
 #define INPUT 0x0
 #define OUTPUT 0x1
+#define INPUT_PULLUP 0x2
 
 // The analog inputs follow the fourteen digital pins.
 static const unsigned char A0 = 14;

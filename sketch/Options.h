@@ -1,0 +1,33 @@
+// The sketch runner's command line. Each option is a row of one table, so adding an option is
+// adding a field here and a row there.
+#ifndef NORV_SKETCH_OPTIONS_H
+#define NORV_SKETCH_OPTIONS_H
+
+#include <optional>
+#include <string>
+
+namespace norv {
+namespace sketch {
+
+struct Options {
+    // The bounds of a run; it ends at the first one reached, and runs forever without one.
+    std::optional<unsigned long> loops;   // calls of loop()
+    std::optional<unsigned long> millis;  // millis() at which no further loop() starts
+    bool help = false;
+};
+
+struct Parsed {
+    Options options;
+    std::string error;  // empty when the command line was understood
+};
+
+// Reads argv[1..argc-1]. Values follow their option as the next argument or after '='.
+Parsed parse(int argc, const char* const* argv);
+
+// The usage text, listing every option.
+std::string usage(const char* program);
+
+}  // namespace sketch
+}  // namespace norv
+
+#endif  // NORV_SKETCH_OPTIONS_H

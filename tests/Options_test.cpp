@@ -1,0 +1,81 @@
+// The sketch runner's command line: bounds, help, and every way an option can be wrong.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Options.h"
+
+namespace {
+
+struct ParseCase {
+    const char* name;
+    std::vector<const char*> args;  // after the program name
+    std::optional<unsigned long> loops;
+    std::optional<unsigned long> millis;
+    bool help;
+    const char* error;  // "" when the line is understood
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const ParseCase kParseCases[] = {
+    {"NoOptionsNoBound", {}, {}, {}, false, ""},
+    {"Loops", {"--loops", "5"}, 5, {}, false, ""},
+    {"LoopsAfterEquals", {"--loops=5"}, 5, {}, false, ""},
+    {"LoopsZero", {"--loops", "0"}, 0, {}, false, ""},
+    {"Millis", {"--millis", "250"}, {}, 250, false, ""},
+    {"BothBounds", {"--millis=7", "--loops", "3"}, 3, 7, false, ""},
+    {"TheLastRepeatWins", {"--loops", "1", "--loops", "2"}, 2, {}, false, ""},
+    {"LargestCount", {"--loops", "18446744073709551615"}, 18446744073709551615UL, {}, false, ""},
+    {"Help", {"--help"}, {}, {}, true, ""},
+    {"CountOverflows",
+     {"--loops", "18446744073709551616"},
+     {},
+     {},
+     false,
+     "invalid value '18446744073709551616' for --loops"},
+    {"NegativeCount", {"--millis", "-5"}, {}, {}, false, "invalid value '-5' for --millis"},
+    {"SignedCount", {"--loops=+5"}, {}, {}, false, "invalid value '+5' for --loops"},
+    {"TrailingLetters", {"--loops", "5x"}, {}, {}, false, "invalid value '5x' for --loops"},
+    {"EmptyValue", {"--loops="}, {}, {}, false, "invalid value '' for --loops"},
+    {"MissingValue", {"--loops"}, {}, {}, false, "--loops needs a value N"},
+    {"FlagWithValue", {"--help=yes"}, {}, {}, false, "--help takes no value"},
+    {"UnknownOption", {"--loop", "5"}, {}, {}, false, "unknown option '--loop'"},
+    {"Argument", {"5"}, {}, {}, false, "unknown option '5'"},
+};
+
+class Parse : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(Parse, ReadsTheCommandLine) {
+    const ParseCase& c = GetParam();
+    std::vector<const char*> argv = {"sketch"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const norv::sketch::Parsed parsed =
+        norv::sketch::parse(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(parsed.error, c.error);
+    if (*c.error == '\0') {
+        EXPECT_EQ(parsed.options.loops, c.loops);
+        EXPECT_EQ(parsed.options.millis, c.millis);
+        EXPECT_EQ(parsed.options.help, c.help);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, Parse, testing::ValuesIn(kParseCases),
+                         [](const testing::TestParamInfo<ParseCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST(Usage, NamesTheProgramAndEveryOption) {
+    const std::string text = norv::sketch::usage("blink");
+    EXPECT_EQ(text.rfind("usage: blink [--loops N] [--millis T] [--help]\n", 0), 0u) << text;
+    for (const char* line : {"\n  --loops N     stop after N calls of loop()\n",
+                             "\n  --millis T    stop before", "\n  --help        print"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+}
+
+}  // namespace

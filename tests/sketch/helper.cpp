@@ -1,0 +1,5 @@
+#include "helper.h"
+
+int twice(int n) {
+    return 2 * n;
+}
