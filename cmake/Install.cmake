@@ -39,9 +39,6 @@ if(TARGET norv_testbench)
     install(FILES testbench/Bench.h testbench/BenchTest.h testbench/Export.h testbench/Trace.h
         testbench/Watchdog.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench")
     list(APPEND norv_installed norv_testbench)
-    set(NORV_FIND_THREADS "find_dependency(Threads)")
-else()
-    set(NORV_FIND_THREADS "")
 endif()
 # The sketch runner, the .ino converter (an imported executable to consumers) and
 # norv_add_sketch, which the package configuration includes.

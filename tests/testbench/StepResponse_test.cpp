@@ -1,9 +1,11 @@
 // The StepResponse sketch with a plant model behind its pins: a heater on pin 9 whose
 // temperature A0 measures, 0..60 degrees over the analog range.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "Arduino.h"
 #include "BenchTest.h"
+#include "Export.h"
 
 void setup();
 void loop();
@@ -54,6 +56,12 @@ TEST_F(StepResponse, SettlesAtTheSetPointThroughThePins) {
     EXPECT_FALSE(actuator.history(Entry::Pwm).empty());
     EXPECT_TRUE(norv::testbench::Printed(bench.serial(), "time_ms,setpoint,measurement,output"));
     EXPECT_TRUE(norv::testbench::Printed(bench.serial(), "\n10000,30.000000,"));
+
+    // testbench/plot/plot.sh asks for the recorded run to draw it.
+    const char* path = getenv("NORV_BENCH_TRACE");
+    if (path != nullptr) {
+        EXPECT_TRUE(norv::testbench::writeTrace(bench.trace(), path)) << path;
+    }
 }
 
 }  // namespace

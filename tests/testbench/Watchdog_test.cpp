@@ -3,6 +3,7 @@
 #include "Watchdog.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <string>
@@ -39,9 +40,11 @@ TEST(HangGuard, EndsASectionThatWaitsForATimeThatNeverComes) {
         lastCall = e.lastCall;
         boardTime = e.boardTime;
     }
-    // A loaded machine may wake the watchdog late; 20 ms leaves room for that within 100.
+    // A loaded machine may wake the watchdog late; 20 ms leaves room for that within 100. Runs
+    // under a memory checker or the sanitizers (which set NORV_TESTBENCH_HANG_MS) switch threads
+    // too seldom to promise that.
     EXPECT_GE(wallMs(start), 20.0);
-    EXPECT_LT(wallMs(start), 100.0);
+    EXPECT_LT(wallMs(start), getenv("NORV_TESTBENCH_HANG_MS") == nullptr ? 100.0 : 1000.0);
     ASSERT_NE(lastCall, nullptr) << "the section returned";
     EXPECT_STREQ(lastCall, "millis()");
     EXPECT_GT(boardTime, 0u);
