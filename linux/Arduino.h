@@ -1,7 +1,7 @@
 // Host emulation of the board programming interface, so board code builds and runs unchanged on
 // Linux: clock, pins and servo print what they are asked to do; Print formats text for any byte
 // device; Stream adds timed reads, parsing and string finding; Serial is the console. Nothing
-// here allocates on the heap.
+// here allocates on the heap but String (WString.h) and the Stream reads that return one.
 #ifndef NORV_LINUX_ARDUINO_H
 #define NORV_LINUX_ARDUINO_H
 
@@ -12,6 +12,8 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include "WString.h"
 
 typedef uint8_t byte;
 
@@ -120,6 +122,8 @@ class Print {
     size_t print(double n, int digits = 2);
     size_t print(const Printable& x);
     size_t print(const __FlashStringHelper* str);
+    // All of its bytes, a zero byte included.
+    size_t print(const String& s);
 
     // As print, then a carriage return and a line feed.
     size_t println();
@@ -133,6 +137,7 @@ class Print {
     size_t println(double n, int digits = 2);
     size_t println(const Printable& x);
     size_t println(const __FlashStringHelper* str);
+    size_t println(const String& s);
 
   protected:
     // Devices are not deleted through a Print pointer, so the destructor need not be virtual.
@@ -200,6 +205,10 @@ class Stream : public Print {
     // As readBytes, and also stops at the terminator, which is consumed but not stored.
     size_t readBytesUntil(char terminator, char* buffer, size_t length);
     size_t readBytesUntil(char terminator, uint8_t* buffer, size_t length);
+    // What arrives until a read times out (or the terminator, consumed but not kept, arrives),
+    // as a String: these two allocate, as Strings do.
+    String readString();
+    String readStringUntil(char terminator);
 
   protected:
     // One string being looked for: `index` leading characters of it match the latest input.

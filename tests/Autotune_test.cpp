@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -129,6 +130,34 @@ TEST_P(Relay, RollingClockGivesTheSameResult) {
 INSTANTIATE_TEST_SUITE_P(Autotune, Relay,
                          testing::Values(firstOrderRow(), secondOrderRow(), integratingRow()),
                          rowName);
+
+// White measurement noise of standard deviation 0.01, well inside a hysteresis of 0.1, moves
+// neither result by more than 2 %: the relay does not chatter on it.
+TEST(AutotuneTest, HysteresisRidesOutMeasurementNoise) {
+    const auto run = [](double sigma) {
+        Tuner<double> tuner(0, 0, 1, 0.1);
+        Plant plant = Plant::firstOrder(2, 5, 1, kDt);
+        uint64_t state = 0x9e3779b97f4a7c15ULL;
+        double y = 0;
+        for (unsigned long t = 0; t < 1000000 && tuner.getState() == State::Running; t += kStepMs) {
+            double noise = -6;  // twelve uniform draws less six: unit variance
+            for (int k = 0; k < 12; ++k) {
+                state ^= state << 13;
+                state ^= state >> 7;
+                state ^= state << 17;
+                noise += static_cast<double>(state >> 11) * 0x1p-53;
+            }
+            y = plant.step(tuner.setInput(y + sigma * noise, t));
+        }
+        return tuner;
+    };
+    const Tuner<double> clean = run(0);
+    const Tuner<double> noisy = run(0.01);
+    ASSERT_EQ(noisy.getState(), State::Done);
+    EXPECT_NEAR(noisy.getUltimateGain(), clean.getUltimateGain(), 0.02 * clean.getUltimateGain());
+    EXPECT_NEAR(noisy.getUltimatePeriod(), clean.getUltimatePeriod(),
+                0.02 * clean.getUltimatePeriod());
+}
 
 TEST(AutotuneTest, RelaySwitchesPastTheHysteresisOnly) {
     struct Feed {

@@ -1,6 +1,7 @@
-// Shows that no operation of the controller, Print, Stream, Serial, the board stubs or the rest of
-// the board interface allocates: this binary replaces the global allocation functions with ones
-// that count, and runs every operation between two readings of the count.
+// Shows that no operation of the controller, Print, Stream, Serial, EEPROM, the board stubs or
+// the rest of the board interface allocates: this binary replaces the global allocation functions
+// with ones that count, and runs every operation between two readings of the count. String is the
+// one part that allocates, as on a board; what uses one allocates only through it.
 //
 // operator new and delete are replaced in every build. malloc, calloc and realloc are replaced
 // too (forwarding to the C library's own entry points, so that the C library's internal calls
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "Controller.h"
+#include "EEPROM.h"
 #include "PID.h"
 #include "capture.h"
 #include "devices.h"
@@ -416,6 +418,83 @@ TEST(NoHeap, BoardAdditions) {
     EXPECT_NE(text.find("Set pin[8] tone off\n"), std::string::npos);
     EXPECT_NE(text.find("flashflash\r\nflash"), std::string::npos);
     EXPECT_EQ(out.text(), "flashflash\r\nflash");
+}
+
+void driveEEPROM(EEPROMClass& memory, const char* path) {
+    memory.attachFile(path);
+    memory.write(0, 1);
+    memory.update(1, 2);
+    memory[2] = 3;
+    memory[2] += 1;
+    memory[3] = memory[2];
+    memory.put(10, 2.5);
+    double d = 0;
+    memory.get(10, d);
+    for (EERef cell : memory) {
+        result = cell;
+    }
+    result = memory.read(5) + memory.length() + d;
+    memory.write(-1, 0);
+    memory.detachFile();
+    memory.write(0, 9);
+}
+
+TEST(NoHeap, EEPROMAndItsFile) {
+    char dir[] = "/tmp/no_heap_test.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/eeprom";
+    const std::string other = std::string(dir) + "/other";
+    EXPECT_EQ(allocationsDuring([&path] { driveEEPROM(EEPROM, path.c_str()); }), 0u);
+    EEPROMClass local;
+    EXPECT_EQ(allocationsDuring([&other, &local] { driveEEPROM(local, other.c_str()); }), 0u);
+    EXPECT_EQ(remove(path.c_str()), 0);  // both were written
+    EXPECT_EQ(remove(other.c_str()), 0);
+    EXPECT_EQ(rmdir(dir), 0);
+}
+
+TEST(NoHeap, StringOnlyWhenItNeedsRoom) {
+    // Arguments that are Strings are made before the count: a text given where a String is
+    // expected becomes a temporary String, which allocates.
+    const String text("some text");
+    const String needle("text");
+    const String prefix("some");
+    Recorder out;
+    EXPECT_EQ(allocationsDuring([&] {
+                  const String empty;
+                  out.print(text);
+                  out.println(text);
+                  result = text.indexOf(needle) + text.lastIndexOf('e') + text.compareTo(empty) +
+                           static_cast<double>(text == "x") + text.toInt() + text.toFloat();
+                  result = static_cast<double>(text.startsWith(prefix)) + text.charAt(2);
+                  char buf[4];
+                  text.toCharArray(buf, sizeof buf);
+                  const String none = text.substring(4, 4);
+                  result = none.length();
+              }),
+              0u);
+    ScriptedStream nothing("", 0);
+    EXPECT_EQ(allocationsDuring([&nothing] {
+                  result = nothing.readString().length() + nothing.readStringUntil('\n').length();
+              }),
+              0u);
+}
+
+TEST(NoHeap, ReadStringAllocatesOnlyThroughString) {
+    if (!kCountsMalloc) {
+        GTEST_SKIP() << "malloc belongs to the sanitizer in this build";
+    }
+    const char input[] = "a line of text";
+    ScriptedStream in(input, sizeof input - 1);
+    const unsigned long reading = allocationsDuring([&in] { result = in.readString().length(); });
+    const unsigned long building = allocationsDuring([&input] {
+        String s;
+        for (const char* c = input; *c != '\0'; ++c) {
+            s += *c;
+        }
+        result = s.length();
+    });
+    EXPECT_GT(reading, 0u);
+    EXPECT_EQ(reading, building);
 }
 
 }  // namespace
