@@ -12,6 +12,8 @@ GOALS = {
     ("pid_step", "inline"): 1.05,
     ("print_dec", "snprintf"): 1 / 2,
     ("print_double_2", "snprintf"): 1 / 3,
+    ("seam_millis", "before"): 1.05,
+    ("seam_stub_lines", "before"): 1.05,
 }
 
 

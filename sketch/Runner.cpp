@@ -79,6 +79,7 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
             const uint64_t before = bench.now();
             call(loop);
             // A pass that did not move the clock costs the idle step, so a bound in time comes.
+            // cppcheck-suppress knownConditionTrueFalse ; loop() may move the clock
             if (options.virtualTime && bench.now() == before) {
                 bench.advance(bench.idleStep());
             }
