@@ -21,6 +21,7 @@ norv_example_sketch(BlinkWithoutDelay --millis 600 EXPECT
 norv_example_sketch(AnalogSerial --loops 3 EXPECT "^(A0 = [0-9]+ \\([0-5]\\.[0-9][0-9] V\\)\r\n)+$")
 norv_example_sketch(StepResponse --loops 1000 EXPECT "\n10000,30\\.000000,30\\.000000,")
 norv_example_sketch(PIDBlink --millis 1200)
+norv_example_sketch(ControllerLimits --millis 1000)
 norv_example_sketch(RelayAutotune --millis 1000)
 
 # On the test bench: a blink of 10 board seconds finishes at once, and its trace shows the LED's

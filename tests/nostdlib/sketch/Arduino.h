@@ -11,6 +11,11 @@
 #define OUTPUT 0x1
 #define INPUT_PULLUP 0x2
 
+// amt held to [low, high]: low below it, high above it.
+#define constrain(amt, low, high) ((amt) < (low) ? (low) : ((amt) > (high) ? (high) : (amt)))
+
+typedef unsigned char byte;
+
 // The analog inputs follow the fourteen digital pins.
 static const unsigned char A0 = 14;
 static const unsigned char LED_BUILTIN = 13;
