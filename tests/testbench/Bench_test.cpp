@@ -335,6 +335,11 @@ struct ModeRow {
     std::vector<uint64_t> times;
 };
 
+// By name: printed as bytes, the row's padding would be read uninitialised.
+void PrintTo(const ModeRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class InterruptModes : public Interrupts, public testing::WithParamInterface<ModeRow> {};
 
 TEST_P(InterruptModes, FireOnTheirEdges) {

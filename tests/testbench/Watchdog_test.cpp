@@ -41,10 +41,11 @@ TEST(HangGuard, EndsASectionThatWaitsForATimeThatNeverComes) {
         boardTime = e.boardTime;
     }
     // A loaded machine may wake the watchdog late; 20 ms leaves room for that within 100. Runs
-    // under a memory checker or the sanitizers (which set NORV_TESTBENCH_HANG_MS) switch threads
-    // too seldom to promise that.
+    // under a memory checker or the sanitizers set a limit of their own (NORV_TESTBENCH_HANG_MS)
+    // and switch threads too seldom to promise more than an end within ten such limits.
+    const char* limit = getenv("NORV_TESTBENCH_HANG_MS");
     EXPECT_GE(wallMs(start), 20.0);
-    EXPECT_LT(wallMs(start), getenv("NORV_TESTBENCH_HANG_MS") == nullptr ? 100.0 : 1000.0);
+    EXPECT_LT(wallMs(start), limit == nullptr ? 100.0 : 10.0 * atof(limit));
     ASSERT_NE(lastCall, nullptr) << "the section returned";
     EXPECT_STREQ(lastCall, "millis()");
     EXPECT_GT(boardTime, 0u);
