@@ -105,9 +105,7 @@ class Controller {
 
     // Feeds a measurement taken now: by the board clock, or one period after the previous one
     // in fixed-period mode (then the clock is not read, so a timer interrupt may call it).
-    V setInput(V value) {
-        return has(FIXED_PERIOD) ? feed(value, lastTime, false) : feed(value, millis(), true);
-    }
+    V setInput(V value) { return feed(value, has(FIXED_PERIOD) ? lastTime : millis(), true); }
 
     // Feeds a measurement taken at time t (ms). The interval wraps like any unsigned difference;
     // the first feed only takes note of the time. In fixed-period mode the period is the
