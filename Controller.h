@@ -1,7 +1,7 @@
 // norv::Controller<V>: the PID controller for real plants, beside the exact PID<V>. Output and
 // integral limits, anti-windup, set-point weights, a derivative filter, feed-forward, manual
 // mode, reverse action and a fixed period, each chosen at run time. Header-only template;
-// PID.cpp instantiates it for double and float.
+// the tests and the board programs instantiate it for double and float.
 //
 // Same rules as PID.h: the step below is written in the order that fixes its rounding, so build
 // with multiply-add contraction off (-ffp-contract=off; norv::pid carries it) and never with
@@ -101,42 +101,20 @@ class Controller {
           nonFinite(0),
           status(0),
           antiWindup(CONDITIONAL_INTEGRATION),
-          manual(false),
-          reverse(false),
-          fixedPeriod(false),
-          bumpless(true),
-          outputLimited(false),
-          integralLimited(false) {}
+          options(BUMPLESS) {}
 
     // Feeds a measurement taken now: by the board clock, or one period after the previous one
     // in fixed-period mode (then the clock is not read, so a timer interrupt may call it).
-    V setInput(V value) {
-        return fixedPeriod ? update(value, lastTime) : setInput(value, millis());
-    }
+    V setInput(V value) { return feed(value, has(FIXED_PERIOD) ? lastTime : millis(), true); }
 
     // Feeds a measurement taken at time t (ms). The interval wraps like any unsigned difference;
     // the first feed only takes note of the time. In fixed-period mode the period is the
     // interval and t is not looked at. A non-finite value leaves the time stamp too.
-    V setInput(V value, unsigned long t) {
-        if (!isFinite(value)) {
-            return skip();
-        }
-        if (fixedPeriod) {
-            return step(value, lastTime);
-        }
-        const unsigned long interval = (status & STARTED) != 0 ? t - lastTime : 0;
-        lastTime = t;
-        return step(value, interval);
-    }
+    V setInput(V value, unsigned long t) { return feed(value, t, true); }
 
     // One step for a measurement taken `interval` ms after the previous one. Does not touch the
     // time stamp. Returns the output.
-    V update(V feedback, unsigned long interval) {
-        if (!isFinite(feedback)) {
-            return skip();
-        }
-        return step(feedback, interval);
-    }
+    V update(V feedback, unsigned long interval) { return feed(feedback, interval, false); }
 
     V getOutput() const { return output; }
 
@@ -144,8 +122,8 @@ class Controller {
     // the output goes on from where it was (off with setBumpless(false)). Reverse action keeps
     // the gains negated, which negates every term exactly.
     Controller& setKp(V value) {
-        const V signedValue = reverse ? -value : value;
-        if (bumpless && (status & STARTED) != 0 && !manual) {
+        const V signedValue = has(REVERSE) ? -value : value;
+        if (has(BUMPLESS) && (status & STARTED) != 0 && !has(MANUAL)) {
             integral = limitIntegral(integral + (kp * ep - signedValue * ep));
         }
         kp = signedValue;
@@ -154,20 +132,20 @@ class Controller {
         }
         return *this;
     }
-    V getKp() const { return reverse ? -kp : kp; }
+    V getKp() const { return has(REVERSE) ? -kp : kp; }
     Controller& setKi(V value) {
-        ki = reverse ? -value : value;
+        ki = has(REVERSE) ? -value : value;
         return *this;
     }
-    V getKi() const { return reverse ? -ki : ki; }
+    V getKi() const { return has(REVERSE) ? -ki : ki; }
     Controller& setKd(V value) {
-        kd = reverse ? -value : value;
+        kd = has(REVERSE) ? -value : value;
         refresh();
         return *this;
     }
-    V getKd() const { return reverse ? -kd : kd; }
+    V getKd() const { return has(REVERSE) ? -kd : kd; }
     Controller& setBumpless(bool on) {
-        bumpless = on;
+        turn(BUMPLESS, on);
         return *this;
     }
 
@@ -183,7 +161,7 @@ class Controller {
         if (min <= max) {
             outMin = min;
             outMax = max;
-            outputLimited = true;
+            turn(OUTPUT_LIMITED, true);
             output = limitOutput(output);
         }
         return *this;
@@ -194,7 +172,7 @@ class Controller {
         if (min <= max) {
             intMin = min;
             intMax = max;
-            integralLimited = true;
+            turn(INTEGRAL_LIMITED, true);
             integral = limitIntegral(integral);
         }
         return *this;
@@ -266,13 +244,13 @@ class Controller {
     // Manual mode holds the output that setOutput gives (the latest automatic one at first) and
     // keeps the integral tracking it, so that automatic mode goes on from it without a jump.
     Controller& setMode(Mode mode) {
-        if (mode == AUTOMATIC_MODE && manual) {
+        if (mode == AUTOMATIC_MODE && has(MANUAL)) {
             track(kp * ep);
         }
-        manual = mode == MANUAL_MODE;
+        turn(MANUAL, mode == MANUAL_MODE);
         return *this;
     }
-    Mode getMode() const { return manual ? MANUAL_MODE : AUTOMATIC_MODE; }
+    Mode getMode() const { return has(MANUAL) ? MANUAL_MODE : AUTOMATIC_MODE; }
     // Sets the output now, limited; the integral follows, so the next step goes on from it.
     Controller& setOutput(V value) {
         if (isFinite(value)) {
@@ -284,8 +262,8 @@ class Controller {
 
     // Best chosen before the first step: the state built so far keeps its sign.
     Controller& setDirection(Direction direction) {
-        if (reverse != (direction == REVERSE_ACTION)) {
-            reverse = !reverse;
+        if (has(REVERSE) != (direction == REVERSE_ACTION)) {
+            turn(REVERSE, !has(REVERSE));
             kp = -kp;
             ki = -ki;
             kd = -kd;
@@ -293,20 +271,20 @@ class Controller {
         }
         return *this;
     }
-    Direction getDirection() const { return reverse ? REVERSE_ACTION : DIRECT_ACTION; }
+    Direction getDirection() const { return has(REVERSE) ? REVERSE_ACTION : DIRECT_ACTION; }
 
     // A period (ms) above 0 makes every setInput a step of that period; 0 goes back to measured
     // intervals, where the next feed is taken as a first one.
     Controller& setPeriod(unsigned long ms) {
         if (ms != 0) {
             lastTime = ms;
-        } else if (fixedPeriod) {
+        } else if (has(FIXED_PERIOD)) {
             status &= static_cast<unsigned char>(~STARTED);
         }
-        fixedPeriod = ms != 0;
+        turn(FIXED_PERIOD, ms != 0);
         return *this;
     }
-    unsigned long getPeriod() const { return fixedPeriod ? lastTime : 0; }
+    unsigned long getPeriod() const { return has(FIXED_PERIOD) ? lastTime : 0; }
 
     // The terms of the latest step, for logging and tuning; I is the integral.
     V getP() const { return kp * ep; }
@@ -337,6 +315,19 @@ class Controller {
 
     // What the latest step left behind: it ran, and its output sat on the upper or lower limit.
     enum Status { STARTED = 1, AT_UPPER = 2, AT_LOWER = 4 };
+    // Settings kept as bits of one byte, so that the step reads them all at once.
+    enum Option {
+        MANUAL = 1,
+        REVERSE = 2,
+        FIXED_PERIOD = 4,
+        BUMPLESS = 8,
+        OUTPUT_LIMITED = 16,
+        INTEGRAL_LIMITED = 32
+    };
+    bool has(Option option) const { return (options & option) != 0; }
+    void turn(Option option, bool on) {
+        options = static_cast<unsigned char>(on ? options | option : options & ~option);
+    }
 
     static Word bitsOf(V v) {
         Word w;
@@ -370,13 +361,13 @@ class Controller {
     }
 
     V limitOutput(V v) const {
-        if (!outputLimited) {
+        if (!has(OUTPUT_LIMITED)) {
             return v;
         }
         return v > outMax ? outMax : v < outMin ? outMin : v;
     }
     V limitIntegral(V v) const {
-        if (!integralLimited) {
+        if (!has(INTEGRAL_LIMITED)) {
             return v;
         }
         return v > intMax ? intMax : v < intMin ? intMin : v;
@@ -422,19 +413,39 @@ class Controller {
     static const bool kSkipKnown = false;
 #endif
 
-    V step(V y, unsigned long interval) {
+    // Every feed comes here, so that the step is written out once, inside it. stamped: t is a
+    // time stamp (the period stands in for it in fixed-period mode); else t is the interval.
+    V feed(V y, unsigned long t, bool stamped) {
+        if (!isFinite(y)) {
+            return skip();
+        }
+        unsigned long interval = t;
+        if (stamped) {
+            if (has(FIXED_PERIOD)) {
+                interval = lastTime;
+            } else {
+                interval = (status & STARTED) != 0 ? t - lastTime : 0;
+                lastTime = t;
+            }
+        }
         return stepAs<kSkipKnown>(y, interval);
     }
 
+    // The step works on locals and stores each piece of state once: a store through `this`
+    // would otherwise make the compiler load every setting of the same type again.
     template <bool Skip>
     V stepAs(V y, unsigned long interval) {
-        const V e = target - y;
-        const V pe = Skip && isOne(pWeight) ? e : pWeight * target - y;
-        const V ed =
-            Skip && isZero(dWeight) && isFinite(target) && !isZero(y) ? -y : dWeight * target - y;
-        const V delta = (status & STARTED) != 0 ? ed - edPrevious : V(0);
+        const unsigned char last = status;
+        const unsigned char settings = options;
+        const unsigned char windup = antiWindup;
+        const V r = target;
+        const V e = r - y;
+        const V pe = Skip && isOne(pWeight) ? e : pWeight * r - y;
+        const V ed = Skip && isZero(dWeight) && isFinite(r) && !isZero(y) ? -y : dWeight * r - y;
+        const V delta = (last & STARTED) != 0 ? ed - edPrevious : V(0);
         edPrevious = ed;
         ep = pe;
+        V d = derivative;
         if (interval != 0) {
             if (interval != key) {
                 key = interval;
@@ -442,33 +453,36 @@ class Controller {
                 refresh();
             }
             const V change = db * delta;
-            derivative = Skip && isZero(da) && isFinite(derivative) && !isZero(change)
-                             ? change
-                             : da * derivative + change;
+            d = Skip && isZero(da) && isFinite(d) && !isZero(change) ? change : da * d + change;
+            derivative = d;
         }
-        const V p = kp * ep;
-        if (manual) {
+        const V p = kp * pe;
+        if ((settings & MANUAL) != 0) {
             status = STARTED;
             track(p);
             return output;
         }
+        V i = integral;
+        const V h = dt;
         if (interval != 0) {
-            const V inc = (ki * e) * dt;
+            const V inc = (ki * e) * h;
             const unsigned into = isNegative(inc) ? AT_LOWER : AT_UPPER;
-            if (antiWindup != CONDITIONAL_INTEGRATION || (status & into) == 0) {
-                integral = integral + inc;
-                if (!Skip || integralLimited) {
-                    integral = integral > intMax ? intMax : integral < intMin ? intMin : integral;
+            if (windup != CONDITIONAL_INTEGRATION || (last & into) == 0) {
+                i = i + inc;
+                // Without limits they are -inf and +inf, which leave every value as it is.
+                if ((settings & INTEGRAL_LIMITED) != 0) {
+                    i = i > intMax ? intMax : i < intMin ? intMin : i;
                 }
             }
         }
-        V v = (p + integral) + derivative;
-        if (!(Skip && isZero(feedForward) && !isZero(v))) {
-            v = v + feedForward;
+        V v = (p + i) + d;
+        const V ff = feedForward;
+        if (!(Skip && isZero(ff) && !isZero(v))) {
+            v = v + ff;
         }
         unsigned char next = STARTED;
         V u = v;
-        if (!Skip || outputLimited) {
+        if ((settings & OUTPUT_LIMITED) != 0) {
             if (v > outMax) {
                 u = outMax;
                 next = STARTED | AT_UPPER;
@@ -479,9 +493,13 @@ class Controller {
         }
         output = u;
         status = next;
-        if (antiWindup == BACK_CALCULATION && next != STARTED && interval != 0) {
-            integral = limitIntegral(integral + ((u - v) * inverseTracking) * dt);
+        if (windup == BACK_CALCULATION && next != STARTED && interval != 0) {
+            i = i + ((u - v) * inverseTracking) * h;
+            if ((settings & INTEGRAL_LIMITED) != 0) {
+                i = i > intMax ? intMax : i < intMin ? intMin : i;
+            }
         }
+        integral = i;
         return u;
     }
 
@@ -503,13 +521,8 @@ class Controller {
     unsigned long key;
     unsigned char nonFinite;
     unsigned char status;
-    unsigned char antiWindup : 2;
-    bool manual : 1;
-    bool reverse : 1;
-    bool fixedPeriod : 1;
-    bool bumpless : 1;
-    bool outputLimited : 1;
-    bool integralLimited : 1;
+    unsigned char antiWindup;
+    unsigned char options;  // the Option bits that are on
 };
 
 }  // namespace norv

@@ -50,7 +50,7 @@ struct Twin : norv::Controller<V> {
         if (!C::isFinite(value)) {
             return this->skip();
         }
-        if (this->fixedPeriod) {
+        if (this->has(C::FIXED_PERIOD)) {
             return this->template stepAs<!C::kSkipKnown>(value, this->lastTime);
         }
         const unsigned long interval = (this->status & C::STARTED) != 0 ? t - this->lastTime : 0;

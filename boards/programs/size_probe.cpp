@@ -26,6 +26,13 @@ volatile double& input<double>() {
     return doubleValue;
 }
 
+// Makes the controller's state unknown to the compiler, so that the step is built whole and
+// not folded for the state a fresh controller starts from.
+template <typename C>
+void opaque(C& c) {
+    __asm__ __volatile__("" : : "r"(&c) : "memory");
+}
+
 #if defined(NORV_PROBE_TYPICAL)
 // What a board program commonly uses: limits, a set point, the timed feed and the output.
 template <typename V>
@@ -33,6 +40,7 @@ void use() {
     const V v = input<V>();
     norv::Controller<V> c(v, v, v);
     c.setOutputLimits(v, v).setTarget(v);
+    opaque(c);
     c.setInput(v);
     input<V>() = c.getOutput();
 }
@@ -50,6 +58,7 @@ void use() {
     c.setProportionalWeight(v).setDerivativeWeight(v).setFeedForward(v);
     c.setFilterTime(v).setFilterN(v);
     c.setDirection(static_cast<typename C::Direction>(n)).setPeriod(n);
+    opaque(c);
     c.setInput(v);
     c.setInput(v, n);
     V out = c.update(v, n);
