@@ -12,24 +12,26 @@
 // no kick), no derivative filter, no feed-forward, automatic mode, direct action, intervals
 // measured from time stamps, bumpless gain changes on.
 //
-// One step for measurement y over an interval of h ms, dt = h / 1000 s (P, I and D are in output
+// One step for measurement y over an interval of h ms, in this order (P, I and D are in output
 // units; the integral I is the I term itself, so a change of ki moves nothing):
 //  0. y not finite (NaN, +-inf): no step. Output and state stay; the non-finite count rises.
-//  1. e = r - y; ep = b * r - y (e itself when b is 1); ed = c * r - y (-y when c is 0).
+//  1. e = r - y; ep = b * r - y; ed = c * r - y.
 //  2. delta = ed - edPrevious (0 on the first step); edPrevious = ed.
-//  3. Reverse action negates e, ep and delta.
-//  4. For a new interval h (and after a setter that feeds them): dt as PID<V> computes it;
-//     tf the filter time (kd / (kp * N) when given as N; 0 when not positive and finite);
-//     g = 1 / (tf + dt); da = tf * g; db = kd * g. A repeated interval divides nothing.
-//  5. If h != 0: D = da * D + db * delta (D = db * delta without a filter). If h == 0, D stays.
-//  6. P = kp * ep.
-//  7. Manual mode: I = limitI(output - ((P + D) + ff)), the output stays; the step ends here.
-//  8. If h != 0: inc = (ki * e) * dt. Conditional integration drops inc when the output applied
+//  3. For a new interval h: dt = V(h) / 1000 in V, and the derivative's coefficients, worked
+//     out again by the setters that feed them (so a repeated interval divides nothing):
+//     no filter: da = 0, db = kd / dt; time constant tf: g = 1 / (tf + dt), da = tf * g,
+//     db = kd * g; N (when kd * kp * N > 0): g = 1 / (kd + kp * N * dt), da = kd * g,
+//     db = da * (kp * N), which is the time constant kd / (kp * N).
+//  4. If h != 0: D = da * D + db * delta. If h == 0, D stays.
+//  5. P = kp * ep.
+//  6. Manual mode: I = limitI(output - ((P + D) + ff)), the output stays; the step ends here.
+//  7. If h != 0: inc = (ki * e) * dt. Conditional integration drops inc when the output applied
 //     over the interval sat on a limit and inc's sign points into it; else I = limitI(I + inc).
-//  9. v = (P + I) + D; v = v + ff when ff is not zero.
-// 10. output = v limited to [outMin, outMax]; it sat high or low when v was beyond a limit.
-// 11. Back-calculation, if it sat and h != 0: I = limitI(I + ((output - v) * (1 / Tt)) * dt).
-// limitI(x) is x limited to the integral limits when they are set.
+//  8. v = ((P + I) + D) + ff.
+//  9. output = v limited to [outMin, outMax]; it sat high or low when v was beyond a limit.
+// 10. Back-calculation, if it sat and h != 0: I = limitI(I + ((output - v) * (1 / Tt)) * dt).
+// limitI(x) is x limited to the integral limits (none: -inf, +inf). Reverse action keeps kp,
+// ki and kd negated, which negates P, I and D exactly.
 #ifndef NORV_CONTROLLER_H
 #define NORV_CONTROLLER_H
 
@@ -97,40 +99,32 @@ class Controller {
           lastTime(0),
           key(0),
           nonFinite(0),
+          status(0),
           antiWindup(CONDITIONAL_INTEGRATION),
           manual(false),
           reverse(false),
           fixedPeriod(false),
-          stale(true),
-          started(false),
-          filterIsN(false),
-          filtered(false),
           bumpless(true),
-          high(false),
-          low(false),
           outputLimited(false),
-          integralLimited(false),
-          unitPWeight(true),
-          zeroDWeight(true),
-          withFeedForward(false) {}
+          integralLimited(false) {}
 
     // Feeds a measurement taken now: by the board clock, or one period after the previous one
     // in fixed-period mode (then the clock is not read, so a timer interrupt may call it).
-    V setInput(V value) { return fixedPeriod ? update(value, key) : setInput(value, millis()); }
+    V setInput(V value) {
+        return fixedPeriod ? update(value, lastTime) : setInput(value, millis());
+    }
 
     // Feeds a measurement taken at time t (ms). The interval wraps like any unsigned difference;
     // the first feed only takes note of the time. In fixed-period mode the period is the
-    // interval. A non-finite value leaves the time stamp too.
+    // interval and t is not looked at. A non-finite value leaves the time stamp too.
     V setInput(V value, unsigned long t) {
         if (!isFinite(value)) {
             return skip();
         }
-        unsigned long interval = t - lastTime;
         if (fixedPeriod) {
-            interval = key;
-        } else if (!started) {
-            interval = 0;
+            return step(value, lastTime);
         }
+        const unsigned long interval = (status & STARTED) != 0 ? t - lastTime : 0;
         lastTime = t;
         return step(value, interval);
     }
@@ -147,27 +141,31 @@ class Controller {
     V getOutput() const { return output; }
 
     // Gains, with bumpless changes: a new kp moves the integral by the change of P, so that
-    // the output goes on from where it was (off with setBumpless(false)).
+    // the output goes on from where it was (off with setBumpless(false)). Reverse action keeps
+    // the gains negated, which negates every term exactly.
     Controller& setKp(V value) {
-        if (bumpless && started && !manual) {
-            integral = limitIntegral(integral + (kp * ep - value * ep));
+        const V signedValue = reverse ? -value : value;
+        if (bumpless && (status & STARTED) != 0 && !manual) {
+            integral = limitIntegral(integral + (kp * ep - signedValue * ep));
         }
-        kp = value;
-        stale = stale || filterIsN;
+        kp = signedValue;
+        if (isNegative(filter)) {
+            refresh();
+        }
         return *this;
     }
-    V getKp() const { return kp; }
+    V getKp() const { return reverse ? -kp : kp; }
     Controller& setKi(V value) {
-        ki = value;
+        ki = reverse ? -value : value;
         return *this;
     }
-    V getKi() const { return ki; }
+    V getKi() const { return reverse ? -ki : ki; }
     Controller& setKd(V value) {
-        kd = value;
-        stale = true;
+        kd = reverse ? -value : value;
+        refresh();
         return *this;
     }
-    V getKd() const { return kd; }
+    V getKd() const { return reverse ? -kd : kd; }
     Controller& setBumpless(bool on) {
         bumpless = on;
         return *this;
@@ -224,11 +222,9 @@ class Controller {
             return *this;
         }
         if (actual < output) {
-            high = true;
-            low = false;
+            status = (status & STARTED) | AT_UPPER;
         } else if (actual > output) {
-            high = false;
-            low = true;
+            status = (status & STARTED) | AT_LOWER;
         }
         if (antiWindup == BACK_CALCULATION) {
             integral = limitIntegral(integral + ((actual - output) * inverseTracking) * dt);
@@ -239,13 +235,11 @@ class Controller {
     // Set-point weights: b for P (0: proportional on measurement), c for D (0: on measurement).
     Controller& setProportionalWeight(V b) {
         pWeight = b;
-        unitPWeight = b == V(1);
         return *this;
     }
     V getProportionalWeight() const { return pWeight; }
     Controller& setDerivativeWeight(V c) {
         dWeight = c;
-        zeroDWeight = c == V(0);
         return *this;
     }
     V getDerivativeWeight() const { return dWeight; }
@@ -254,20 +248,17 @@ class Controller {
     // constant being kd / (kp * N). Zero, negative or non-finite values turn it off.
     Controller& setFilterTime(V seconds) {
         filter = seconds > V(0) && isFinite(seconds) ? seconds : V(0);
-        filterIsN = false;
-        stale = true;
+        refresh();
         return *this;
     }
     Controller& setFilterN(V n) {
-        filter = n > V(0) && isFinite(n) ? n : V(0);
-        filterIsN = filter > V(0);
-        stale = true;
+        filter = n > V(0) && isFinite(n) ? -n : V(0);
+        refresh();
         return *this;
     }
 
     Controller& setFeedForward(V value) {
         feedForward = value;
-        withFeedForward = !isZero(value);
         return *this;
     }
     V getFeedForward() const { return feedForward; }
@@ -291,22 +282,31 @@ class Controller {
         return *this;
     }
 
+    // Best chosen before the first step: the state built so far keeps its sign.
     Controller& setDirection(Direction direction) {
-        reverse = direction == REVERSE_ACTION;
+        if (reverse != (direction == REVERSE_ACTION)) {
+            reverse = !reverse;
+            kp = -kp;
+            ki = -ki;
+            kd = -kd;
+            db = -db;
+        }
         return *this;
     }
     Direction getDirection() const { return reverse ? REVERSE_ACTION : DIRECT_ACTION; }
 
-    // A period (ms) above 0 makes every setInput a step of that period; 0 measures intervals.
+    // A period (ms) above 0 makes every setInput a step of that period; 0 goes back to measured
+    // intervals, where the next feed is taken as a first one.
     Controller& setPeriod(unsigned long ms) {
-        fixedPeriod = ms != 0;
-        if (fixedPeriod) {
-            key = ms;
-            stale = true;
+        if (ms != 0) {
+            lastTime = ms;
+        } else if (fixedPeriod) {
+            status &= static_cast<unsigned char>(~STARTED);
         }
+        fixedPeriod = ms != 0;
         return *this;
     }
-    unsigned long getPeriod() const { return fixedPeriod ? key : 0; }
+    unsigned long getPeriod() const { return fixedPeriod ? lastTime : 0; }
 
     // The terms of the latest step, for logging and tuning; I is the integral.
     V getP() const { return kp * ep; }
@@ -328,14 +328,15 @@ class Controller {
         edPrevious = V(0);
         output = V(0);
         nonFinite = 0;
-        started = false;
-        high = false;
-        low = false;
+        status = 0;
         return *this;
     }
 
   protected:
     typedef typename controller_detail::Bits<sizeof(V)>::Word Word;
+
+    // What the latest step left behind: it ran, and its output sat on the upper or lower limit.
+    enum Status { STARTED = 1, AT_UPPER = 2, AT_LOWER = 4 };
 
     static Word bitsOf(V v) {
         Word w;
@@ -348,6 +349,7 @@ class Controller {
         return (bitsOf(v) & e) != e;
     }
     static bool isZero(V v) { return static_cast<Word>(bitsOf(v) << 1) == 0; }
+    static bool isOne(V v) { return bitsOf(v) == bitsOf(V(1)); }
     static bool isNegative(V v) { return (bitsOf(v) >> (8 * sizeof(V) - 1)) != 0; }
     static V infinity() {
         const Word e = controller_detail::Bits<sizeof(V)>::exponent();
@@ -356,17 +358,9 @@ class Controller {
         return v;
     }
 
-    // dt as PID<V> has it: the interval divided by 1000 in double, narrowed to V.
-    template <typename T>
-    static T seconds(unsigned long interval, T) {
-        return static_cast<T>(static_cast<double>(interval) / 1000.0);
-    }
-    static float seconds(unsigned long interval, float) {
-        if (interval < 16777216UL) {
-            return static_cast<float>(interval) / 1000.0f;
-        }
-        return static_cast<float>(static_cast<double>(interval) / 1000.0);
-    }
+    // dt in V alone: the interval rounded once to V, then divided. A float controller links no
+    // double routine, and a board's 32-bit double gives the float controller's bits.
+    static V secondsOf(unsigned long interval) { return static_cast<V>(interval) / V(1000); }
 
     V skip() {
         if (nonFinite != 255) {
@@ -390,82 +384,105 @@ class Controller {
 
     // The integral that makes this step's P and D give the output as it stands.
     void track(V p) {
-        V pd = p + derivative;
-        if (withFeedForward) {
-            pd = pd + feedForward;
-        }
+        const V pd = (p + derivative) + feedForward;
         integral = limitIntegral(output - pd);
-        high = false;
-        low = false;
+        status &= STARTED;
     }
 
-    // Step 4: what depends on the interval and the gains. In fixed-period mode the cache keeps
-    // the period's values; another interval is worked out for its step alone.
-    void coefficients(unsigned long interval) {
-        dt = seconds(interval, V());
-        V tf = filter;
-        if (filterIsN) {
-            const V kpn = kp * filter;
-            tf = isZero(kpn) ? V(0) : kd / kpn;
-            if (!(tf > V(0)) || !isFinite(tf)) {
-                tf = V(0);
+    // Step 4's derivative coefficients for the cached dt, worked out again by every setter that
+    // feeds them. The filter is off at 0, a time constant above 0 and -N below.
+    void refresh() {
+        if (isZero(dt)) {
+            return;
+        }
+        if (isNegative(filter)) {
+            const V kpn = kp * -filter;
+            if (kd * kpn > V(0)) {
+                const V g = V(1) / (kd + kpn * dt);
+                da = kd * g;
+                db = da * kpn;
+                return;
             }
+        } else if (!isZero(filter)) {
+            const V g = V(1) / (filter + dt);
+            da = filter * g;
+            db = kd * g;
+            return;
         }
-        const V g = V(1) / (tf + dt);
-        da = tf * g;
-        db = kd * g;
-        filtered = !isZero(tf);
-        if (fixedPeriod) {
-            stale = interval != key;
-        } else {
-            key = interval;
-            stale = false;
-        }
+        da = V(0);
+        db = kd / dt;
     }
+
+#if defined(__AVR__)
+    // Without a float unit an operation costs far more than a look at its operands' bits, so
+    // the step skips those whose result is known; elsewhere it computes them. Both give the
+    // same bits: each skip is taken only where the operation would return its other operand.
+    static const bool kSkipKnown = true;
+#else
+    static const bool kSkipKnown = false;
+#endif
 
     V step(V y, unsigned long interval) {
-        V e = target - y;
-        V p = unitPWeight ? e : pWeight * target - y;
-        const V ed = zeroDWeight ? -y : dWeight * target - y;
-        V delta = started ? ed - edPrevious : V(0);
+        return stepAs<kSkipKnown>(y, interval);
+    }
+
+    template <bool Skip>
+    V stepAs(V y, unsigned long interval) {
+        const V e = target - y;
+        const V pe = Skip && isOne(pWeight) ? e : pWeight * target - y;
+        const V ed =
+            Skip && isZero(dWeight) && isFinite(target) && !isZero(y) ? -y : dWeight * target - y;
+        const V delta = (status & STARTED) != 0 ? ed - edPrevious : V(0);
         edPrevious = ed;
-        started = true;
-        if (reverse) {
-            e = -e;
-            p = -p;
-            delta = -delta;
-        }
-        ep = p;
+        ep = pe;
         if (interval != 0) {
-            if (stale || interval != key) {
-                coefficients(interval);
+            if (interval != key) {
+                key = interval;
+                dt = secondsOf(interval);
+                refresh();
             }
-            derivative = filtered ? da * derivative + db * delta : db * delta;
+            const V change = db * delta;
+            derivative = Skip && isZero(da) && isFinite(derivative) && !isZero(change)
+                             ? change
+                             : da * derivative + change;
         }
-        p = kp * p;
+        const V p = kp * ep;
         if (manual) {
+            status = STARTED;
             track(p);
             return output;
         }
         if (interval != 0) {
             const V inc = (ki * e) * dt;
-            const bool winds =
-                antiWindup == CONDITIONAL_INTEGRATION && (isNegative(inc) ? low : high);
-            if (!winds) {
-                integral = limitIntegral(integral + inc);
+            const unsigned into = isNegative(inc) ? AT_LOWER : AT_UPPER;
+            if (antiWindup != CONDITIONAL_INTEGRATION || (status & into) == 0) {
+                integral = integral + inc;
+                if (!Skip || integralLimited) {
+                    integral = integral > intMax ? intMax : integral < intMin ? intMin : integral;
+                }
             }
         }
         V v = (p + integral) + derivative;
-        if (withFeedForward) {
+        if (!(Skip && isZero(feedForward) && !isZero(v))) {
             v = v + feedForward;
         }
-        high = outputLimited && v > outMax;
-        low = outputLimited && v < outMin;
-        output = high ? outMax : low ? outMin : v;
-        if (antiWindup == BACK_CALCULATION && (high || low) && interval != 0) {
-            integral = limitIntegral(integral + ((output - v) * inverseTracking) * dt);
+        unsigned char next = STARTED;
+        V u = v;
+        if (!Skip || outputLimited) {
+            if (v > outMax) {
+                u = outMax;
+                next = STARTED | AT_UPPER;
+            } else if (v < outMin) {
+                u = outMin;
+                next = STARTED | AT_LOWER;
+            }
         }
-        return output;
+        output = u;
+        status = next;
+        if (antiWindup == BACK_CALCULATION && next != STARTED && interval != 0) {
+            integral = limitIntegral(integral + ((u - v) * inverseTracking) * dt);
+        }
+        return u;
     }
 
     // Settings.
@@ -474,7 +491,7 @@ class Controller {
     V pWeight, dWeight;
     V outMin, outMax;
     V intMin, intMax;
-    V filter;  // the filter's time constant (s), or N
+    V filter;  // the derivative filter's time constant (s) above 0, -N below, off at 0
     V inverseTracking;
     V feedForward;
     // State: the integral (the I term), the proportional error, the derivative term, the
@@ -482,25 +499,17 @@ class Controller {
     V integral, ep, derivative, edPrevious, output;
     // What the interval `key` gives: dt and the derivative's coefficients.
     V dt, da, db;
-    unsigned long lastTime;
-    unsigned long key;  // the cached interval; the period in fixed-period mode
+    unsigned long lastTime;  // the latest time stamp; the period in fixed-period mode
+    unsigned long key;
     unsigned char nonFinite;
+    unsigned char status;
     unsigned char antiWindup : 2;
     bool manual : 1;
     bool reverse : 1;
     bool fixedPeriod : 1;
-    bool stale : 1;  // the cache needs working out again
-    bool started : 1;
-    bool filterIsN : 1;
-    bool filtered : 1;
     bool bumpless : 1;
-    bool high : 1;  // the output applied sat on its upper limit
-    bool low : 1;
     bool outputLimited : 1;
     bool integralLimited : 1;
-    bool unitPWeight : 1;
-    bool zeroDWeight : 1;
-    bool withFeedForward : 1;
 };
 
 }  // namespace norv

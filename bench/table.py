@@ -10,6 +10,7 @@ import sys
 # Rows whose ratio, library over reference, has a goal: the largest ratio that meets it.
 GOALS = {
     ("pid_step", "inline"): 1.05,
+    ("controller_step", "inline"): 1.10,
     ("print_dec", "snprintf"): 1 / 2,
     ("print_double_2", "snprintf"): 1 / 3,
 }

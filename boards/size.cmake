@@ -1,8 +1,12 @@
-# Prints the flash and RAM the controller adds to a board program, from the size tool's
-# figures of the three size probes, and fails unless the controller adds flash and no static
-# RAM: it lives wherever its owner puts it.
-# Usage: cmake -DSIZE=<size tool> -DDIR=<board build> -P size.cmake
-foreach(probe IN ITEMS base float double)
+# Prints the flash and RAM each controller adds to a board program, from the size tool's
+# figures of the size probes, and fails unless each adds flash and no static RAM: a controller
+# lives wherever its owner puts it. With CONTROLLER_FLASH, the flash Controller<float> adds as a
+# program commonly uses it (limits, a set point, the timed feed) is set against that goal (a
+# figure to report, not a failure); with NM, the symbol tool, a float controller must link no double routine.
+# Usage: cmake -DSIZE=<size tool> -DDIR=<board build> [-DCONTROLLER_FLASH=<bytes>] [-DNM=<nm>]
+#        -P size.cmake
+set(probes base float double controller_float controller_double typical_float)
+foreach(probe IN LISTS probes)
     execute_process(COMMAND ${SIZE} ${DIR}/size_${probe}.elf
         OUTPUT_VARIABLE out RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
@@ -13,16 +17,39 @@ foreach(probe IN ITEMS base float double)
     math(EXPR flash_${probe} "${CMAKE_MATCH_1} + ${CMAKE_MATCH_2}")
     math(EXPR ram_${probe} "${CMAKE_MATCH_2} + ${CMAKE_MATCH_3}")
 endforeach()
-message(STATUS "program without the controller: flash ${flash_base} B, static RAM ${ram_base} B")
+message(STATUS "program without a controller: flash ${flash_base} B, static RAM ${ram_base} B")
 set(failed OFF)
-foreach(type IN ITEMS float double)
-    math(EXPR flash "${flash_${type}} - ${flash_base}")
-    math(EXPR ram "${ram_${type}} - ${ram_base}")
-    message(STATUS "PID<${type}> adds: flash ${flash} B, static RAM ${ram} B")
+foreach(probe IN ITEMS float double controller_float controller_double typical_float)
+    math(EXPR flash "${flash_${probe}} - ${flash_base}")
+    math(EXPR ram "${ram_${probe}} - ${ram_base}")
+    string(REGEX REPLACE "^controller_(.*)" "Controller<\\1>, every member," name "${probe}")
+    string(REGEX REPLACE "^typical_(.*)" "Controller<\\1> as commonly used" name "${name}")
+    string(REGEX REPLACE "^(float|double)$" "PID<\\1>" name "${name}")
+    message(STATUS "${name} adds: flash ${flash} B, static RAM ${ram} B")
     if(flash LESS_EQUAL 0 OR NOT ram EQUAL 0)
         set(failed ON)
     endif()
+    if(probe STREQUAL "typical_float" AND CONTROLLER_FLASH)
+        if(flash GREATER CONTROLLER_FLASH)
+            message(STATUS "  goal ${CONTROLLER_FLASH} B: not met")
+        else()
+            message(STATUS "  goal ${CONTROLLER_FLASH} B: met")
+        endif()
+    endif()
 endforeach()
+if(NM)
+    execute_process(COMMAND ${NM} ${DIR}/size_controller_float.elf
+        OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+    # The run-time library's double routines: __aeabi_d*, __aeabi_*2d and __*df*.
+    string(REGEX MATCHALL "[ \t](__aeabi_d[a-z0-9]+|__aeabi_[a-z0-9]+2d|__[a-z]+df[0-9]?)\n"
+        doubles "${symbols}")
+    if(NOT rc EQUAL 0 OR doubles)
+        message(STATUS "Controller<float> links double routines:${doubles}")
+        set(failed ON)
+    else()
+        message(STATUS "Controller<float> links no double routine")
+    endif()
+endif()
 if(failed)
-    message(FATAL_ERROR "the controller must add code and no static RAM")
+    message(FATAL_ERROR "a controller must add code and no static RAM, and a float one no double")
 endif()

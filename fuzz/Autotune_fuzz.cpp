@@ -35,7 +35,7 @@ unsigned long long bitsOf(V v) {
 }
 
 template <typename V>
-struct Step {
+struct Operation {
     uint8_t op;
     V a;
     V b;
@@ -95,9 +95,9 @@ void plant(norv::Autotune<V>& tuner, V pole, unsigned long time, int step) {
 
 // Runs the steps on a tuner, recording a snapshot after each.
 template <typename V>
-void run(norv::Autotune<V>& tuner, const Step<V>* steps, int from, int to, Snapshot* out) {
+void run(norv::Autotune<V>& tuner, const Operation<V>* steps, int from, int to, Snapshot* out) {
     for (int s = from; s < to; ++s) {
-        const Step<V>& step = steps[s];
+        const Operation<V>& step = steps[s];
         switch (step.op % 10) {
             case 0:
             case 1:
@@ -143,15 +143,15 @@ void run(norv::Autotune<V>& tuner, const Step<V>* steps, int from, int to, Snaps
 // A tuner constructed over storage filled with `garbage`, so that a field the constructor
 // leaves unset shows as a difference between two of them.
 template <typename V>
-class Dirty {
+class DirtyTuner {
   public:
-    Dirty(unsigned char garbage, V target, V bias, V step, V hysteresis) {
+    DirtyTuner(unsigned char garbage, V target, V bias, V step, V hysteresis) {
         memset(storage_, garbage, sizeof storage_);
         tuner_ = new (storage_) norv::Autotune<V>(target, bias, step, hysteresis);
     }
-    ~Dirty() { tuner_->~Autotune(); }
-    Dirty(const Dirty&) = delete;
-    Dirty& operator=(const Dirty&) = delete;
+    ~DirtyTuner() { tuner_->~Autotune(); }
+    DirtyTuner(const DirtyTuner&) = delete;
+    DirtyTuner& operator=(const DirtyTuner&) = delete;
 
     norv::Autotune<V>& operator*() { return *tuner_; }
 
@@ -166,7 +166,7 @@ void fuzz(Input& input) {
     const V bias = input.take<V>();
     const V stepSize = input.take<V>();
     const V hysteresis = input.take<V>();
-    Step<V> steps[kMaxSteps] = {};
+    Operation<V> steps[kMaxSteps] = {};
     int count = 0;
     while (input.size() > 0 && count < kMaxSteps) {
         steps[count].op = input.take<uint8_t>();
@@ -179,8 +179,8 @@ void fuzz(Input& input) {
     static Snapshot first[kMaxSteps];
     static Snapshot second[kMaxSteps];
     static Snapshot copied[kMaxSteps];
-    Dirty<V> a(0x00, target, bias, stepSize, hysteresis);
-    Dirty<V> b(0xA5, target, bias, stepSize, hysteresis);
+    DirtyTuner<V> a(0x00, target, bias, stepSize, hysteresis);
+    DirtyTuner<V> b(0xA5, target, bias, stepSize, hysteresis);
     run(*a, steps, 0, half, first);
     norv::Autotune<V> copy = *a;
     run(*a, steps, half, count, first);

@@ -27,6 +27,8 @@ struct ControllerProbe : norv::Controller<V> {
     using norv::Controller<V>::db;
     using norv::Controller<V>::dt;
     using norv::Controller<V>::lastTime;
+    using norv::Controller<V>::stepAs;
+    using norv::Controller<V>::edPrevious;
 };
 
 typedef norv::Controller<double> C;
@@ -149,7 +151,7 @@ TEST(ControllerTest, ReverseActionNegatesEveryTermExactly) {
 
 // Each setter that feeds the cached coefficients makes the next step use the new value: the
 // cache must then hold what a controller built with that value from the start holds.
-TEST(ControllerTest, SettersThatFeedTheCacheInvalidateIt) {
+TEST(ControllerTest, SettersThatFeedTheCachedCoefficientsTakeEffect) {
     struct Row {
         const char* name;
         void (*set)(C&);
@@ -181,6 +183,51 @@ TEST(ControllerTest, SettersThatFeedTheCacheInvalidateIt) {
         EXPECT_EQ(changed.dt, fresh.dt) << row.name;
         EXPECT_EQ(changed.da, fresh.da) << row.name;
         EXPECT_EQ(changed.db, fresh.db) << row.name;
+    }
+}
+
+template <typename V>
+uint64_t bitsOf(V v) {
+    uint64_t bits = 0;
+    memcpy(&bits, &v, sizeof v);
+    return bits;
+}
+
+// The step a board without a float unit takes skips the operations whose result it knows; it
+// must give the bits of the full step, signs of zero included, in every setting that skips.
+TEST(ControllerTest, SkippingKnownOperationsKeepsTheBits) {
+    const double minusZero = -0.0;
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double pWeight, dWeight, feedForward, filter, target, integral;
+    } settings[] = {
+        {1, 0, 0, 0, 0, 0},
+        {1, 0, 0, 0, minusZero, minusZero},
+        {1, minusZero, minusZero, 0, 2, 0},
+        {0.5, 0, 0, 0.02, -3, 0},
+        {1, 1, 0, 0, inf, 0},
+        {1, 0, 0, 0, -inf, 0},
+        {0, 0, minusZero, 0, 1, 0},
+        {1, 0.25, 3, 0.05, 0.5, 0},
+    };
+    const double ys[] = {0, minusZero, 0, 1, minusZero, -2, 0, 0.5, inf, 0, minusZero};
+    for (const auto& set : settings) {
+        ControllerProbe<double> skip(0.5, 0, 0.25);
+        skip.setProportionalWeight(set.pWeight).setDerivativeWeight(set.dWeight);
+        skip.setFeedForward(set.feedForward).setFilterTime(set.filter).setTarget(set.target);
+        skip.setIntegral(set.integral);
+        ControllerProbe<double> full = skip;
+        unsigned long interval = 0;
+        for (double y : ys) {
+            const double a = skip.stepAs<true>(y, interval);
+            const double b = full.stepAs<false>(y, interval);
+            EXPECT_EQ(bitsOf(a), bitsOf(b)) << "y " << y << " target " << set.target;
+            EXPECT_EQ(bitsOf(skip.getD()), bitsOf(full.getD()));
+            EXPECT_EQ(bitsOf(skip.getP()), bitsOf(full.getP()));
+            EXPECT_EQ(bitsOf(skip.getI()), bitsOf(full.getI()));
+            EXPECT_EQ(bitsOf(skip.edPrevious), bitsOf(full.edPrevious));
+            interval = 10;
+        }
     }
 }
 

@@ -25,8 +25,8 @@ enum Config {
 };
 
 // The traces of a correct controller with IEEE single and double arithmetic (TraceHash).
-const unsigned long long kFullDoubleHash = 0xbb3c50480757dd7bULL;
-const unsigned long long kFullFloatHash = 0x1082fe26a6a75651ULL;
+const unsigned long long kFullDoubleHash = 0x4cadd43a2ee0cde3ULL;
+const unsigned long long kFullFloatHash = 0x1c951d169d97a9ceULL;
 const unsigned long long kPeersDoubleHash = 0x710ace32997bd8adULL;
 const unsigned long long kPeersFloatHash = 0x160d4b254292a8e6ULL;
 
@@ -58,20 +58,20 @@ V actuator(V out, V most) {
     return out > most ? most : out;
 }
 
-// The plain step: one time-stamped feed, then what the actuator did, when it did not follow.
+// The plain step: one time-stamped feed, then what the actuator did, when it saturates on its
+// own (most is not null) and did not follow.
 struct Feed {
     template <typename V>
-    V operator()(norv::Controller<V>& c, V y, unsigned long t, V most) {
+    V operator()(norv::Controller<V>& c, V y, unsigned long t, const V* most) {
         const V out = c.setInput(y, t);
-        const V applied = actuator(out, most);
-        if (applied != out) {
-            c.setApplied(applied);
+        if (most != nullptr && out > *most) {
+            c.setApplied(*most);
         }
         return out;
     }
 };
 
-// Runs the loop; feed(controller, y, t, most) makes each step and returns the output;
+// Runs the loop; feed(controller, y, t, &most or null) makes each step and returns the output;
 // onStep(i, output, y) sees every step. Returns the final measurement.
 template <typename V, typename FeedStep, typename OnStep>
 V run(Config config, FeedStep& feed, OnStep& onStep) {
@@ -92,7 +92,7 @@ V run(Config config, FeedStep& feed, OnStep& onStep) {
             c.setFeedForward(ambient - target);
         }
         t += kStepMs;
-        const V out = feed(c, y, t, most);
+        const V out = feed(c, y, t, config == FULL ? &most : nullptr);
         const V applied = actuator(out, most);
         const V drive = config == FULL ? ambient - applied : applied;
         y = (drive - y) * rate + y;

@@ -1,9 +1,12 @@
-// What the controller adds to a board program's flash and RAM. Built three times: without the
-// controller, with PID<float> and with PID<double> (NORV_PROBE_TYPE); the three share the same
-// board support and volatile inputs and outputs, so the differences are the controller's code
-// and the arithmetic routines it pulls in.
+// What a controller adds to a board program's flash and RAM. Built without a controller, with
+// PID<float> and PID<double> (NORV_PROBE_TYPE), with Controller<float> and Controller<double>
+// using every member (and NORV_PROBE_CONTROLLER), and with Controller<float> as a program
+// commonly uses it (and NORV_PROBE_TYPICAL); all share the same board support and volatile
+// inputs and outputs, so the differences are the controller's code and the arithmetic routines
+// it pulls in.
 #include "board.h"
 #ifdef NORV_PROBE_TYPE
+#include "Controller.h"
 #include "PID.h"
 #endif
 
@@ -23,6 +26,45 @@ volatile double& input<double>() {
     return doubleValue;
 }
 
+#if defined(NORV_PROBE_TYPICAL)
+// What a board program commonly uses: limits, a set point, the timed feed and the output.
+template <typename V>
+void use() {
+    const V v = input<V>();
+    norv::Controller<V> c(v, v, v);
+    c.setOutputLimits(v, v).setTarget(v);
+    c.setInput(v);
+    input<V>() = c.getOutput();
+}
+#elif defined(NORV_PROBE_CONTROLLER)
+// Every member, every feature on; the inputs are read once, as a program holds its settings.
+template <typename V>
+void use() {
+    typedef norv::Controller<V> C;
+    const V v = input<V>();
+    const unsigned long n = timeValue;
+    C c(v, v, v);
+    c.setKp(v).setKi(v).setKd(v).setTarget(v).setBumpless(n != 0);
+    c.setOutputLimits(v, v).setIntegralLimits(v, v);
+    c.setAntiWindup(static_cast<typename C::AntiWindup>(n)).setTrackingTime(v);
+    c.setProportionalWeight(v).setDerivativeWeight(v).setFeedForward(v);
+    c.setFilterTime(v).setFilterN(v);
+    c.setDirection(static_cast<typename C::Direction>(n)).setPeriod(n);
+    c.setInput(v);
+    c.setInput(v, n);
+    V out = c.update(v, n);
+    c.setApplied(out);
+    c.setMode(static_cast<typename C::Mode>(n)).setOutput(v).setIntegral(v);
+    out = out + c.getOutput() + c.getP() + c.getI() + c.getD();
+    out = out + c.getKp() + c.getKi() + c.getKd() + c.getTarget() + c.getFeedForward();
+    out = out + c.getOutputMin() + c.getOutputMax() + c.getIntegralMin() + c.getIntegralMax();
+    out = out + c.getProportionalWeight() + c.getDerivativeWeight();
+    timeValue =
+        c.getPeriod() + c.getNonFiniteCount() + c.getMode() + c.getDirection() + c.getAntiWindup();
+    c.reset();
+    input<V>() = out + c.getOutput();
+}
+#else
 template <typename V>
 void use() {
     volatile V& value = input<V>();
@@ -37,6 +79,7 @@ void use() {
     value = pid.getKd();
     value = pid.getTarget();
 }
+#endif
 #endif
 
 int main() {

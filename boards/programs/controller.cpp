@@ -1,0 +1,187 @@
+// The production controller on a board, with Controller<float> and Controller<double>: the
+// table of cases, the two closed loops with the host's traces, and the cost of one step in
+// each loop against PID<V>'s step on the same measurements. Prints what it finds; exits with 0
+// only when every check passes.
+#include "Controller.h"
+#include "PID.h"
+#include "board.h"
+#include "controller_cases.h"
+#include "controller_loop.h"
+#include "report.h"
+
+namespace {
+
+// A 32-bit double is IEEE single: its traces are the float traces.
+const bool kSingleDouble = sizeof(double) == sizeof(float);
+
+template <typename V>
+unsigned long long expectedHash(controller_loop::Config config);
+template <>
+unsigned long long expectedHash<float>(controller_loop::Config config) {
+    return config == controller_loop::FULL ? controller_loop::kFullFloatHash
+                                           : controller_loop::kPeersFloatHash;
+}
+template <>
+unsigned long long expectedHash<double>(controller_loop::Config config) {
+    if (kSingleDouble) {
+        return expectedHash<float>(config);
+    }
+    return config == controller_loop::FULL ? controller_loop::kFullDoubleHash
+                                           : controller_loop::kPeersDoubleHash;
+}
+
+template <typename V>
+void runCases(const char* type) {
+    for (int k = 0; k < controller_cases::kCaseCount; ++k) {
+        V got = 0;
+        const int step = controller_cases::run<V>(k, &got);
+        controller_cases::Case c;
+        controller_cases::load(&c, &controller_cases::kCases[k]);
+        if (!report::check(step < 0, type, c.name)) {
+            report::text("     first wrong step ");
+            report::dec(static_cast<unsigned long>(step));
+            report::text("\n");
+        }
+    }
+}
+
+inline void barrier() {
+    __asm__ __volatile__("" ::: "memory");
+}
+
+template <typename V>
+struct Channel {
+    static volatile V value;
+    static volatile unsigned long time;
+};
+template <typename V>
+volatile V Channel<V>::value;
+template <typename V>
+volatile unsigned long Channel<V>::time;
+
+struct Timing {
+    unsigned long total, most;
+    void add(unsigned long count) {
+        total += count;
+        most = count > most ? count : most;
+    }
+};
+
+// The loop's step in a timed window: the measurement and time come in through volatile
+// variables, so no part of the step can move out of the window; what the actuator did is
+// reported inside it, as a program would.
+struct TimedFeed {
+    Timing timing;
+    TimedFeed() : timing() {}
+    template <typename V>
+    V operator()(norv::Controller<V>& c, V y, unsigned long t, const V* most) {
+        Channel<V>::value = y;
+        Channel<V>::time = t;
+        board::interruptsOff();
+        const board::Stamp start = board::stamp();
+        const V out = c.setInput(Channel<V>::value, Channel<V>::time);
+        if (most != nullptr && out > *most) {
+            c.setApplied(*most);
+        }
+        barrier();
+        const board::Stamp end = board::stamp();
+        board::interruptsOn();
+        timing.add(board::elapsed(start, end));
+        return out;
+    }
+};
+
+// PID<V>'s step on each measurement of the loop: the reference. Its output is not fed back.
+template <typename V>
+struct PidAlongside {
+    norv::PID<V> pid;
+    Timing timing;
+    PidAlongside() : pid(V(2), V(8), static_cast<V>(0.02)), timing() {}
+    void operator()(int, V, V y) {
+        Channel<V>::value = y;
+        board::interruptsOff();
+        const board::Stamp start = board::stamp();
+        pid.setInput(Channel<V>::value, Channel<V>::time);
+        barrier();
+        const board::Stamp end = board::stamp();
+        board::interruptsOn();
+        timing.add(board::elapsed(start, end));
+    }
+};
+
+// What the timed window costs with no step in it: subtracted from every figure.
+unsigned long windowCost() {
+    unsigned long least = ~0UL;
+    for (int k = 0; k < 16; ++k) {
+        board::interruptsOff();
+        const board::Stamp start = board::stamp();
+        barrier();
+        const board::Stamp end = board::stamp();
+        board::interruptsOn();
+        const unsigned long count = board::elapsed(start, end);
+        least = count < least ? count : least;
+    }
+    return least;
+}
+
+void printCost(const char* what, const Timing& timing, unsigned long window) {
+    const unsigned long steps = controller_loop::kSteps;
+    report::text(what);
+    report::ratio(timing.total - window * steps, steps);
+    report::text(" ");
+    report::text(board::kCountUnit);
+    report::text(" per step (most ");
+    report::dec(timing.most - window);
+    report::text(")\n");
+}
+
+template <typename V>
+void runLoop(const char* type, controller_loop::Config config, const char* name) {
+    closed_loop::TraceHash hash;
+    controller_loop::run<V>(config, hash);
+    report::text("     ");
+    report::text(type);
+    report::text(" ");
+    report::text(name);
+    report::text(" trace ");
+    report::hex(hash.value);
+    report::text("\n");
+    report::check(hash.value == expectedHash<V>(config), type, "gives the host's trace");
+
+    const unsigned long window = windowCost();
+    TimedFeed feed;
+    PidAlongside<V> pid;
+    controller_loop::run<V>(config, feed, pid);
+    report::text("     ");
+    report::text(type);
+    printCost(" step: ", feed.timing, window);
+    report::text("     ");
+    report::text(type);
+    printCost(" PID<V> on the same measurements: ", pid.timing, window);
+    report::text("     ");
+    report::text(type);
+    report::text(" step / PID<V> step: ");
+    report::ratio(feed.timing.total - window * controller_loop::kSteps,
+                  (pid.timing.total - window * controller_loop::kSteps) / 100);
+    report::text(" %\n");
+}
+
+}  // namespace
+
+int main() {
+    board::init();
+    runCases<float>("float ");
+    runCases<double>("double");
+    report::text("     every feature on:\n");
+    runLoop<float>("float ", controller_loop::FULL, "every feature");
+    runLoop<double>("double", controller_loop::FULL, "every feature");
+    report::text("     limits, conditional integration, derivative on measurement:\n");
+    runLoop<float>("float ", controller_loop::PEERS, "peers' features");
+    runLoop<double>("double", controller_loop::PEERS, "peers' features");
+    report::text("     sizeof Controller<float> ");
+    report::dec(sizeof(norv::Controller<float>));
+    report::text(", sizeof Controller<double> ");
+    report::dec(sizeof(norv::Controller<double>));
+    report::text("\n");
+    report::finish();
+}
