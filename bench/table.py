@@ -13,6 +13,8 @@ GOALS = {
     ("controller_step", "inline"): 1.10,
     ("print_dec", "snprintf"): 1 / 2,
     ("print_double_2", "snprintf"): 1 / 3,
+    ("seam_millis", "before"): 1.05,
+    ("seam_stub_lines", "before"): 1.05,
 }
 
 

@@ -32,6 +32,15 @@ if(TARGET norv_host)
     install(FILES linux/avr/pgmspace.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host/avr")
     list(APPEND norv_installed norv_host)
 endif()
+# The test bench, which the sketch runner uses and tests may use directly.
+if(TARGET norv_testbench)
+    target_include_directories(norv_testbench PUBLIC
+        $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench>)
+    set_target_properties(norv_testbench PROPERTIES EXPORT_NAME testbench)
+    install(FILES testbench/Bench.h testbench/BenchTest.h testbench/Export.h testbench/Trace.h
+        testbench/Watchdog.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench")
+    list(APPEND norv_installed norv_testbench)
+endif()
 # The sketch runner, the .ino converter (an imported executable to consumers) and
 # norv_add_sketch, which the package configuration includes.
 if(TARGET norv_sketch)

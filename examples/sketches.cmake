@@ -23,3 +23,14 @@ norv_example_sketch(StepResponse --loops 1000 EXPECT "\n10000,30\\.000000,30\\.0
 norv_example_sketch(PIDBlink --millis 1200)
 norv_example_sketch(ControllerLimits --millis 1000)
 norv_example_sketch(RelayAutotune --millis 1000)
+
+# On the test bench: a blink of 10 board seconds finishes at once, and its trace shows the LED's
+# changes every 1000 ms; a question answered from the command line.
+norv_example_sketch(Blink --virtual --millis 10000 --trace "${CMAKE_CURRENT_BINARY_DIR}/blink.vcd")
+set_tests_properties(sketch.Blink PROPERTIES TIMEOUT 10 FIXTURES_SETUP blink_trace)
+add_test(NAME sketch.Blink.trace COMMAND ${CMAKE_COMMAND}
+    -DTRACE=${CMAKE_CURRENT_BINARY_DIR}/blink.vcd -P "${norv_examples_dir}/Blink/check_trace.cmake")
+set_tests_properties(sketch.Blink.trace PROPERTIES FIXTURES_REQUIRED blink_trace)
+norv_example_sketch(AskNumber --virtual --serial-input 12 --loops 2 EXPECT
+    "^number\\?\r\n12 squared is 144\r\nnumber\\?\r\nno answer\r\n$")
+norv_example_sketch(Button --virtual --millis 1000)

@@ -1,5 +1,7 @@
 #include "Backend.h"
 
+#include "Arduino.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
@@ -39,6 +41,32 @@ unsigned long Backend::millis() {
     return last;
 }
 
+unsigned long Backend::micros() {
+    // As millis(): whole seconds and the rest are scaled apart, so nothing overflows.
+    static unsigned long last = 0;
+    const clock_t ticks = clock();
+    if (ticks == static_cast<clock_t>(-1)) {
+        return last;
+    }
+    const unsigned long perSecond = static_cast<unsigned long>(CLOCKS_PER_SEC);
+    const unsigned long t = static_cast<unsigned long>(ticks);
+    last = t / perSecond * 1000000UL + t % perSecond * 1000000UL / perSecond;
+    return last;
+}
+
+void Backend::delay(unsigned long ms) {
+    const unsigned long start = millis();
+    while (millis() - start < ms) {
+        yield();
+    }
+}
+
+void Backend::delayMicroseconds(unsigned int us) {
+    const unsigned long start = micros();
+    while (micros() - start < us) {
+    }
+}
+
 void Backend::pinMode(uint8_t pin, uint8_t mode) {
     printf("Set pin[%d] mode to %c\n", pin, mode);
 }
@@ -57,6 +85,39 @@ int Backend::analogRead(uint8_t /*pin*/) {
 
 void Backend::analogWrite(uint8_t pin, int value) {
     printf("Set pin[%d] value to %d\n", pin, value);
+}
+
+// The console's pins never change, so no pulse arrives: 0, at once.
+unsigned long Backend::pulseIn(uint8_t /*pin*/, uint8_t /*state*/, unsigned long /*timeout*/) {
+    return 0;
+}
+
+void Backend::tone(uint8_t pin, unsigned int frequency, unsigned long duration) {
+    if (duration == 0) {
+        printf("Set pin[%d] tone to %u Hz\n", pin, frequency);
+    } else {
+        printf("Set pin[%d] tone to %u Hz for %lu ms\n", pin, frequency, duration);
+    }
+}
+
+void Backend::noTone(uint8_t pin) {
+    printf("Set pin[%d] tone off\n", pin);
+}
+
+void Backend::attachInterrupt(uint8_t interrupt, void (*isr)(), int mode) {
+    attached_[interrupt] = Interrupt{isr, mode};
+}
+
+void Backend::detachInterrupt(uint8_t interrupt) {
+    attached_[interrupt] = Interrupt{nullptr, 0};
+}
+
+void Backend::interrupts() {
+    interruptsOn_ = true;
+}
+
+void Backend::noInterrupts() {
+    interruptsOn_ = false;
 }
 
 void Backend::servoAttach(const void* /*servo*/, int /*pin*/) {}

@@ -16,8 +16,11 @@ class Backend {
     Backend(const Backend&) = delete;
     Backend& operator=(const Backend&) = delete;
 
-    // The clock.
+    // The clock and the waits.
     virtual unsigned long millis();
+    virtual unsigned long micros();
+    virtual void delay(unsigned long ms);
+    virtual void delayMicroseconds(unsigned int us);
 
     // Pins. Readings are the board's: digitalRead gives 0 or 1, analogRead 0..1023.
     virtual void pinMode(uint8_t pin, uint8_t mode);
@@ -25,6 +28,23 @@ class Backend {
     virtual int digitalRead(uint8_t pin);
     virtual int analogRead(uint8_t pin);
     virtual void analogWrite(uint8_t pin, int value);
+    virtual unsigned long pulseIn(uint8_t pin, uint8_t state, unsigned long timeout);
+    virtual void tone(uint8_t pin, unsigned int frequency, unsigned long duration);
+    virtual void noTone(uint8_t pin);
+
+    // Interrupts. Every backend keeps its own record of the attached routines and of the
+    // interrupt flag (so a new one starts with none attached and interrupts on); one that can
+    // fire them overrides these to hear of changes and calls them to keep the record.
+    virtual void attachInterrupt(uint8_t interrupt, void (*isr)(), int mode);
+    virtual void detachInterrupt(uint8_t interrupt);
+    virtual void interrupts();
+    virtual void noInterrupts();
+    struct Interrupt {
+        void (*isr)();  // null when none is attached
+        int mode;
+    };
+    Interrupt attached(uint8_t interrupt) const { return attached_[interrupt]; }
+    bool interruptsOn() const { return interruptsOn_; }
 
     // Servos, told apart by the object's address.
     virtual void servoAttach(const void* servo, int pin);
@@ -41,6 +61,10 @@ class Backend {
   protected:
     // Backends are installed by pointer and never deleted through one.
     ~Backend() = default;
+
+  private:
+    Interrupt attached_[256] = {};
+    bool interruptsOn_ = true;
 };
 
 // Number of serial ports a backend serves.

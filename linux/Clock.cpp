@@ -1,31 +1,18 @@
 #include "Clock.h"
 
-#include <time.h>
+#include "Backend.h"
 
+// The clock and the waits reach the host through the active backend (Backend.h).
 unsigned long micros() {
-    // As millis(): whole seconds and the rest are scaled apart, so nothing overflows.
-    static unsigned long last = 0;
-    const clock_t ticks = clock();
-    if (ticks == static_cast<clock_t>(-1)) {
-        return last;
-    }
-    const unsigned long perSecond = static_cast<unsigned long>(CLOCKS_PER_SEC);
-    const unsigned long t = static_cast<unsigned long>(ticks);
-    last = t / perSecond * 1000000UL + t % perSecond * 1000000UL / perSecond;
-    return last;
+    return norv::backend().micros();
 }
 
 void delay(unsigned long ms) {
-    const unsigned long start = millis();
-    while (millis() - start < ms) {
-        yield();
-    }
+    norv::backend().delay(ms);
 }
 
 void delayMicroseconds(unsigned int us) {
-    const unsigned long start = micros();
-    while (micros() - start < us) {
-    }
+    norv::backend().delayMicroseconds(us);
 }
 
 __attribute__((weak)) void yield() {}

@@ -58,11 +58,17 @@ uint8_t EEPROMClass::read(int index) const {
 }
 
 void EEPROMClass::write(int index, uint8_t value) {
-    writeBytes(index, &value, 1);
+    if (!inRange(index) || bytes_[index] == value) {
+        return;
+    }
+    bytes_[index] = value;
+    if (path_[0] != '\0') {
+        save();
+    }
 }
 
 void EEPROMClass::update(int index, uint8_t value) {
-    writeBytes(index, &value, 1);
+    write(index, value);
 }
 
 void EEPROMClass::readBytes(int index, void* out, size_t size) const {
@@ -73,17 +79,19 @@ void EEPROMClass::readBytes(int index, void* out, size_t size) const {
     }
 }
 
+// Copies without comparing: the padding bytes of a structure have no value to compare, so no
+// decision may depend on them. With a file attached, the file is rewritten.
 void EEPROMClass::writeBytes(int index, const void* in, size_t size) {
     const uint8_t* bytes = static_cast<const uint8_t*>(in);
-    bool changed = false;
+    bool stored = false;
     for (size_t k = 0; k < size; ++k) {
         const long address = static_cast<long>(index) + static_cast<long>(k);
-        if (inRange(address) && bytes_[address] != bytes[k]) {
+        if (inRange(address)) {
             bytes_[address] = bytes[k];
-            changed = true;
+            stored = true;
         }
     }
-    if (changed && path_[0] != '\0') {
+    if (stored && path_[0] != '\0') {
         save();
     }
 }

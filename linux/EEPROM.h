@@ -91,7 +91,8 @@ class EEPROMClass {
 
     uint8_t read(int index) const;
     void write(int index, uint8_t value);
-    // As write; on a board it spares the cell a write cycle when the value is already there.
+    // As write, which on the host already skips a value that is there (a board's write would
+    // spend a write cycle on it).
     void update(int index, uint8_t value);
     uint16_t length() const { return kSize; }
 
@@ -99,8 +100,9 @@ class EEPROMClass {
     EEPtr begin() { return EEPtr(*this, 0); }
     EEPtr end() { return EEPtr(*this, kSize); }
 
-    // The bytes of `value`, in the machine's order, from `index` on; put writes only the bytes
-    // that differ. Either returns its argument.
+    // The bytes of `value`, in the machine's order, from `index` on, padding included; put
+    // rewrites an attached file even when nothing changed (write and update do not). Either
+    // returns its argument.
     template <typename T>
     T& get(int index, T& value) const {
         static_assert(std::is_trivially_copyable<T>::value, "EEPROM holds plain bytes");

@@ -1,36 +1,31 @@
 #include "Pins.h"
 
-#include <stdio.h>
+#include "Backend.h"
 
-namespace {
-
-norv::AttachedInterrupt attached[NUM_DIGITAL_PINS] = {};
-bool enabled = true;
-
-}  // namespace
-
+// Interrupts, pulses and tones reach the host through the active backend (Backend.h), which
+// keeps the record of what is attached.
 void attachInterrupt(byte interrupt, void (*isr)(), int mode) {
     if (interrupt < NUM_DIGITAL_PINS) {
-        attached[interrupt] = {isr, mode};
+        norv::backend().attachInterrupt(interrupt, isr, mode);
     }
 }
 
 void detachInterrupt(byte interrupt) {
     if (interrupt < NUM_DIGITAL_PINS) {
-        attached[interrupt] = {nullptr, 0};
+        norv::backend().detachInterrupt(interrupt);
     }
 }
 
 void interrupts() {
-    enabled = true;
+    norv::backend().interrupts();
 }
 
 void noInterrupts() {
-    enabled = false;
+    norv::backend().noInterrupts();
 }
 
-unsigned long pulseIn(byte /*pin*/, byte /*state*/, unsigned long /*timeout*/) {
-    return 0;
+unsigned long pulseIn(byte pin, byte state, unsigned long timeout) {
+    return norv::backend().pulseIn(pin, state, timeout);
 }
 
 unsigned long pulseInLong(byte pin, byte state, unsigned long timeout) {
@@ -58,15 +53,11 @@ byte shiftIn(byte dataPin, byte clockPin, byte bitOrder) {
 }
 
 void tone(byte pin, unsigned int frequency, unsigned long duration) {
-    if (duration == 0) {
-        printf("Set pin[%d] tone to %u Hz\n", pin, frequency);
-    } else {
-        printf("Set pin[%d] tone to %u Hz for %lu ms\n", pin, frequency, duration);
-    }
+    norv::backend().tone(pin, frequency, duration);
 }
 
 void noTone(byte pin) {
-    printf("Set pin[%d] tone off\n", pin);
+    norv::backend().noTone(pin);
 }
 
 namespace norv {
@@ -75,11 +66,12 @@ AttachedInterrupt attachedInterrupt(int number) {
     if (number < 0 || number >= NUM_DIGITAL_PINS) {
         return {nullptr, 0};
     }
-    return attached[number];
+    const Backend::Interrupt i = backend().attached(static_cast<uint8_t>(number));
+    return {i.isr, i.mode};
 }
 
 bool interruptsEnabled() {
-    return enabled;
+    return backend().interruptsOn();
 }
 
 }  // namespace norv

@@ -26,6 +26,15 @@ bool count(const char* text, std::optional<unsigned long>& out) {
     return true;
 }
 
+// A file name: anything but empty.
+bool text(const char* value, std::string& out) {
+    if (*value == '\0') {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
 struct Option {
     const char* name;
     const char* value;  // the value's name in the usage text; nullptr for a flag
@@ -39,6 +48,26 @@ const Option kOptions[] = {
      [](Options& o, const char* v) { return count(v, o.loops); }},
     {"--millis", "T", "stop before a loop() that would start at millis() T or later",
      [](Options& o, const char* v) { return count(v, o.millis); }},
+    {"--virtual", nullptr, "run on board time: waits cost nothing, and T above is board time",
+     [](Options& o, const char*) {
+         o.virtualTime = true;
+         return true;
+     }},
+    {"--trace", "FILE",
+     "write the pins and serial traffic to FILE (VCD if it ends in .vcd, else CSV)",
+     [](Options& o, const char* v) { return text(v, o.trace); }},
+    {"--serial-input", "TEXT", "TEXT arrives on Serial at the start",
+     [](Options& o, const char* v) {
+         o.serialInput = v;
+         return true;
+     }},
+    {"--serial-file", "FILE", "the bytes of FILE arrive on Serial at the start",
+     [](Options& o, const char* v) { return text(v, o.serialFile); }},
+    {"--terminal", nullptr, "Serial also reads what is typed on standard input",
+     [](Options& o, const char*) {
+         o.terminal = true;
+         return true;
+     }},
     {"--help", nullptr, "print this text and exit",
      [](Options& o, const char*) {
          o.help = true;

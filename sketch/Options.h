@@ -14,6 +14,12 @@ struct Options {
     std::optional<unsigned long> loops;   // calls of loop()
     std::optional<unsigned long> millis;  // millis() at which no further loop() starts
     bool help = false;
+    // The test bench (testbench/): any of these runs the sketch on it.
+    bool virtualTime = false;                // on board time: waits cost nothing
+    std::string trace;                       // write the pins and serial traffic here
+    std::optional<std::string> serialInput;  // arrives on Serial at the start
+    std::string serialFile;                  // its bytes arrive on Serial at the start
+    bool terminal = false;                   // Serial also reads standard input
 };
 
 struct Parsed {

@@ -3,6 +3,13 @@
 #include <Arduino.h>
 #include <stdio.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "Bench.h"
+#include "Export.h"
+
 namespace norv {
 namespace sketch {
 
@@ -19,6 +26,83 @@ void run(const Options& options, Function setup, Function loop) {
     }
 }
 
+namespace {
+
+bool onBench(const Options& o) {
+    return o.virtualTime || !o.trace.empty() || o.serialInput || !o.serialFile.empty() ||
+           o.terminal;
+}
+
+// The run on the test bench: output goes to standard output as without it. On board time each
+// call is guarded, so a sketch that hangs ends with the board time and its last board call;
+// on the wall clock waiting is what a sketch does, so nothing is guarded.
+int runOnBench(const Options& options, Function setup, Function loop, const char* program) {
+    std::string input;
+    if (!options.serialFile.empty()) {
+        std::ifstream file(options.serialFile, std::ios::binary);
+        if (!file) {
+            fprintf(stderr, "%s: cannot read %s\n", program, options.serialFile.c_str());
+            return 2;
+        }
+        input.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    testbench::Bench bench;
+    bench.setStubLines(testbench::StubLines::Keep);
+    bench.serial().echo(true);
+    if (!options.virtualTime) {
+        bench.followRealTime();
+    }
+    if (options.serialInput) {
+        bench.serial().feed(*options.serialInput);
+    }
+    bench.serial().feed(input);
+    if (options.terminal) {
+        bench.serial().connectTerminal();
+    }
+    auto call = [&](Function f) {
+        if (options.virtualTime) {
+            bench.run(f);
+        } else {
+            f();
+        }
+    };
+    int status = 0;
+    try {
+        call(setup);
+        for (unsigned long calls = 0;; ++calls) {
+            if (options.loops && calls >= *options.loops) {
+                break;
+            }
+            if (options.millis && bench.now() / 1000 >= *options.millis) {
+                break;
+            }
+            const uint64_t before = bench.now();
+            call(loop);
+            // A pass that did not move the clock costs the idle step, so a bound in time comes.
+            // cppcheck-suppress knownConditionTrueFalse ; loop() may move the clock
+            if (options.virtualTime && bench.now() == before) {
+                bench.advance(bench.idleStep());
+            }
+        }
+    } catch (const testbench::HangError& e) {
+        fflush(stdout);
+        fprintf(stderr, "%s: %s\n", program, e.what());
+        status = 1;
+    }
+    fflush(stdout);
+    if (!options.trace.empty() && !testbench::writeTrace(bench.trace(), options.trace)) {
+        fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
+        status = 1;
+    }
+    const std::string report = bench.report();
+    if (!report.empty()) {
+        fprintf(stderr, "%s: %s", program, report.c_str());
+    }
+    return status;
+}
+
+}  // namespace
+
 int run(int argc, const char* const* argv, Function setup, Function loop) {
     const char* program = argc > 0 ? argv[0] : "sketch";
     const Parsed parsed = parse(argc, argv);
@@ -29,6 +113,9 @@ int run(int argc, const char* const* argv, Function setup, Function loop) {
     if (parsed.options.help) {
         fputs(usage(program).c_str(), stdout);
         return 0;
+    }
+    if (onBench(parsed.options)) {
+        return runOnBench(parsed.options, setup, loop, program);
     }
     run(parsed.options, setup, loop);
     return 0;

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "Arduino.h"
 
@@ -34,6 +36,8 @@ std::string bytes(size_t n) {
 
 // Stub lines are at most a few dozen bytes; more than this many bytes of them are not kept.
 const size_t kStubTextLimit = size_t{16} << 20;
+// Nor more than this many bytes of a port's text.
+const size_t kTextLimit = size_t{16} << 20;
 
 }  // namespace
 
@@ -99,10 +103,44 @@ void Bench::at(uint64_t t, std::function<void()> fn) {
     nextDue_ = events_.front().time;
 }
 
+namespace {
+
+uint64_t wallMicros() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+}  // namespace
+
+void Bench::followRealTime() {
+    realTime_ = true;
+    wallBase_ = now() - wallMicros();
+}
+
+void Bench::followWallClock() {
+    const uint64_t t = wallMicros() + wallBase_;
+    if (t > now()) {
+        moveTo(t);
+    }
+}
+
+uint64_t Bench::readClock() {
+    if (realTime_) {
+        followWallClock();
+        return now();
+    }
+    settle();
+    const uint64_t t = now();
+    moveTo(t + idleStep_);
+    return t;
+}
+
 void Bench::dispatchTo(uint64_t t) {
-    if (dispatching_) {
-        // A callback that moves the clock (a delay in a handler) does not fire further events
-        // from inside itself: they fire, in order, once it has returned.
+    if (dispatching_ || inHandler_) {
+        // A callback or an interrupt handler that moves the clock (a delay in a handler) does
+        // not fire further events from inside itself: they fire, in order, once it has
+        // returned.
         now_.store(std::max(now(), t), std::memory_order_relaxed);
         return;
     }
@@ -139,21 +177,36 @@ void Bench::lastWords() const {
     fputs(text.c_str(), stderr);
 }
 
+namespace {
+
+// Arms the watchdog for its lifetime; arm() again starts a new section (a new pass).
+struct Section {
+    Watchdog& w;
+    explicit Section(Watchdog& dog) : w(dog) { w.arm(); }
+    ~Section() { w.disarm(); }
+    Section(const Section&) = delete;
+    Section& operator=(const Section&) = delete;
+};
+
+}  // namespace
+
 void Bench::run(const std::function<void()>& fn) {
-    struct Section {
-        Watchdog& w;
-        explicit Section(Watchdog& dog) : w(dog) { w.arm(); }
-        ~Section() { w.disarm(); }
-        Section(const Section&) = delete;
-        Section& operator=(const Section&) = delete;
-    } section(watchdog_);
+    const Section section(watchdog_);
     fn();
 }
 
 void Bench::loop(const std::function<void()>& fn, uint64_t until) {
+    const Section section(watchdog_);
+    const uint64_t step = std::max<uint64_t>(idleStep_, 1);
     while (now() < until) {
-        run(fn);
-        moveTo(now() + std::max<uint64_t>(idleStep_, 1));
+        watchdog_.arm();
+        const uint64_t before = now();
+        fn();
+        // A pass that did not move the clock still costs the idle step, so the loop ends.
+        // cppcheck-suppress knownConditionTrueFalse ; fn() may move the clock
+        if (now() == before) {
+            moveTo(now() + step);
+        }
     }
 }
 
@@ -175,6 +228,10 @@ std::string Bench::report() const {
             out += name + ": receive buffer full at " + bytes(p.rxCapacity_) + ": " +
                    bytes(p.rxDropped_) + " dropped\n";
         }
+        if (p.textDropped_ > 0) {
+            out += name + ": text full at " + bytes(kTextLimit) + ": " + bytes(p.textDropped_) +
+                   " written after it not kept\n";
+        }
         if (!p.rx_.empty()) {
             out += name + ": " + bytes(p.rx_.size()) + " arrived and never read\n";
         }
@@ -189,16 +246,8 @@ std::string Bench::report() const {
 
 unsigned long Bench::millis() {
     enter("millis()");
-    const uint64_t t = now();
-    idle();
+    const uint64_t t = readClock();
     return static_cast<unsigned long>((t / 1000u) & 0xFFFFFFFFu);
-}
-
-unsigned long Bench::micros() {
-    enter("micros()");
-    const uint64_t t = now();
-    idle();
-    return static_cast<unsigned long>(t & 0xFFFFFFFFu);
 }
 
 void Bench::stubLine(const char* line) {
@@ -242,8 +291,13 @@ void Bench::digitalWrite(uint8_t pin, uint8_t value) {
 
 int Bench::digitalRead(uint8_t pin) {
     enter("digitalRead()");
+    settle();
+    const int level = inputLevel(pins_[pin]);
     idle();
-    const Pin& p = pins_[pin];
+    return level;
+}
+
+int Bench::inputLevel(const Pin& p) const {
     if (p.mode_ == OUTPUT) {
         return p.level_;
     }
@@ -259,12 +313,21 @@ int Bench::digitalRead(uint8_t pin) {
 
 int Bench::analogRead(uint8_t pin) {
     enter("analogRead()");
-    idle();
-    const Pin& p = pins_[pin];
+    settle();
+    // Channel numbers stand for the analog pins, as on a board: analogRead(0) reads A0.
+    const uint8_t where = pin < NUM_ANALOG_INPUTS ? static_cast<uint8_t>(pin + A0) : pin;
+    Pin& p = pins_[where];
+    int value = p.analog_;
     if (p.analogFn_) {
-        return clampAnalog(p.analogFn_(now()));
+        // What the program read of a function is recorded as the input's value when it changes.
+        value = clampAnalog(p.analogFn_(now()));
+        if (value != p.analog_) {
+            p.analog_ = value;
+            record(Entry::Analog, where, value);
+        }
     }
-    return p.analog_;
+    idle();
+    return value;
 }
 
 void Bench::analogWrite(uint8_t pin, int value) {
@@ -325,7 +388,14 @@ size_t Bench::serialWrite(uint8_t port, uint8_t c) {
     enter("Serial.write()");
     Port& p = ports_[port];
     record(Entry::Tx, port, c);
-    p.text_.push_back(static_cast<char>(c));
+    if (p.text_.size() < kTextLimit) {
+        p.text_.push_back(static_cast<char>(c));
+    } else {
+        ++p.textDropped_;
+    }
+    if (p.echo_) {
+        putchar(c);
+    }
     if (p.responder_) {
         if (c == '\n') {
             std::string line;
@@ -347,6 +417,7 @@ size_t Bench::serialWrite(uint8_t port, uint8_t c) {
 int Bench::serialAvailable(uint8_t port) {
     enter("Serial.available()");
     Port& p = ports_[port];
+    settle();
     p.pollTerminal();
     if (p.rx_.empty()) {
         idle();
@@ -357,6 +428,7 @@ int Bench::serialAvailable(uint8_t port) {
 int Bench::serialRead(uint8_t port) {
     enter("Serial.read()");
     Port& p = ports_[port];
+    settle();
     p.pollTerminal();
     if (p.rx_.empty()) {
         idle();
@@ -370,6 +442,7 @@ int Bench::serialRead(uint8_t port) {
 int Bench::serialPeek(uint8_t port) {
     enter("Serial.peek()");
     Port& p = ports_[port];
+    settle();
     p.pollTerminal();
     if (p.rx_.empty()) {
         idle();
@@ -380,6 +453,182 @@ int Bench::serialPeek(uint8_t port) {
 
 void Bench::serialFlush(uint8_t /*port*/) {
     enter("Serial.flush()");
+}
+
+// ---- Waits, pulses, tones and interrupts
+
+unsigned long Bench::micros() {
+    enter("micros()");
+    return static_cast<unsigned long>(readClock() & 0xFFFFFFFFu);
+}
+
+void Bench::delay(unsigned long msecs) {
+    enter("delay()");
+    wait(static_cast<uint64_t>(msecs) * 1000u);
+    yield();
+}
+
+void Bench::delayMicroseconds(unsigned int us) {
+    enter("delayMicroseconds()");
+    wait(us);
+}
+
+void Bench::wait(uint64_t us) {
+    if (realTime_) {
+        std::this_thread::sleep_for(std::chrono::microseconds(us));
+        followWallClock();
+        return;
+    }
+    moveTo(now() + us);
+}
+
+unsigned long Bench::pulseIn(uint8_t pin, uint8_t state, unsigned long timeout) {
+    enter("pulseIn()");
+    const uint64_t deadline = now() + timeout;
+    const int wanted = state != 0 ? 1 : 0;
+    uint64_t start = 0;
+    uint64_t end = 0;
+    // A pulse already under way is not measured: its end comes first, then the next start.
+    if (!awaitLevel(pin, 1 - wanted, deadline, end) || !awaitLevel(pin, wanted, deadline, start) ||
+        !awaitLevel(pin, 1 - wanted, deadline, end)) {
+        return 0;
+    }
+    return static_cast<unsigned long>(end - start);
+}
+
+bool Bench::awaitLevel(uint8_t pin, int level, uint64_t deadline, uint64_t& seen) {
+    for (;;) {
+        settle();
+        seen = now();
+        if (seen >= deadline) {
+            return false;
+        }
+        const int l = inputLevel(pins_[pin]);
+        // The next reading comes an idle step later, but never after a scheduled change: a
+        // scripted pulse is measured to the microsecond.
+        const uint64_t step = now() + std::max<uint64_t>(idleStep_, 1);
+        moveTo(nextDue_ > now() && nextDue_ < step ? nextDue_ : step);
+        if (l == level) {
+            return true;
+        }
+    }
+}
+
+// A tone is recorded as its frequency on the pin, and its end as 0.
+void Bench::tone(uint8_t pin, unsigned int frequency, unsigned long duration) {
+    enter("tone()");
+    record(Entry::Tone, pin, static_cast<int32_t>(frequency));
+    ++toneGeneration_[pin];
+    if (duration > 0) {
+        const unsigned generation = toneGeneration_[pin];
+        at(now() + static_cast<uint64_t>(duration) * 1000u, [this, pin, generation] {
+            // A later tone or noTone on the pin has taken over.
+            if (toneGeneration_[pin] == generation) {
+                record(Entry::Tone, pin, 0);
+            }
+        });
+    }
+    if (stubLines_ != StubLines::Drop) {
+        char line[64];
+        if (duration == 0) {
+            snprintf(line, sizeof line, "Set pin[%d] tone to %u Hz\n", pin, frequency);
+        } else {
+            snprintf(line, sizeof line, "Set pin[%d] tone to %u Hz for %lu ms\n", pin, frequency,
+                     duration);
+        }
+        stubLine(line);
+    }
+}
+
+void Bench::noTone(uint8_t pin) {
+    enter("noTone()");
+    ++toneGeneration_[pin];
+    record(Entry::Tone, pin, 0);
+    if (stubLines_ != StubLines::Drop) {
+        char line[40];
+        snprintf(line, sizeof line, "Set pin[%d] tone off\n", pin);
+        stubLine(line);
+    }
+}
+
+void Bench::attachInterrupt(uint8_t interrupt, void (*isr)(), int mode) {
+    enter("attachInterrupt()");
+    Backend::attachInterrupt(interrupt, isr, mode);
+    pending_[interrupt] = false;
+}
+
+void Bench::detachInterrupt(uint8_t interrupt) {
+    enter("detachInterrupt()");
+    Backend::detachInterrupt(interrupt);
+    pending_[interrupt] = false;
+}
+
+void Bench::interrupts() {
+    enter("interrupts()");
+    Backend::interrupts();
+    serviceInterrupts();
+}
+
+void Bench::noInterrupts() {
+    enter("noInterrupts()");
+    Backend::noInterrupts();
+}
+
+// An input changed level: its interrupt, if the mode matches, is flagged and served when
+// interrupts are on and no handler is running. A flag is one bit, as on a board: several edges
+// while interrupts are off give one call.
+void Bench::edge(uint8_t pin, int level) {
+    const int number = digitalPinToInterrupt(pin);
+    if (number < 0) {
+        return;
+    }
+    const Interrupt a = attached(static_cast<uint8_t>(number));
+    if (a.isr == nullptr) {
+        return;
+    }
+    const bool fires = a.mode == CHANGE || (a.mode == RISING && level == 1) ||
+                       (a.mode == FALLING && level == 0) || (a.mode == HIGH && level == 1) ||
+                       (a.mode == LOW && level == 0);
+    if (fires) {
+        pending_[number] = true;
+        serviceInterrupts();
+    }
+}
+
+// Flagged interrupts run lowest number first, one at a time: inside a handler interrupts are
+// off, and whatever falls due meanwhile waits for it to return.
+void Bench::serviceInterrupts() {
+    if (inHandler_ || !interruptsOn()) {
+        return;
+    }
+    struct InHandler {
+        bool& flag;
+        explicit InHandler(bool& f) : flag(f) { flag = true; }
+        ~InHandler() { flag = false; }
+        InHandler(const InHandler&) = delete;
+        InHandler& operator=(const InHandler&) = delete;
+    };
+    for (size_t n = 0; n < pending_.size(); ++n) {
+        if (!pending_[n]) {
+            continue;
+        }
+        pending_[n] = false;
+        void (*isr)() = attached(static_cast<uint8_t>(n)).isr;
+        if (isr != nullptr) {
+            {
+                const InHandler running(inHandler_);
+                isr();
+            }
+            // What fell due while it ran fires now, late, in time order.
+            if (nextDue_ <= now() && !dispatching_) {
+                dispatchTo(now());
+            }
+            if (!interruptsOn()) {
+                return;
+            }
+            n = static_cast<size_t>(-1);  // a handler may have flagged a lower number
+        }
+    }
 }
 
 // ---- Ports
@@ -433,6 +682,7 @@ void Bench::Port::connectTerminal() {
         fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
     }
     terminal_ = true;
+    echo_ = true;
 }
 
 void Bench::Port::pollTerminal() {
@@ -457,6 +707,7 @@ void Bench::Pin::input(int level) {
     }
     inputLevel_ = l;
     bench_->record(Entry::Input, number_, l);
+    bench_->edge(number_, l);
 }
 
 Bench::Pin& Bench::Pin::set(int level) {

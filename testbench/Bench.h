@@ -80,6 +80,10 @@ class Bench final : public Backend {
     // Calls fn at board time t (at once, on the next move of the clock, if t has passed).
     // Callbacks due at the same time run in the order they were scheduled.
     void at(uint64_t t, std::function<void()> fn);
+    // Board time follows the wall clock from now on (for a person at a terminal): reads see
+    // the time that has passed, and waits sleep. Off unless set; it cannot be turned off.
+    void followRealTime();
+    bool realTime() const { return realTime_; }
 
     // ---- Serial ports
 
@@ -94,7 +98,8 @@ class Bench final : public Backend {
         // fn, and what fn returns arrives `delay` later. An empty answer sends nothing.
         void respond(std::function<std::string(const std::string& line)> fn, uint64_t delay = 0);
 
-        // Everything the program wrote, as text, and the same with each byte's board time.
+        // Everything the program wrote, as text (up to 16 MiB; report() tells of more), and the
+        // same with each byte's board time, from the trace.
         const std::string& text() const { return text_; }
         std::vector<std::pair<uint64_t, uint8_t>> written() const;
         void clearText() { text_.clear(); }
@@ -104,8 +109,10 @@ class Bench final : public Backend {
         // arrives beyond it is dropped and counted.
         void setReceiveCapacity(size_t n) { rxCapacity_ = n; }
         size_t receiveDropped() const { return rxDropped_; }
-        // Takes input from the process's standard input too, without blocking.
+        // Takes input from the process's standard input too, without blocking, until it ends.
         void connectTerminal();
+        // Copies what the program writes to standard output as well.
+        void echo(bool on) { echo_ = on; }
 
       private:
         friend class Bench;
@@ -118,10 +125,12 @@ class Bench final : public Backend {
         size_t rxCapacity_ = 65536;
         size_t rxDropped_ = 0;
         std::string text_;
+        size_t textDropped_ = 0;
         std::string line_;
         std::function<std::string(const std::string&)> responder_;
         uint64_t responseDelay_ = 0;
         bool terminal_ = false;
+        bool echo_ = false;
     };
     // 0 is Serial, 1 to 3 are Serial1 to Serial3.
     Port& serial(uint8_t port = 0);
@@ -136,7 +145,8 @@ class Bench final : public Backend {
         Pin& setAt(uint64_t t, int level);
         Pin& sequence(const std::vector<std::pair<uint64_t, int>>& steps);
         Pin& follow(std::function<int(uint64_t)> level);
-        // Analog input, the same ways, 0..1023 (values outside are clamped).
+        // Analog input, the same ways, 0..1023 (values outside are clamped). The values of a
+        // function enter the trace as the program reads them.
         Pin& setAnalog(int value);
         Pin& setAnalogAt(uint64_t t, int value);
         Pin& followAnalog(std::function<int(uint64_t)> value);
@@ -185,8 +195,8 @@ class Bench final : public Backend {
     void setHangLimit(std::chrono::milliseconds limit) { watchdog_.setLimit(limit); }
     // Runs fn as a guarded section: a HangError ends it if it runs past the limit.
     void run(const std::function<void()>& fn);
-    // Calls fn over and over, each pass a guarded section that costs at least the idle step,
-    // until board time reaches `until`.
+    // Calls fn over and over, each pass a guarded section, until board time reaches `until`. A
+    // pass that does not move the clock costs the idle step.
     void loop(const std::function<void()>& fn, uint64_t until);
     // setup() once, then loop() until board time reaches `until`.
     void runSketch(void (*setup)(), void (*loop)(), uint64_t until);
@@ -210,8 +220,16 @@ class Bench final : public Backend {
     int serialPeek(uint8_t port) override;
     void serialFlush(uint8_t port) override;
 
-    // micros() as the board shows it; for the board interface's micros().
-    unsigned long micros();
+    unsigned long micros() override;
+    void delay(unsigned long ms) override;
+    void delayMicroseconds(unsigned int us) override;
+    unsigned long pulseIn(uint8_t pin, uint8_t state, unsigned long timeout) override;
+    void tone(uint8_t pin, unsigned int frequency, unsigned long duration) override;
+    void noTone(uint8_t pin) override;
+    void attachInterrupt(uint8_t interrupt, void (*isr)(), int mode) override;
+    void detachInterrupt(uint8_t interrupt) override;
+    void interrupts() override;
+    void noInterrupts() override;
 
   private:
     struct Event {
@@ -229,7 +247,22 @@ class Bench final : public Backend {
         }
     }
     [[noreturn]] void hang();
-    void idle() { moveTo(now() + idleStep_); }
+    void idle() {
+        if (realTime_) {
+            followWallClock();
+        } else {
+            moveTo(now() + idleStep_);
+        }
+    }
+    void followWallClock();
+    // Fires what is due at or before now, so that a read sees it.
+    void settle() {
+        if (nextDue_ <= now()) {
+            dispatchTo(now());
+        }
+    }
+    // The time a clock read shows; the read itself costs the idle step.
+    uint64_t readClock();
     void moveTo(uint64_t t) {
         if (t >= nextDue_) {
             dispatchTo(t);
@@ -242,6 +275,13 @@ class Bench final : public Backend {
         trace_.add(Entry{now(), kind, where, value});
     }
     void stubLine(const char* line);
+    void wait(uint64_t us);
+    // Reads the pin until it shows `level` (true) or the deadline comes (false); `seen` is the
+    // time of the last reading.
+    bool awaitLevel(uint8_t pin, int level, uint64_t deadline, uint64_t& seen);
+    int inputLevel(const Pin& p) const;
+    void edge(uint8_t pin, int level);
+    void serviceInterrupts();
     void lastWords() const;
 
     std::atomic<uint64_t> now_{0};
@@ -250,6 +290,11 @@ class Bench final : public Backend {
     uint64_t order_ = 0;
     std::vector<Event> events_;
     bool dispatching_ = false;
+    bool realTime_ = false;
+    bool inHandler_ = false;
+    std::array<bool, 256> pending_{};
+    std::array<unsigned, 256> toneGeneration_{};
+    uint64_t wallBase_ = 0;  // board time minus the wall clock's microseconds, in real time
     std::array<Port, kSerialPorts> ports_;
     std::array<Pin, 256> pins_;
     std::vector<std::pair<const void*, int>> servos_;

@@ -23,6 +23,8 @@ const char* kindName(Entry::Kind kind) {
             return "tx";
         case Entry::Rx:
             return "rx";
+        case Entry::Tone:
+            return "tone";
     }
     return "?";
 }

@@ -11,7 +11,7 @@
 namespace norv::testbench {
 
 // One row per entry: time_us,kind,where,value (kinds: mode, digital, pwm, servo, input, analog,
-// tx, rx). A trace that dropped entries ends with a row "# dropped,N,first at,TIME".
+// tx, rx, tone). A trace that dropped entries ends with a row "# dropped,N,first at,TIME".
 void writeCsv(const Trace& trace, std::ostream& out);
 
 // A variable per pin and kind that occurs, and one per serial port and direction (the byte

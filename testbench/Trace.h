@@ -21,6 +21,7 @@ struct Entry {
         Analog,   // an analog input value the test set: 0..1023
         Tx,       // a byte the program wrote to a serial port; `where` is the port
         Rx,       // a byte that arrived at a serial port
+        Tone,     // a tone's frequency in Hz; 0 when it ends
     };
     uint64_t time;  // board microseconds
     Kind kind;

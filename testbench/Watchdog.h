@@ -33,7 +33,9 @@ class Watchdog {
         if (!thread_.joinable()) {
             start();
         }
-        generation_.fetch_add(1, std::memory_order_relaxed);
+        // One thread arms, so a plain increment will do; it is cheaper than a locked one.
+        generation_.store(generation_.load(std::memory_order_relaxed) + 1,
+                          std::memory_order_relaxed);
         expired_.store(false, std::memory_order_relaxed);
         armed_.store(true, std::memory_order_release);
     }

@@ -207,7 +207,6 @@ TEST_F(EEPROMFile, ReplacesTheFileOnlyWhenSomethingChanges) {
     const ino_t first = inode(path);
     memory.write(0, 7);
     memory.update(0, 7);
-    memory.put(0, uint8_t{7});
     EXPECT_EQ(inode(path), first);
     memory.write(0, 8);
     EXPECT_NE(inode(path), first);  // a new file, renamed over the old one

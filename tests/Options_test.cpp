@@ -69,9 +69,28 @@ INSTANTIATE_TEST_SUITE_P(Options, Parse, testing::ValuesIn(kParseCases),
                              return info.param.name;
                          });
 
+// The options that run the sketch on the test bench.
+TEST(Parse, BenchOptions) {
+    const char* argv[] = {"s", "--virtual",  "--trace=run.vcd", "--serial-input",
+                          "",  "--terminal", "--serial-file",   "in.txt"};
+    const norv::sketch::Parsed p = norv::sketch::parse(8, argv);
+    ASSERT_EQ(p.error, "");
+    EXPECT_TRUE(p.options.virtualTime);
+    EXPECT_EQ(p.options.trace, "run.vcd");
+    EXPECT_EQ(p.options.serialInput, std::string()) << "empty input is input";
+    EXPECT_EQ(p.options.serialFile, "in.txt");
+    EXPECT_TRUE(p.options.terminal);
+    const char* noName[] = {"s", "--trace="};
+    EXPECT_EQ(norv::sketch::parse(2, noName).error, "invalid value '' for --trace");
+}
+
 TEST(Usage, NamesTheProgramAndEveryOption) {
     const std::string text = norv::sketch::usage("blink");
-    EXPECT_EQ(text.rfind("usage: blink [--loops N] [--millis T] [--help]\n", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("usage: blink [--loops N] [--millis T] [--virtual] [--trace FILE] "
+                         "[--serial-input TEXT] [--serial-file FILE] [--terminal] [--help]\n",
+                         0),
+              0u)
+        << text;
     for (const char* line : {"\n  --loops N     stop after N calls of loop()\n",
                              "\n  --millis T    stop before", "\n  --help        print"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line;

@@ -82,11 +82,6 @@ std::function<String()> edited(const char* start, Edit edit) {
     };
 }
 
-const char* const kFlash = "flash";
-const __FlashStringHelper* flashText() {
-    return reinterpret_cast<const __FlashStringHelper*>(kFlash);
-}
-
 INSTANTIATE_TEST_SUITE_P(
     String, Makes,
     testing::Values(
@@ -94,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"Empty", [] { return String(); }, ""},
         Row{"FromText", [] { return String("abc"); }, "abc"},
         Row{"FromNull", [] { return String(static_cast<const char*>(nullptr)); }, ""},
-        Row{"FromFlash", [] { return String(flashText()); }, "flash"},
+        Row{"FromFlash", [] { return String(F("flash")); }, "flash"},
         Row{"FromChar", [] { return String('x'); }, "x"},
         Row{"FromZeroCharKeepsTheByte", [] { return String('\0'); }, std::string(1, '\0')},
         Row{"Int", [] { return String(-42); }, "-42"},
@@ -128,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
             },
             "x"},
         Row{"AssignText", edited("old", [](String& s) { s = "new text"; }), "new text"},
-        Row{"AssignFlash", edited("old", [](String& s) { s = flashText(); }), "flash"},
+        Row{"AssignFlash", edited("old", [](String& s) { s = F("flash"); }), "flash"},
         Row{"AssignOwnTail", edited("abcdef", [](String& s) { s = s.c_str() + 2; }), "cdef"},
         Row{"AssignItself",
             edited("abc",
@@ -141,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"ChainedPlus", [] { return "a" + String(1) + "b" + 2.5 + 'c' + 7u + 8L; },
             "a1b2.50c78"},
         Row{"CharPlusString", [] { return 'x' + String("y"); }, "xy"},
-        Row{"StringPlusFlash", [] { return String("a") + flashText(); }, "aflash"},
+        Row{"StringPlusFlash", [] { return String("a") + F("flash"); }, "aflash"},
         Row{"PlusLeavesItsOperandsAlone",
             [] {
                 const String a("a");
@@ -162,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                        s += 0.25f;
                        s += 0.5;
                        s += String("S");
-                       s += flashText();
+                       s += F("flash");
                    }),
             "tc-12345"
             "0.250.50Sflash"},

@@ -7,11 +7,12 @@
 // less a constant pull moves the position that the controller measures. On the host, whose
 // analogRead reads noise, only that simulation makes the trace mean anything; its time is
 // simulated too, so every run gives the check's numbers. On a board with a real plant (a
-// sensor on A0, the actuator on PWM pin 9), set kSimulated to false: the sketch then
-// paces its steps with millis() and measures with analogRead.
+// sensor on A0, the actuator on PWM pin 9), set simulated to false: the sketch then
+// paces its steps with millis() and measures with analogRead. A test on the host bench does the
+// same, with a plant model behind A0 and pin 9.
 #include <PID.h>
 
-const bool kSimulated = true;
+bool simulated = true;
 const byte kSensorPin = A0;
 const byte kActuatorPin = 9;
 const unsigned long kStepMs = 10;
@@ -38,7 +39,7 @@ void setup() {
 }
 
 void loop() {
-    if (steps == kSteps || (!kSimulated && millis() - stamp < kStepMs)) {
+    if (steps == kSteps || (!simulated && millis() - stamp < kStepMs)) {
         return;
     }
     ++steps;
@@ -54,7 +55,7 @@ void loop() {
 
 // The sensor spans 0..60 over the analog range 0..1023.
 double measure() {
-    return kSimulated ? position : analogRead(kSensorPin) * (60.0 / 1023.0);
+    return simulated ? position : analogRead(kSensorPin) * (60.0 / 1023.0);
 }
 
 // The actuator takes the output clamped to 0..255, written when it changes; the simulated plant
@@ -65,7 +66,7 @@ void drive(double output) {
         duty = setting;
         analogWrite(kActuatorPin, static_cast<byte>(duty));
     }
-    if (kSimulated) {
+    if (simulated) {
         speed = speed + output;
         position = (kStepMs / 1000.0) * (speed - kPull) + position;
     }

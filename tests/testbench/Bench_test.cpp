@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -101,7 +103,34 @@ TEST_F(Clock, APastEventFiresOnTheNextMove) {
     EXPECT_EQ(when, ms(5));
 }
 
+TEST_F(Clock, CanFollowTheWallClock) {
+    bench.followRealTime();
+    const unsigned long start = millis();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(millis() - start, 20u);
+    EXPECT_LT(millis() - start, 20000u);
+}
+
+TEST_F(Clock, DelaysJumpAndFireWhatIsDueOnTheWay) {
+    std::vector<uint64_t> fired;
+    bench.at(ms(400), [&] { fired.push_back(bench.now()); });
+    bench.at(ms(700), [&] { fired.push_back(bench.now()); });
+    delay(1000);
+    EXPECT_EQ(bench.now(), ms(1000));
+    EXPECT_EQ(fired, (std::vector<uint64_t>{ms(400), ms(700)}));
+    delayMicroseconds(7);
+    EXPECT_EQ(bench.now(), ms(1000) + 7);
+}
+
 using SerialPorts = BenchTest;
+
+TEST_F(SerialPorts, EchoCopiesOutputToStandardOutput) {
+    bench.serial().echo(true);
+    StdoutCapture capture;
+    Serial.print("seen");
+    EXPECT_EQ(capture.text(), "seen");
+    EXPECT_EQ(bench.serial().text(), "seen");
+}
 
 TEST_F(SerialPorts, ParseIntWithInputWithoutAndLate) {
     bench.serial().feed("x42 ");
@@ -211,24 +240,25 @@ TEST_F(Pins, InputsAreConstantScriptedOrFunctions) {
 }
 
 TEST_F(Pins, AnalogInputsAreClampedToTenBits) {
-    EXPECT_EQ(analogRead(0), 0);
-    bench.pin(0).setAnalog(512);
-    EXPECT_EQ(analogRead(0), 512);
-    bench.pin(0).setAnalog(5000);
-    EXPECT_EQ(analogRead(0), 1023);
-    bench.pin(1).followAnalog([](uint64_t t) { return static_cast<int>(t / 1000) - 3; });
-    EXPECT_EQ(analogRead(1), 0);
-    bench.pin(1).setAnalogAt(ms(50), 77);
+    EXPECT_EQ(analogRead(A0), 0);
+    bench.pin(A0).setAnalog(512);
+    EXPECT_EQ(analogRead(A0), 512);
+    EXPECT_EQ(analogRead(0), 512) << "channel 0 is A0";
+    bench.pin(A0).setAnalog(5000);
+    EXPECT_EQ(analogRead(A0), 1023);
+    bench.pin(A1).followAnalog([](uint64_t t) { return static_cast<int>(t / 1000) - 3; });
+    EXPECT_EQ(analogRead(A1), 0);
+    bench.pin(A1).setAnalogAt(ms(50), 77);
     bench.advance(ms(60));
-    EXPECT_EQ(analogRead(1), 77);
+    EXPECT_EQ(analogRead(A1), 77);
 }
 
 // A plant closes the loop: analogWrite drives it, analogRead measures it.
 TEST_F(Pins, APlantModelClosesTheLoop) {
     double position = 0.0;
-    bench.pin(0).followAnalog([&](uint64_t) { return static_cast<int>(position); });
+    bench.pin(A0).followAnalog([&](uint64_t) { return static_cast<int>(position); });
     for (int step = 0; step < 200; ++step) {
-        const int error = 600 - analogRead(0);
+        const int error = 600 - analogRead(A0);
         analogWrite(9, static_cast<byte>(error > 0 ? (error > 255 ? 255 : error) : 0));
         position += bench.pin(9).duty() * 0.05;
         bench.advance(ms(1));
@@ -254,6 +284,101 @@ TEST_F(Pins, WritesAreRecordedAsChanges) {
     s.detach();
     s.write(3);
     EXPECT_EQ(bench.pin(6).servo(), 45);
+}
+
+TEST_F(Pins, PulseInMeasuresAScriptedPulse) {
+    pinMode(7, INPUT);
+    // High from 1 ms: a pulse under way when pulseIn starts, which it must not measure; then a
+    // low gap and a high pulse of 2345 us.
+    bench.pin(7).sequence({{0, 1}, {ms(1), 0}, {ms(3), 1}, {ms(3) + 2345, 0}});
+    EXPECT_EQ(pulseIn(7, HIGH, 100000), 2345u);
+    EXPECT_EQ(pulseIn(7, HIGH, 5000), 0u) << "no further pulse: a time-out";
+    EXPECT_LT(bench.now(), ms(11));
+}
+
+TEST_F(Pins, TonesAreRecordedWithTheirEnd) {
+    tone(8, 440, 100);
+    bench.advance(ms(50));
+    tone(8, 880);
+    bench.advance(ms(100));
+    noTone(8);
+    EXPECT_TRUE(Changed(bench.pin(8), {{0, 440}, {ms(50), 880}, {ms(150), 0}}, Entry::Tone))
+        << "the first tone's end at 100 ms is overtaken by the second";
+}
+
+// Interrupt handlers are plain functions, so what they see is kept here.
+std::vector<uint64_t> handled;
+norv::testbench::Bench* benchInUse = nullptr;
+void onEdge() {
+    handled.push_back(benchInUse->now());
+}
+// A handler that waits inside itself and moves the clock.
+void slowHandler() {
+    handled.push_back(benchInUse->now());
+    delay(5);
+}
+
+class Interrupts : public BenchTest {
+  protected:
+    void SetUp() override {
+        handled.clear();
+        benchInUse = &bench;
+        pinMode(2, INPUT);
+        // Rises at 10 and 30 ms, falls at 20 and 40 ms.
+        bench.pin(2).sequence({{ms(10), 1}, {ms(20), 0}, {ms(30), 1}, {ms(40), 0}});
+    }
+};
+
+struct ModeRow {
+    const char* name;
+    int mode;
+    std::vector<uint64_t> times;
+};
+
+class InterruptModes : public Interrupts, public testing::WithParamInterface<ModeRow> {};
+
+TEST_P(InterruptModes, FireOnTheirEdges) {
+    attachInterrupt(digitalPinToInterrupt(2), onEdge, GetParam().mode);
+    bench.advance(ms(50));
+    EXPECT_EQ(handled, GetParam().times);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pins, InterruptModes,
+    testing::Values(ModeRow{"Rising", RISING, {ms(10), ms(30)}},
+                    ModeRow{"Falling", FALLING, {ms(20), ms(40)}},
+                    ModeRow{"Change", CHANGE, {ms(10), ms(20), ms(30), ms(40)}},
+                    ModeRow{"High", HIGH, {ms(10), ms(30)}}, ModeRow{"Low", LOW, {ms(20), ms(40)}}),
+    [](const testing::TestParamInfo<ModeRow>& info) { return std::string(info.param.name); });
+
+TEST_F(Interrupts, WaitWhileInterruptsAreOffAndFireOnceWhenOn) {
+    attachInterrupt(digitalPinToInterrupt(2), onEdge, CHANGE);
+    noInterrupts();
+    bench.advance(ms(35));
+    EXPECT_TRUE(handled.empty());
+    interrupts();
+    EXPECT_EQ(handled, (std::vector<uint64_t>{ms(35)})) << "three edges, one flag";
+    detachInterrupt(digitalPinToInterrupt(2));
+    bench.advance(ms(10));
+    EXPECT_EQ(handled.size(), 1u);
+}
+
+// A handler that re-enters the bench with a delay: the clock moves, but nothing fires inside
+// the handler; the edge that fell due meanwhile runs after it returns, late.
+TEST_F(Interrupts, AHandlerThatWaitsDelaysWhatFallsDueMeanwhile) {
+    bench.pin(3).sequence({{ms(10) + 2000, 1}});
+    attachInterrupt(digitalPinToInterrupt(2), slowHandler, RISING);
+    attachInterrupt(digitalPinToInterrupt(3), onEdge, RISING);
+    bench.advance(ms(12));
+    EXPECT_EQ(handled, (std::vector<uint64_t>{ms(10), ms(15)}));
+    EXPECT_EQ(bench.now(), ms(15));
+}
+
+TEST_F(Interrupts, AFreshBenchHasNoneAttached) {
+    EXPECT_EQ(norv::attachedInterrupt(2).isr, nullptr);
+    EXPECT_TRUE(norv::interruptsEnabled());
+    attachInterrupt(2, onEdge, RISING);
+    EXPECT_EQ(norv::attachedInterrupt(2).isr, &onEdge);
 }
 
 using Recording = BenchTest;

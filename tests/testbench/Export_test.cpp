@@ -29,7 +29,7 @@ std::string run(bool vcd) {
     digitalWrite(13, 0);
     analogWrite(9, 128);
     bench.pin(2).set(1);
-    bench.pin(0).setAnalog(300);
+    bench.pin(A0).setAnalog(300);
     Servo s;
     s.attach(6);
     s.write(90);
@@ -52,7 +52,7 @@ TEST(Export, CsvHasARowPerEntry) {
               "1000,digital,13,0\n"
               "1000,pwm,9,128\n"
               "1000,input,2,1\n"
-              "1000,analog,0,300\n"
+              "1000,analog,14,300\n"
               "1000,servo,6,90\n"
               "1000,tx,0,104\n"
               "1000,tx,0,105\n"
@@ -105,7 +105,7 @@ TEST(Export, VcdIsWellFormed) {
     for (const auto& n : name) {
         names.insert(n.second);
     }
-    EXPECT_EQ(names, (std::set<std::string>{"pin13", "pwm9", "pin2_in", "analog0", "servo6",
+    EXPECT_EQ(names, (std::set<std::string>{"pin13", "pwm9", "pin2_in", "analog14", "servo6",
                                             "Serial_tx", "Serial_rx", "mode13"}));
     long long last = -1;
     std::map<std::string, std::string> value;

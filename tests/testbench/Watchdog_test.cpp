@@ -3,6 +3,7 @@
 #include "Watchdog.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <string>
@@ -23,7 +24,7 @@ double wallMs(std::chrono::steady_clock::time_point since) {
 
 TEST(HangGuard, EndsASectionThatWaitsForATimeThatNeverComes) {
     Bench bench;
-    bench.setHangLimit(std::chrono::milliseconds(45));
+    bench.setHangLimit(std::chrono::milliseconds(20));
     std::string what;
     const char* lastCall = nullptr;
     uint64_t boardTime = 0;
@@ -39,7 +40,11 @@ TEST(HangGuard, EndsASectionThatWaitsForATimeThatNeverComes) {
         lastCall = e.lastCall;
         boardTime = e.boardTime;
     }
-    EXPECT_LT(wallMs(start), 100.0);
+    // A loaded machine may wake the watchdog late; 20 ms leaves room for that within 100. Runs
+    // under a memory checker or the sanitizers (which set NORV_TESTBENCH_HANG_MS) switch threads
+    // too seldom to promise that.
+    EXPECT_GE(wallMs(start), 20.0);
+    EXPECT_LT(wallMs(start), getenv("NORV_TESTBENCH_HANG_MS") == nullptr ? 100.0 : 1000.0);
     ASSERT_NE(lastCall, nullptr) << "the section returned";
     EXPECT_STREQ(lastCall, "millis()");
     EXPECT_GT(boardTime, 0u);

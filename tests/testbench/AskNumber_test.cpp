@@ -1,0 +1,50 @@
+// The AskNumber sketch on the bench: an answer in time, none, and one that comes late.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Arduino.h"
+#include "BenchTest.h"
+
+void setup();
+void loop();
+
+namespace {
+
+using norv::testbench::BenchTest;
+using norv::testbench::ms;
+using norv::testbench::Printed;
+using norv::testbench::seconds;
+
+using AskNumber = BenchTest;
+
+TEST_F(AskNumber, AnswersANumberGivenInTime) {
+    bench.serial().feedLineAt(ms(1200), "12");
+    bench.run(setup);
+    bench.run(loop);
+    EXPECT_EQ(bench.serial().text(), "number?\r\n12 squared is 144\r\n");
+    EXPECT_GE(bench.now(), ms(1200));
+    EXPECT_LT(bench.now(), ms(1201));
+}
+
+TEST_F(AskNumber, SaysSoWhenNothingComes) {
+    bench.run(setup);
+    bench.run(loop);
+    EXPECT_EQ(bench.serial().text(), "number?\r\nno answer\r\n");
+    EXPECT_GE(bench.now(), seconds(5));
+    EXPECT_LT(bench.now(), seconds(5) + ms(1));
+}
+
+// An answer after the 5 s are up belongs to the next question.
+TEST_F(AskNumber, TakesALateAnswerForTheNextQuestion) {
+    bench.serial().feedLineAt(ms(5500), "-3");
+    bench.run(setup);
+    bench.run(loop);
+    bench.run(loop);
+    EXPECT_EQ(bench.serial().text(), "number?\r\nno answer\r\nnumber?\r\n-3 squared is 9\r\n");
+    const auto written = bench.serial().written();
+    ASSERT_FALSE(written.empty());
+    EXPECT_GE(written.back().first, ms(5500));
+}
+
+}  // namespace
