@@ -39,11 +39,18 @@ class Autotune {
         InvalidSettings,  // step <= 0, hysteresis < 0, no cycles to measure, or a non-finite one
     };
 
-    // Tuning rules, as (kp, Ti, Td) in terms of Ku and Tu; ki = kp / Ti and kd = kp * Td:
-    //   Classic        kp 0.6 Ku    Ti Tu / 2    Td Tu / 8   fast, a quarter-amplitude decay
-    //   ClassicPI      kp 0.45 Ku   Ti Tu / 1.2  no D        the classic rule without derivative
-    //   SomeOvershoot  kp 0.33 Ku   Ti Tu / 2    Td Tu / 3   slower, some overshoot
-    //   NoOvershoot    kp 0.2 Ku    Ti Tu / 2    Td Tu / 3   slower still, little or no overshoot
+    // Tuning rules, as (kp, Ti, Td) in terms of Ku and Tu; ki = kp / Ti and kd = kp * Td; and
+    // the set-point weights b of the proportional and c of the derivative term each rule is
+    // meant to run with (1 acts on the error, 0 on the measurement alone):
+    //   Classic        kp 0.6 Ku    Ti Tu / 2    Td Tu / 8   b 0.5  c 1   fast, some overshoot
+    //   ClassicPI      kp 0.45 Ku   Ti Tu / 1.2  no D        b 0.5  c 0   the classic rule, no D
+    //   SomeOvershoot  kp 0.33 Ku   Ti Tu / 2    Td Tu / 3   b 0.5  c 1   slower, some overshoot
+    //   NoOvershoot    kp 0.5 Ku    Ti Tu        no D        b 0    c 0   no overshoot on a step
+    // The overshoot on a set-point step comes from the integral stored on the way up. Classic's
+    // b 0.5 answers a step more gently than the error alone and leaves the answer to a load as
+    // it is. NoOvershoot acts with P on the measurement alone, so that a step reaches the output
+    // through the integral only, with an integral slow against the P term; the answer to a load
+    // is about ClassicPI's.
     // The coefficients below are those products, with ki in 1/s and kd in s for Tu in seconds.
     enum class Rule : unsigned char { Classic, ClassicPI, SomeOvershoot, NoOvershoot };
 
@@ -51,6 +58,8 @@ class Autotune {
         V kp;
         V ki;
         V kd;
+        V pWeight;  // for a controller's setProportionalWeight
+        V dWeight;  // for its setDerivativeWeight
     };
 
     // target: the set point the relay switches around; the output is bias + step or bias - step;
@@ -186,7 +195,7 @@ class Autotune {
     Gains getGains(Rule rule) const {
         const V ku = ultimateGain;
         const V tu = ultimatePeriod;
-        Gains g = {V(0), V(0), V(0)};
+        Gains g = {V(0), V(0), V(0), V(0), V(0)};
         if (state != State::Done) {
             return g;
         }
@@ -195,20 +204,24 @@ class Autotune {
                 g.kp = V(0.6) * ku;
                 g.ki = V(1.2) * ku / tu;
                 g.kd = V(0.075) * ku * tu;
+                g.pWeight = V(0.5);
+                g.dWeight = V(1);
                 break;
             case Rule::ClassicPI:
                 g.kp = V(0.45) * ku;
                 g.ki = V(0.54) * ku / tu;
+                g.pWeight = V(0.5);
                 break;
             case Rule::SomeOvershoot:
                 g.kp = V(0.33) * ku;
                 g.ki = V(0.66) * ku / tu;
                 g.kd = V(0.11) * ku * tu;
+                g.pWeight = V(0.5);
+                g.dWeight = V(1);
                 break;
             case Rule::NoOvershoot:
-                g.kp = V(0.2) * ku;
-                g.ki = V(0.4) * ku / tu;
-                g.kd = V(0.066) * ku * tu;
+                g.kp = V(0.5) * ku;
+                g.ki = V(0.5) * ku / tu;
                 break;
         }
         return g;
@@ -268,10 +281,12 @@ class Autotune {
         trough = value;
     }
 
+    // Cycles that took no time (repeated time stamps) are no measurement: they would give a
+    // period of zero, and rules that divide by it.
     bool agree() const {
         const V periodSpread = static_cast<V>(periodMax - periodMin);
         return periodSpread <= tolerance * static_cast<V>(periodMax) &&
-               swingMax - swingMin <= tolerance * swingMax && swingMin > V(0);
+               swingMax - swingMin <= tolerance * swingMax && swingMin > V(0) && periodMin > 0;
     }
 
     // Ku = 4 d / (pi a), with a half the mean swing; Tu the mean period in seconds.

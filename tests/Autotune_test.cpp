@@ -185,6 +185,19 @@ TEST(AutotuneTest, StartingAboveTheSetPointLowersFirst) {
     EXPECT_EQ(tuner.setInput(10, 0), 3);
 }
 
+TEST(AutotuneTest, CyclesWithoutTimeGiveNoResult) {
+    Tuner<double> tuner(0, 0, 1, 0.1);
+    tuner.setCycles(2, 0).setTimeout(100);
+    for (int k = 0; k < 20; ++k) {
+        tuner.setInput(k % 2 == 0 ? -1 : 1, 0);
+    }
+    EXPECT_EQ(tuner.getState(), State::Running);
+    EXPECT_GE(tuner.getCycles(), 5u);
+    tuner.setInput(-1, 100);
+    EXPECT_EQ(tuner.getFailure(), Failure::TimedOut);
+    EXPECT_EQ(tuner.getGains(Rule::Classic).ki, 0);
+}
+
 struct FailureRow {
     const char* name;
     double gain;  // of the first-order plant with dead time
@@ -266,6 +279,7 @@ struct RuleRow {
     const char* name;
     Rule rule;
     double kp, ti, td;  // td 0: no derivative
+    double pWeight, dWeight;
 };
 
 void PrintTo(const RuleRow& row, std::ostream* os) {
@@ -292,14 +306,18 @@ TEST_P(Rules, GiveTheirCoefficients) {
     EXPECT_NEAR(gf.kp, g.kp, 1e-4 * g.kp);
     EXPECT_NEAR(gf.ki, g.ki, 1e-4 * g.ki);
     EXPECT_NEAR(gf.kd, g.kd, 1e-4 * g.kd);
+    EXPECT_EQ(g.pWeight, row.pWeight);
+    EXPECT_EQ(g.dWeight, row.dWeight);
+    EXPECT_EQ(gf.pWeight, static_cast<float>(row.pWeight));
+    EXPECT_EQ(gf.dWeight, static_cast<float>(row.dWeight));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Autotune, Rules,
-    testing::Values(RuleRow{"Classic", Rule::Classic, 0.6, 0.5, 0.125},
-                    RuleRow{"ClassicPI", Rule::ClassicPI, 0.45, 1 / 1.2, 0},
-                    RuleRow{"SomeOvershoot", Rule::SomeOvershoot, 0.33, 0.5, 1 / 3.0},
-                    RuleRow{"NoOvershoot", Rule::NoOvershoot, 0.2, 0.5, 1 / 3.0}),
+    testing::Values(RuleRow{"Classic", Rule::Classic, 0.6, 0.5, 0.125, 0.5, 1},
+                    RuleRow{"ClassicPI", Rule::ClassicPI, 0.45, 1 / 1.2, 0, 0.5, 0},
+                    RuleRow{"SomeOvershoot", Rule::SomeOvershoot, 0.33, 0.5, 1 / 3.0, 0.5, 1},
+                    RuleRow{"NoOvershoot", Rule::NoOvershoot, 0.5, 1, 0, 0, 0}),
     [](const testing::TestParamInfo<RuleRow>& info) { return std::string(info.param.name); });
 
 // The experiment the board programs run, pinned bit for bit; both plants end Done with the

@@ -1,7 +1,8 @@
-// Shows that no operation of the controller, Print, Stream, Serial, EEPROM, the board stubs or
-// the rest of the board interface allocates: this binary replaces the global allocation functions
-// with ones that count, and runs every operation between two readings of the count. String is the
-// one part that allocates, as on a board; what uses one allocates only through it.
+// Shows that no operation of the controllers, the autotuner, Print, Stream, Serial, EEPROM, the
+// board stubs or the rest of the board interface allocates: this binary replaces the global
+// allocation functions with ones that count, and runs every operation between two readings of
+// the count. String is the one part that allocates, as on a board; what uses one allocates only
+// through it.
 //
 // operator new and delete are replaced in every build. malloc, calloc and realloc are replaced
 // too (forwarding to the C library's own entry points, so that the C library's internal calls
@@ -15,6 +16,7 @@
 #include <new>
 #include <string>
 
+#include "Autotune.h"
 #include "Controller.h"
 #include "EEPROM.h"
 #include "PID.h"
@@ -235,6 +237,38 @@ void driveProductionController() {
 TEST(NoHeap, ProductionController) {
     EXPECT_EQ(allocationsDuring(driveProductionController<double>), 0u);
     EXPECT_EQ(allocationsDuring(driveProductionController<float>), 0u);
+}
+
+volatile bool tunerDone;
+
+// Every member of the autotuner, through an experiment on a lag to its result and a failure.
+template <typename V>
+void driveAutotune() {
+    typedef norv::Autotune<V> T;
+    T tuner(V(0), V(0), V(1), V(0.05));
+    tuner.setCycles(3, 1).setTolerance(V(0.1)).setTimeout(600000UL).setReverse(false);
+    tuner.setTarget(V(0)).setOutput(V(0), V(1)).setHysteresis(V(0.05));
+    V y = V(0);
+    for (unsigned long t = 0; t < 20000 && tuner.getState() == T::State::Running; t += 10) {
+        y = y + V(0.05) * (tuner.setInput(y, t) - y);
+    }
+    const typename T::Gains g = tuner.getGains(T::Rule::NoOvershoot);
+    const T copy = tuner;
+    result =
+        static_cast<double>(g.kp + g.ki + g.kd + g.pWeight + g.dWeight + copy.getUltimateGain() +
+                            copy.getUltimatePeriod() + copy.getAmplitude() + copy.getOutput()) +
+        static_cast<double>(copy.getCycles());
+    tunerDone = copy.getState() == T::State::Done;
+    tuner.restart().setInput(V(1));
+    tuner.setInput(V(NAN), 10);
+    result = result + static_cast<double>(tuner.getFailure());
+}
+
+TEST(NoHeap, Autotune) {
+    EXPECT_EQ(allocationsDuring(driveAutotune<double>), 0u);
+    EXPECT_TRUE(tunerDone);
+    EXPECT_EQ(allocationsDuring(driveAutotune<float>), 0u);
+    EXPECT_TRUE(tunerDone);
 }
 
 void drivePrint(Print& out) {

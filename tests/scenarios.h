@@ -287,16 +287,15 @@ inline Result gainChange() {
 // a set-point step from 0 to 1 at 1 s, each from rest again.
 inline Result tunedStep(const Tuner& tuner, const Plant& plant, Tuner::Rule rule) {
     const Tuner::Gains g = tuner.getGains(rule);
-    // The rules were worked out for a derivative on the error: weight 1 keeps that, with the
-    // filter taming its kick; a proportional weight of 0.5 answers a set-point step more gently
-    // than the rule's fast integral alone would, and leaves the answer to a load as it is.
+    // The set-point weights are the rule's; the filter tames the kick of a derivative on the
+    // error.
     Ctl ctl(g.kp, g.ki, g.kd);
-    ctl.setFilterN(10).setDerivativeWeight(1).setProportionalWeight(0.5);
+    ctl.setFilterN(10).setDerivativeWeight(g.dWeight).setProportionalWeight(g.pWeight);
     Result r = sideBySide(
         norv::PID<double>(g.kp, g.ki, g.kd), ctl, plant, 60, -1e9, 1e9,
         [](double s) { return s < 1 ? 0.0 : 1.0; }, none, 0, unchanged);
     r.pidLabel = "PID";
-    r.ctlLabel = "Controller: P weight 0.5 and D filter N 10";
+    r.ctlLabel = "Controller: the rule's weights, D filter N 10";
     return r;
 }
 
@@ -372,7 +371,7 @@ struct Bound {
 };
 
 // Overshoot and swing are fractions of the step, settling times seconds to stay within 2 %,
-// jumps and noise in output units.
+// jumps and noise in output units. The no-overshoot rule is held to 2 % on every plant.
 const Bound kBounds[] = {{"windup", "overshoot", 0.07, 0.7},
                          {"windup", "swing", 0.07, 0.3},
                          {"windup", "settling time", 16, 0.5},
@@ -387,16 +386,16 @@ const Bound kBounds[] = {{"windup", "overshoot", 0.07, 0.7},
                          {"gain-change", "jump at the change", 0.001, 0.01},
                          {"tuned-first-order", "overshoot", 0.10, 0},
                          {"tuned-first-order", "settling time", 12, 0},
-                         {"tuned-first-order", "overshoot, no-overshoot rule", 0.2, 0},
-                         {"tuned-first-order", "settling time, no-overshoot rule", 30, 0},
+                         {"tuned-first-order", "overshoot, no-overshoot rule", 0.02, 0},
+                         {"tuned-first-order", "settling time, no-overshoot rule", 20, 0},
                          {"tuned-second-order", "overshoot", 0.05, 0},
                          {"tuned-second-order", "settling time", 8, 0},
-                         {"tuned-second-order", "overshoot, no-overshoot rule", 0.1, 0},
-                         {"tuned-second-order", "settling time, no-overshoot rule", 20, 0},
+                         {"tuned-second-order", "overshoot, no-overshoot rule", 0.02, 0},
+                         {"tuned-second-order", "settling time, no-overshoot rule", 22, 0},
                          {"tuned-integrating", "overshoot", 0.25, 0},
                          {"tuned-integrating", "settling time", 18, 0},
-                         {"tuned-integrating", "overshoot, no-overshoot rule", 0.45, 0},
-                         {"tuned-integrating", "settling time, no-overshoot rule", 58, 0}};
+                         {"tuned-integrating", "overshoot, no-overshoot rule", 0.02, 0},
+                         {"tuned-integrating", "settling time, no-overshoot rule", 12, 0}};
 
 }  // namespace scenarios
 
