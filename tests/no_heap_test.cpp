@@ -401,7 +401,7 @@ const char kFlash[] PROGMEM = "flash";
 const uint16_t kFlashWords[] PROGMEM = {1, 2};
 const char* const kFlashTable[] PROGMEM = {kFlash};
 
-// Everything beside the specified stubs: pins, clock, arithmetic, program memory, F() strings.
+// Everything beside the console stubs: pins, clock, arithmetic, program memory, F() strings.
 void driveAdditions(Print& out) {
     attachInterrupt(digitalPinToInterrupt(2), isr, RISING);
     result = norv::attachedInterrupt(2).mode;

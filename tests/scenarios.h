@@ -1,4 +1,4 @@
-// Closed-loop scenarios on simulated plants, each run once with the specified PID<double> and
+// Closed-loop scenarios on simulated plants, each run once with the exact PID<double> and
 // once with the production Controller<double>: the traces for the plots and the figures the
 // tests hold to their bounds. Host-only test tooling.
 #ifndef NORV_TESTS_SCENARIOS_H
@@ -35,7 +35,7 @@ struct Row {
 struct Result {
     std::string pidLabel, ctlLabel;  // the legend of each loop
     std::vector<Row> rows;
-    // Named figures: the specified controller's and the production one's.
+    // Named figures: the exact controller's and the production one's.
     std::map<std::string, std::pair<double, double>> figures;
 };
 
@@ -125,7 +125,7 @@ inline Plant lagPlant() {
 }
 const double kKp = 2, kKi = 0.5, kKd = 0.5;
 
-// Two loops side by side for `seconds`: the specified controller, whose output is limited
+// Two loops side by side for `seconds`: the exact controller, whose output is limited
 // outside it to [lo, hi], and the production one. setpoint(t), load(t) and noise(t) shape
 // the run; before(t, pid, ctl) may change either controller before the step at t.
 template <typename Setpoint, typename Load, typename Before>
@@ -169,7 +169,7 @@ inline size_t indexAt(double seconds) {
 }
 
 // A load takes more than the actuator's 0..1 for 40 s; the output sits on its upper limit while
-// the integral of the specified controller winds up. Then the load goes and the measurement
+// the integral of the exact controller winds up. Then the load goes and the measurement
 // overshoots the set point by what the integral has stored.
 inline Result windup(Ctl::AntiWindup mode) {
     Ctl ctl(kKp, kKi, kKd);
@@ -190,7 +190,7 @@ inline Result windup(Ctl::AntiWindup mode) {
     return r;
 }
 
-// A set-point step from 0 to 1 at 1 s: the specified controller's derivative acts on the error
+// A set-point step from 0 to 1 at 1 s: the exact controller's derivative acts on the error
 // and kicks; the production one's, at derivative weight 0 (its default), acts on the
 // measurement alone.
 inline Result setpointStep() {
@@ -224,7 +224,7 @@ inline Result noise(bool filtered) {
 }
 
 // 20 s in manual at output 0.3 while the set point is already 1, then automatic. The
-// specified controller has no manual mode: it runs beside the held output and takes over at the
+// exact controller has no manual mode: it runs beside the held output and takes over at the
 // switch with the integral it gathered meanwhile.
 inline Result manualToAutomatic() {
     Ctl ctl(kKp, kKi, kKd);
@@ -263,7 +263,7 @@ inline Result manualToAutomatic() {
 }
 
 // Gains doubled at 40 s, with the loop settled at its set point under a steady load: the
-// specified controller's integral is error times seconds, so its I term doubles too; the
+// exact controller's integral is error times seconds, so its I term doubles too; the
 // production one keeps the integral in output units.
 inline Result gainChange() {
     Result r = sideBySide(
@@ -367,7 +367,7 @@ struct Bound {
     const char* scenario;
     const char* figure;
     double most;   // the production controller's figure is at most this
-    double ratio;  // and at most this times the specified controller's; 0: no comparison
+    double ratio;  // and at most this times the exact controller's; 0: no comparison
 };
 
 // Overshoot and swing are fractions of the step, settling times seconds to stay within 2 %,

@@ -1,5 +1,5 @@
 // The closed-loop scenarios, each held to the figure it must meet: the production controller's
-// figure against a bound of its own and against the specified controller's figure in the same
+// figure against a bound of its own and against the exact controller's figure in the same
 // run.
 #include "scenarios.h"
 
@@ -36,9 +36,9 @@ TEST_P(Scenario, MeetsItsFigure) {
     const scenarios::Result r = find(row.scenario).run();
     ASSERT_EQ(r.figures.count(row.figure), 1u) << row.figure;
     const std::pair<double, double> f = r.figures.at(row.figure);
-    EXPECT_LE(f.second, row.most) << "specified controller: " << f.first;
+    EXPECT_LE(f.second, row.most) << "exact controller: " << f.first;
     if (row.ratio > 0) {
-        EXPECT_LE(f.second, row.ratio * f.first) << "specified controller: " << f.first;
+        EXPECT_LE(f.second, row.ratio * f.first) << "exact controller: " << f.first;
     }
 }
 
