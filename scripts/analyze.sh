@@ -16,9 +16,9 @@ cmake --preset clang >/dev/null
 cmake --preset fuzz >/dev/null
 
 # The fuzz database repeats the library's units; only its own are analysed there. The units
-# generated from sketches are board-style user code: they must build warning-free, but their
-# style is their own.
-for db in "build/clang ^(?!.*/norv_sketch_)" "build/fuzz /fuzz/"; do
+# generated from sketches (by norv_add_sketch and by the bench's sketch tests) are board-style
+# user code: they must build warning-free, but their style is their own.
+for db in "build/clang ^(?!.*(/norv_sketch_|\.ino\.cpp$))" "build/fuzz /fuzz/"; do
     read -r build only <<<"$db"
     echo "clang-tidy: $build"
     run-clang-tidy -quiet -j "$jobs" -p "$build" \
