@@ -328,7 +328,8 @@ Head classify(const std::string& code, size_t from, size_t to, bool body) {
         k = closing(t, 1) + 1;
     }
     for (const Token& token : t) {
-        if (token.text == "typedef" || token.text == "using") {
+        // A '#' here is no directive (those are masked): the text is not a signature.
+        if (token.text == "typedef" || token.text == "using" || token.text == "#") {
             return head;
         }
         if (token.text == "operator") {

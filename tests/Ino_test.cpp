@@ -22,6 +22,7 @@ const PrototypeCase kPrototypeCases[] = {
     {"CallBeforeDefinition",
      "void setup() { later(); }\nvoid loop() {}\nvoid later() {}\n",
      {"void setup();", "void loop();", "void later();"}},
+    {"StrayHashIsNoSignature", "}#endif\nint() {\n}\nvoid after() {}\n", {"void after();"}},
     {"SignatureOnSeveralLinesWithComments",
      "static unsigned long\nadd(int a, /* the other */ long b) // sum\n{\n    return a + b;\n}\n",
      {"static unsigned long add(int a, long b);"}},
