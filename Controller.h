@@ -17,15 +17,15 @@
 //  0. y not finite (NaN, +-inf): no step. Output and state stay; the non-finite count rises.
 //  1. e = r - y; ep = b * r - y; ed = c * r - y.
 //  2. delta = ed - edPrevious (0 on the first step); edPrevious = ed.
-//  3. For a new interval h: dt = V(h) / 1000 in V, and the derivative's coefficients, worked
-//     out again by the setters that feed them (so a repeated interval divides nothing):
-//     no filter: da = 0, db = kd / dt; time constant tf: g = 1 / (tf + dt), da = tf * g,
-//     db = kd * g; N (when kd * kp * N > 0): g = 1 / (kd + kp * N * dt), da = kd * g,
-//     db = da * (kp * N), which is the time constant kd / (kp * N).
+//  3. For a new interval h: dt = V(h) / 1000 in V, kidt = ki * dt, and the derivative's
+//     coefficients, worked out again by the setters that feed them (so a repeated interval
+//     divides nothing): no filter: da = 0, db = kd / dt; time constant tf: g = 1 / (tf + dt),
+//     da = tf * g, db = kd * g; N (when kd * kp * N > 0): g = 1 / (kd + kp * N * dt),
+//     da = kd * g, db = da * (kp * N), which is the time constant kd / (kp * N).
 //  4. If h != 0: D = da * D + db * delta. If h == 0, D stays.
 //  5. P = kp * ep.
 //  6. Manual mode: I = limitI(output - ((P + D) + ff)), the output stays; the step ends here.
-//  7. If h != 0: inc = (ki * e) * dt. Conditional integration drops inc when the output applied
+//  7. If h != 0: inc = kidt * e. Conditional integration drops inc when the output applied
 //     over the interval sat on a limit and inc's sign points into it; else I = limitI(I + inc).
 //  8. v = ((P + I) + D) + ff.
 //  9. output = v limited to [outMin, outMax]; it sat high or low when v was beyond a limit.
@@ -96,12 +96,12 @@ class Controller {
           dt(0),
           da(0),
           db(0),
+          kiDt(0),
           lastTime(0),
           key(0),
-          nonFinite(0),
-          status(0),
-          antiWindup(CONDITIONAL_INTEGRATION),
-          options(BUMPLESS) {}
+          bumpless(true),
+          flags(CONDITIONAL_INTEGRATION << WINDUP_SHIFT),
+          nonFinite(0) {}
 
     // Feeds a measurement taken now: by the board clock, or one period after the previous one
     // in fixed-period mode (then the clock is not read, so a timer interrupt may call it).
@@ -110,7 +110,9 @@ class Controller {
     // Feeds a measurement taken at time t (ms). The interval wraps like any unsigned difference;
     // the first feed only takes note of the time. In fixed-period mode the period is the
     // interval and t is not looked at. A non-finite value leaves the time stamp too.
-    V setInput(V value, unsigned long t) { return feed(value, t, true); }
+    __attribute__((always_inline)) V setInput(V value, unsigned long t) {
+        return feed(value, t, true);
+    }
 
     // One step for a measurement taken `interval` ms after the previous one. Does not touch the
     // time stamp. Returns the output.
@@ -123,7 +125,7 @@ class Controller {
     // the gains negated, which negates every term exactly.
     Controller& setKp(V value) {
         const V signedValue = has(REVERSE) ? -value : value;
-        if (has(BUMPLESS) && (status & STARTED) != 0 && !has(MANUAL)) {
+        if (bumpless && phase() != NOT_STARTED && !has(MANUAL)) {
             integral = limitIntegral(integral + (kp * ep - signedValue * ep));
         }
         kp = signedValue;
@@ -135,6 +137,7 @@ class Controller {
     V getKp() const { return has(REVERSE) ? -kp : kp; }
     Controller& setKi(V value) {
         ki = has(REVERSE) ? -value : value;
+        kiDt = ki * dt;
         return *this;
     }
     V getKi() const { return has(REVERSE) ? -ki : ki; }
@@ -145,7 +148,7 @@ class Controller {
     }
     V getKd() const { return has(REVERSE) ? -kd : kd; }
     Controller& setBumpless(bool on) {
-        turn(BUMPLESS, on);
+        bumpless = on;
         return *this;
     }
 
@@ -161,7 +164,6 @@ class Controller {
         if (min <= max) {
             outMin = min;
             outMax = max;
-            turn(OUTPUT_LIMITED, true);
             output = limitOutput(output);
         }
         return *this;
@@ -182,10 +184,10 @@ class Controller {
 
     // Back-calculation tracks with time constant Tt (s); a time that is not positive is ignored.
     Controller& setAntiWindup(AntiWindup mode) {
-        antiWindup = static_cast<unsigned char>(mode);
+        flags = static_cast<unsigned char>((flags & ~WINDUP_BITS) | (mode & 3) << WINDUP_SHIFT);
         return *this;
     }
-    AntiWindup getAntiWindup() const { return static_cast<AntiWindup>(antiWindup); }
+    AntiWindup getAntiWindup() const { return static_cast<AntiWindup>(windup()); }
     Controller& setTrackingTime(V seconds) {
         if (seconds > V(0)) {
             inverseTracking = V(1) / seconds;
@@ -194,17 +196,20 @@ class Controller {
     }
 
     // What the actuator really did with the latest output (it saturated on its own, or was
-    // overridden): anti-windup works against this value until the next step.
+    // overridden): anti-windup works against this value until the next step. Before a first
+    // step there is no latest output, and conditional integration has nothing to hold.
     Controller& setApplied(V actual) {
         if (!isFinite(actual)) {
             return *this;
         }
-        if (actual < output) {
-            status = (status & STARTED) | AT_UPPER;
-        } else if (actual > output) {
-            status = (status & STARTED) | AT_LOWER;
+        if (phase() != NOT_STARTED) {
+            if (actual < output) {
+                setPhase(AT_UPPER);
+            } else if (actual > output) {
+                setPhase(AT_LOWER);
+            }
         }
-        if (antiWindup == BACK_CALCULATION) {
+        if (windup() == BACK_CALCULATION) {
             integral = limitIntegral(integral + ((actual - output) * inverseTracking) * dt);
         }
         return *this;
@@ -268,6 +273,7 @@ class Controller {
             ki = -ki;
             kd = -kd;
             db = -db;
+            kiDt = -kiDt;
         }
         return *this;
     }
@@ -279,7 +285,7 @@ class Controller {
         if (ms != 0) {
             lastTime = ms;
         } else if (has(FIXED_PERIOD)) {
-            status &= static_cast<unsigned char>(~STARTED);
+            setPhase(NOT_STARTED);
         }
         turn(FIXED_PERIOD, ms != 0);
         return *this;
@@ -306,28 +312,32 @@ class Controller {
         edPrevious = V(0);
         output = V(0);
         nonFinite = 0;
-        status = 0;
+        setPhase(NOT_STARTED);
         return *this;
     }
 
   protected:
     typedef typename controller_detail::Bits<sizeof(V)>::Word Word;
 
-    // What the latest step left behind: it ran, and its output sat on the upper or lower limit.
-    enum Status { STARTED = 1, AT_UPPER = 2, AT_LOWER = 4 };
-    // Settings kept as bits of one byte, so that the step reads them all at once.
+    // One byte holds what the latest step left behind (its phase, bits 0 and 1), the
+    // anti-windup mode (bits 2 and 3) and the options, so that the step reads them at once.
+    // Phase: no step yet; a step, its output within the limits; on the upper or lower limit.
+    enum Phase { NOT_STARTED = 0, RUNNING = 1, AT_UPPER = 2, AT_LOWER = 3, PHASE_BITS = 3 };
     enum Option {
-        MANUAL = 1,
-        REVERSE = 2,
-        FIXED_PERIOD = 4,
-        BUMPLESS = 8,
-        OUTPUT_LIMITED = 16,
-        INTEGRAL_LIMITED = 32
+        WINDUP_SHIFT = 2,
+        WINDUP_BITS = 12,
+        MANUAL = 16,
+        REVERSE = 32,
+        FIXED_PERIOD = 64,
+        INTEGRAL_LIMITED = 128
     };
-    bool has(Option option) const { return (options & option) != 0; }
+    bool has(Option option) const { return (flags & option) != 0; }
     void turn(Option option, bool on) {
-        options = static_cast<unsigned char>(on ? options | option : options & ~option);
+        flags = static_cast<unsigned char>(on ? flags | option : flags & ~option);
     }
+    unsigned phase() const { return flags & PHASE_BITS; }
+    void setPhase(unsigned p) { flags = static_cast<unsigned char>((flags & ~PHASE_BITS) | p); }
+    unsigned windup() const { return (flags & WINDUP_BITS) >> WINDUP_SHIFT; }
 
     static Word bitsOf(V v) {
         Word w;
@@ -360,24 +370,17 @@ class Controller {
         return output;
     }
 
-    V limitOutput(V v) const {
-        if (!has(OUTPUT_LIMITED)) {
-            return v;
-        }
-        return v > outMax ? outMax : v < outMin ? outMin : v;
-    }
-    V limitIntegral(V v) const {
-        if (!has(INTEGRAL_LIMITED)) {
-            return v;
-        }
-        return v > intMax ? intMax : v < intMin ? intMin : v;
-    }
+    // No limits are -inf and +inf, which leave every value as it is, NaN included.
+    V limitOutput(V v) const { return v > outMax ? outMax : v < outMin ? outMin : v; }
+    V limitIntegral(V v) const { return v > intMax ? intMax : v < intMin ? intMin : v; }
 
     // The integral that makes this step's P and D give the output as it stands.
     void track(V p) {
         const V pd = (p + derivative) + feedForward;
         integral = limitIntegral(output - pd);
-        status &= STARTED;
+        if (phase() != NOT_STARTED) {
+            setPhase(RUNNING);
+        }
     }
 
     // Step 4's derivative coefficients for the cached dt, worked out again by every setter that
@@ -424,54 +427,67 @@ class Controller {
             if (has(FIXED_PERIOD)) {
                 interval = lastTime;
             } else {
-                interval = (status & STARTED) != 0 ? t - lastTime : 0;
+                interval = phase() != NOT_STARTED ? t - lastTime : 0;
                 lastTime = t;
             }
         }
         return stepAs<kSkipKnown>(y, interval);
     }
 
+    // A limit at infinity holds nothing back: a board without a float unit does not compare
+    // against it, elsewhere the comparison is cheaper than the look.
+    template <bool Skip>
+    static bool above(V v, V most) {
+        return !(Skip && bitsOf(most) == bitsOf(infinity())) && v > most;
+    }
+    template <bool Skip>
+    static bool below(V v, V least) {
+        return !(Skip && bitsOf(least) == bitsOf(-infinity())) && v < least;
+    }
+
     // The step works on locals and stores each piece of state once: a store through `this`
     // would otherwise make the compiler load every setting of the same type again.
     template <bool Skip>
     V stepAs(V y, unsigned long interval) {
-        const unsigned char last = status;
-        const unsigned char settings = options;
-        const unsigned char windup = antiWindup;
+        const unsigned char settings = flags;
+        const unsigned last = settings & PHASE_BITS;
+        if (interval != 0 && interval != key) {
+            // Intervals beyond the key's 15 bits (32767 ms) are worked out at every step.
+            key = interval <= 0x7FFFUL ? static_cast<unsigned short>(interval) : 0;
+            dt = secondsOf(interval);
+            kiDt = ki * dt;
+            refresh();
+        }
         const V r = target;
         const V e = r - y;
         const V pe = Skip && isOne(pWeight) ? e : pWeight * r - y;
-        const V ed = Skip && isZero(dWeight) && isFinite(r) && !isZero(y) ? -y : dWeight * r - y;
-        const V delta = (last & STARTED) != 0 ? ed - edPrevious : V(0);
-        edPrevious = ed;
         ep = pe;
+        const V p = kp * pe;
+        const V ed = Skip && isZero(dWeight) && isFinite(r) && !isZero(y) ? -y : dWeight * r - y;
+        const V delta = last != NOT_STARTED ? ed - edPrevious : V(0);
+        edPrevious = ed;
         V d = derivative;
         if (interval != 0) {
-            if (interval != key) {
-                key = interval;
-                dt = secondsOf(interval);
-                refresh();
-            }
             const V change = db * delta;
             d = Skip && isZero(da) && isFinite(d) && !isZero(change) ? change : da * d + change;
             derivative = d;
         }
-        const V p = kp * pe;
+        const unsigned char kept = settings & static_cast<unsigned char>(~PHASE_BITS);
         if ((settings & MANUAL) != 0) {
-            status = STARTED;
+            flags = kept | RUNNING;
             track(p);
             return output;
         }
+        const unsigned mode = (settings & WINDUP_BITS) >> WINDUP_SHIFT;
         V i = integral;
-        const V h = dt;
         if (interval != 0) {
-            const V inc = (ki * e) * h;
+            const V inc = kiDt * e;
+            // The limit the output sat on that this increment would drive it further into.
             const unsigned into = isNegative(inc) ? AT_LOWER : AT_UPPER;
-            if (windup != CONDITIONAL_INTEGRATION || (last & into) == 0) {
+            if (mode != CONDITIONAL_INTEGRATION || last != into) {
                 i = i + inc;
-                // Without limits they are -inf and +inf, which leave every value as it is.
                 if ((settings & INTEGRAL_LIMITED) != 0) {
-                    i = i > intMax ? intMax : i < intMin ? intMin : i;
+                    i = above<Skip>(i, intMax) ? intMax : below<Skip>(i, intMin) ? intMin : i;
                 }
             }
         }
@@ -480,23 +496,21 @@ class Controller {
         if (!(Skip && isZero(ff) && !isZero(v))) {
             v = v + ff;
         }
-        unsigned char next = STARTED;
+        unsigned next = RUNNING;
         V u = v;
-        if ((settings & OUTPUT_LIMITED) != 0) {
-            if (v > outMax) {
-                u = outMax;
-                next = STARTED | AT_UPPER;
-            } else if (v < outMin) {
-                u = outMin;
-                next = STARTED | AT_LOWER;
-            }
+        if (above<Skip>(v, outMax)) {
+            u = outMax;
+            next = AT_UPPER;
+        } else if (below<Skip>(v, outMin)) {
+            u = outMin;
+            next = AT_LOWER;
         }
         output = u;
-        status = next;
-        if (windup == BACK_CALCULATION && next != STARTED && interval != 0) {
-            i = i + ((u - v) * inverseTracking) * h;
+        flags = static_cast<unsigned char>(kept | next);
+        if (mode == BACK_CALCULATION && next != RUNNING && interval != 0) {
+            i = i + ((u - v) * inverseTracking) * dt;
             if ((settings & INTEGRAL_LIMITED) != 0) {
-                i = i > intMax ? intMax : i < intMin ? intMin : i;
+                i = above<Skip>(i, intMax) ? intMax : below<Skip>(i, intMin) ? intMin : i;
             }
         }
         integral = i;
@@ -507,7 +521,7 @@ class Controller {
     V kp, ki, kd;
     V target;
     V pWeight, dWeight;
-    V outMin, outMax;
+    V outMin, outMax;  // -inf and +inf without limits
     V intMin, intMax;
     V filter;  // the derivative filter's time constant (s) above 0, -N below, off at 0
     V inverseTracking;
@@ -515,14 +529,13 @@ class Controller {
     // State: the integral (the I term), the proportional error, the derivative term, the
     // derivative's error and the output of the latest step.
     V integral, ep, derivative, edPrevious, output;
-    // What the interval `key` gives: dt and the derivative's coefficients.
-    V dt, da, db;
-    unsigned long lastTime;  // the latest time stamp; the period in fixed-period mode
-    unsigned long key;
+    // What the interval `key` gives: dt, the derivative's coefficients and ki * dt.
+    V dt, da, db, kiDt;
+    unsigned long lastTime;   // the latest time stamp; the period in fixed-period mode
+    unsigned short key : 15;  // 0: none cached
+    unsigned short bumpless : 1;
+    unsigned char flags;  // the phase, the anti-windup mode and the Option bits
     unsigned char nonFinite;
-    unsigned char status;
-    unsigned char antiWindup;
-    unsigned char options;  // the Option bits that are on
 };
 
 }  // namespace norv

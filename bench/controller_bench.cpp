@@ -16,7 +16,7 @@ template <typename V>
 struct InlineStep {
     V kp, ki, kd, target, pWeight, dWeight, outMin, outMax, intMin, intMax;
     V n, inverseTracking, feedForward;
-    V integral = 0, derivative = 0, edPrevious = 0, output = 0, dt = 0, da = 0, db = 0;
+    V integral = 0, derivative = 0, edPrevious = 0, output = 0, dt = 0, da = 0, db = 0, kiDt = 0;
     unsigned long lastTime = 0, key = 0;
     bool started = false, high = false, low = false, backCalculation = false;
 
@@ -62,6 +62,7 @@ struct InlineStep {
             if (interval != key) {
                 key = interval;
                 dt = static_cast<V>(interval) / V(1000);
+                kiDt = ki * dt;
                 const V kpn = kp * n;
                 if (n != V(0) && kd * kpn > V(0)) {
                     const V g = V(1) / (kd + kpn * dt);
@@ -76,7 +77,7 @@ struct InlineStep {
         }
         const V p = kp * ep;
         if (interval != 0) {
-            const V inc = (ki * e) * dt;
+            const V inc = kiDt * e;
             if (backCalculation || !(std::signbit(inc) ? low : high)) {
                 integral = limit(integral + inc, intMin, intMax);
             }

@@ -37,7 +37,9 @@ bool sameBits(V a, V b) {
     abort();
 }
 
-// A controller whose feeding operations can take either road through the step.
+// A controller whose feeding operations can take either road through the step; the other road
+// also forgets the cached coefficients first, so that working them out again must give the
+// bits the cache gives.
 template <typename V>
 struct Twin : norv::Controller<V> {
     typedef norv::Controller<V> C;
@@ -51,10 +53,12 @@ struct Twin : norv::Controller<V> {
             return this->skip();
         }
         if (this->has(C::FIXED_PERIOD)) {
+            this->key = 0;
             return this->template stepAs<!C::kSkipKnown>(value, this->lastTime);
         }
-        const unsigned long interval = (this->status & C::STARTED) != 0 ? t - this->lastTime : 0;
+        const unsigned long interval = this->phase() != C::NOT_STARTED ? t - this->lastTime : 0;
         this->lastTime = t;
+        this->key = 0;
         return this->template stepAs<!C::kSkipKnown>(value, interval);
     }
     V step(bool other, V value, unsigned long interval) {
@@ -64,6 +68,7 @@ struct Twin : norv::Controller<V> {
         if (!C::isFinite(value)) {
             return this->skip();
         }
+        this->key = 0;
         return this->template stepAs<!C::kSkipKnown>(value, interval);
     }
 };

@@ -26,6 +26,7 @@ struct ControllerProbe : norv::Controller<V> {
     using norv::Controller<V>::da;
     using norv::Controller<V>::db;
     using norv::Controller<V>::dt;
+    using norv::Controller<V>::key;
     using norv::Controller<V>::lastTime;
     using norv::Controller<V>::stepAs;
     using norv::Controller<V>::edPrevious;
@@ -191,6 +192,46 @@ uint64_t bitsOf(V v) {
     uint64_t bits = 0;
     memcpy(&bits, &v, sizeof v);
     return bits;
+}
+
+// The integral grows by (ki * dt) * e, ki * dt cached with dt: with ki 5, dt 0.01 and e 0.9
+// this rounds differently from (ki * e) * dt in float and in double, so the order is pinned.
+template <typename V>
+void expectIntegralIncrementKiDtTimesE() {
+    norv::Controller<V> c(0, 5, 0);
+    c.setTarget(1).update(static_cast<V>(0.1), 10);
+    const V dt = V(10) / V(1000);
+    const V e = V(1) - static_cast<V>(0.1);
+    ASSERT_NE((V(5) * e) * dt, (V(5) * dt) * e) << "the values no longer tell the orders apart";
+    EXPECT_EQ(c.getI(), (V(5) * dt) * e);
+    c.setKi(3).update(static_cast<V>(0.1), 10);  // a new ki is cached at once
+    EXPECT_EQ(c.getI(), (V(5) * dt) * e + (V(3) * dt) * e);
+}
+
+TEST(ControllerTest, TheIntegralGrowsByKiDtTimesTheError) {
+    expectIntegralIncrementKiDtTimesE<double>();
+    expectIntegralIncrementKiDtTimesE<float>();
+}
+
+// The cache keeps intervals up to 32767 ms; longer ones are worked out at every step. Either
+// way a step must give the bits of a controller that works everything out afresh, also for
+// intervals that share their low bits with a cached one (65546 and 10).
+TEST(ControllerTest, CachedAndUncachedIntervalsGiveTheSameBits) {
+    const unsigned long intervals[] = {10, 10, 32767, 32767, 32768, 32768, 65546, 10, 65546, 10};
+    ControllerProbe<double> cached(2, 5, 0.5);
+    ControllerProbe<double> afresh(2, 5, 0.5);
+    for (ControllerProbe<double>* c : {&cached, &afresh}) {
+        c->setFilterN(8).setOutputLimits(-50, 50).setTarget(1);
+    }
+    double y = 0.25;
+    for (unsigned long interval : intervals) {
+        afresh.key = 0;
+        const double out = cached.update(y, interval);
+        EXPECT_EQ(bitsOf(out), bitsOf(afresh.update(y, interval))) << "interval " << interval;
+        EXPECT_EQ(bitsOf(cached.getI()), bitsOf(afresh.getI())) << "interval " << interval;
+        EXPECT_EQ(bitsOf(cached.getD()), bitsOf(afresh.getD())) << "interval " << interval;
+        y += 0.125;
+    }
 }
 
 // The step a board without a float unit takes skips the operations whose result it knows; it
