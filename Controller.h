@@ -17,11 +17,12 @@
 //  0. y not finite (NaN, +-inf): no step. Output and state stay; the non-finite count rises.
 //  1. e = r - y; ep = b * r - y; ed = c * r - y.
 //  2. delta = ed - edPrevious (0 on the first step); edPrevious = ed.
-//  3. For a new interval h: dt = V(h) / 1000 in V, kidt = ki * dt, and the derivative's
-//     coefficients, worked out again by the setters that feed them (so a repeated interval
-//     divides nothing): no filter: da = 0, db = kd / dt; time constant tf: g = 1 / (tf + dt),
-//     da = tf * g, db = kd * g; N (when kd * kp * N > 0): g = 1 / (kd + kp * N * dt),
-//     da = kd * g, db = da * (kp * N), which is the time constant kd / (kp * N).
+//  3. For a new interval h, or the first step after a setter that feeds them: dt = V(h) / 1000
+//     in V, kidt = ki * dt, kbdt = (1 / Tt) * dt and the derivative's coefficients (so a
+//     repeated interval up to 32767 ms divides nothing): no filter: da = 0, db = kd / dt;
+//     time constant tf: g = 1 / (tf + dt), da = tf * g, db = kd * g; N (when kd * kp * N > 0):
+//     g = 1 / (kd + kp * N * dt), da = kd * g, db = da * (kp * N), which is the time constant
+//     kd / (kp * N).
 //  4. If h != 0: D = da * D + db * delta. If h == 0, D stays.
 //  5. P = kp * ep.
 //  6. Manual mode: I = limitI(output - ((P + D) + ff)), the output stays; the step ends here.
@@ -29,7 +30,7 @@
 //     over the interval sat on a limit and inc's sign points into it; else I = limitI(I + inc).
 //  8. v = ((P + I) + D) + ff.
 //  9. output = v limited to [outMin, outMax]; it sat high or low when v was beyond a limit.
-// 10. Back-calculation, if it sat and h != 0: I = limitI(I + ((output - v) * (1 / Tt)) * dt).
+// 10. Back-calculation, if it sat and h != 0: I = limitI(I + (output - v) * kbdt).
 // limitI(x) is x limited to the integral limits (none: -inf, +inf). Reverse action keeps kp,
 // ki and kd negated, which negates P, I and D exactly.
 #ifndef NORV_CONTROLLER_H
@@ -93,10 +94,10 @@ class Controller {
           derivative(0),
           edPrevious(0),
           output(0),
-          dt(0),
           da(0),
           db(0),
           kiDt(0),
+          kbDt(0),
           lastTime(0),
           key(0),
           bumpless(true),
@@ -130,20 +131,20 @@ class Controller {
         }
         kp = signedValue;
         if (isNegative(filter)) {
-            refresh();
+            invalidate();
         }
         return *this;
     }
     V getKp() const { return has(REVERSE) ? -kp : kp; }
     Controller& setKi(V value) {
         ki = has(REVERSE) ? -value : value;
-        kiDt = ki * dt;
+        invalidate();
         return *this;
     }
     V getKi() const { return has(REVERSE) ? -ki : ki; }
     Controller& setKd(V value) {
         kd = has(REVERSE) ? -value : value;
-        refresh();
+        invalidate();
         return *this;
     }
     V getKd() const { return has(REVERSE) ? -kd : kd; }
@@ -182,7 +183,8 @@ class Controller {
     V getIntegralMin() const { return intMin; }
     V getIntegralMax() const { return intMax; }
 
-    // Back-calculation tracks with time constant Tt (s); a time that is not positive is ignored.
+    // Back-calculation tracks with time constant Tt (s), from the next step on; a time that is
+    // not positive is ignored.
     Controller& setAntiWindup(AntiWindup mode) {
         flags = static_cast<unsigned char>((flags & ~WINDUP_BITS) | (mode & 3) << WINDUP_SHIFT);
         return *this;
@@ -191,6 +193,7 @@ class Controller {
     Controller& setTrackingTime(V seconds) {
         if (seconds > V(0)) {
             inverseTracking = V(1) / seconds;
+            invalidate();
         }
         return *this;
     }
@@ -210,7 +213,7 @@ class Controller {
             }
         }
         if (windup() == BACK_CALCULATION) {
-            integral = limitIntegral(integral + ((actual - output) * inverseTracking) * dt);
+            integral = limitIntegral(integral + (actual - output) * kbDt);
         }
         return *this;
     }
@@ -231,12 +234,12 @@ class Controller {
     // constant being kd / (kp * N). Zero, negative or non-finite values turn it off.
     Controller& setFilterTime(V seconds) {
         filter = seconds > V(0) && isFinite(seconds) ? seconds : V(0);
-        refresh();
+        invalidate();
         return *this;
     }
     Controller& setFilterN(V n) {
         filter = n > V(0) && isFinite(n) ? -n : V(0);
-        refresh();
+        invalidate();
         return *this;
     }
 
@@ -272,8 +275,7 @@ class Controller {
             kp = -kp;
             ki = -ki;
             kd = -kd;
-            db = -db;
-            kiDt = -kiDt;
+            invalidate();
         }
         return *this;
     }
@@ -383,12 +385,15 @@ class Controller {
         }
     }
 
-    // Step 4's derivative coefficients for the cached dt, worked out again by every setter that
-    // feeds them. The filter is off at 0, a time constant above 0 and -N below.
-    void refresh() {
-        if (isZero(dt)) {
-            return;
-        }
+    // A setter changed what the cached coefficients come from: the next step works them out.
+    void invalidate() { key = 0; }
+
+    // Step 3's coefficients for an interval of dt seconds. The filter is off at 0, a time
+    // constant above 0 and -N below. Out of line: inside the step it would make every step save
+    // and restore more registers, for work that only a new interval does.
+    __attribute__((noinline)) void refresh(V dt) {
+        kiDt = ki * dt;
+        kbDt = inverseTracking * dt;
         if (isNegative(filter)) {
             const V kpn = kp * -filter;
             if (kd * kpn > V(0)) {
@@ -454,9 +459,7 @@ class Controller {
         if (interval != 0 && interval != key) {
             // Intervals beyond the key's 15 bits (32767 ms) are worked out at every step.
             key = interval <= 0x7FFFUL ? static_cast<unsigned short>(interval) : 0;
-            dt = secondsOf(interval);
-            kiDt = ki * dt;
-            refresh();
+            refresh(secondsOf(interval));
         }
         const V r = target;
         const V e = r - y;
@@ -487,7 +490,7 @@ class Controller {
             if (mode != CONDITIONAL_INTEGRATION || last != into) {
                 i = i + inc;
                 if ((settings & INTEGRAL_LIMITED) != 0) {
-                    i = above<Skip>(i, intMax) ? intMax : below<Skip>(i, intMin) ? intMin : i;
+                    i = i > intMax ? intMax : i < intMin ? intMin : i;
                 }
             }
         }
@@ -508,9 +511,9 @@ class Controller {
         output = u;
         flags = static_cast<unsigned char>(kept | next);
         if (mode == BACK_CALCULATION && next != RUNNING && interval != 0) {
-            i = i + ((u - v) * inverseTracking) * dt;
+            i = i + (u - v) * kbDt;
             if ((settings & INTEGRAL_LIMITED) != 0) {
-                i = above<Skip>(i, intMax) ? intMax : below<Skip>(i, intMin) ? intMin : i;
+                i = i > intMax ? intMax : i < intMin ? intMin : i;
             }
         }
         integral = i;
@@ -529,8 +532,8 @@ class Controller {
     // State: the integral (the I term), the proportional error, the derivative term, the
     // derivative's error and the output of the latest step.
     V integral, ep, derivative, edPrevious, output;
-    // What the interval `key` gives: dt, the derivative's coefficients and ki * dt.
-    V dt, da, db, kiDt;
+    // What the interval `key` gives: the derivative's coefficients, ki * dt and dt / Tt.
+    V da, db, kiDt, kbDt;
     unsigned long lastTime;   // the latest time stamp; the period in fixed-period mode
     unsigned short key : 15;  // 0: none cached
     unsigned short bumpless : 1;

@@ -25,7 +25,8 @@ struct ControllerProbe : norv::Controller<V> {
     using norv::Controller<V>::Controller;
     using norv::Controller<V>::da;
     using norv::Controller<V>::db;
-    using norv::Controller<V>::dt;
+    using norv::Controller<V>::kiDt;
+    using norv::Controller<V>::kbDt;
     using norv::Controller<V>::key;
     using norv::Controller<V>::lastTime;
     using norv::Controller<V>::stepAs;
@@ -159,6 +160,9 @@ TEST(ControllerTest, SettersThatFeedTheCachedCoefficientsTakeEffect) {
     };
     const Row rows[] = {
         {"kd", [](C& c) { c.setKd(3); }},
+        {"ki", [](C& c) { c.setKi(3); }},
+        {"tracking time", [](C& c) { c.setTrackingTime(0.375); }},
+        {"direction", [](C& c) { c.setFilterN(4).setDirection(C::REVERSE_ACTION); }},
         {"kp with N",
          [](C& c) {
              c.setFilterN(4).update(1, 20);
@@ -181,9 +185,10 @@ TEST(ControllerTest, SettersThatFeedTheCachedCoefficientsTakeEffect) {
         ControllerProbe<double> fresh(2, 1, 0.5);
         row.set(fresh);
         fresh.update(1, 20);
-        EXPECT_EQ(changed.dt, fresh.dt) << row.name;
         EXPECT_EQ(changed.da, fresh.da) << row.name;
         EXPECT_EQ(changed.db, fresh.db) << row.name;
+        EXPECT_EQ(changed.kiDt, fresh.kiDt) << row.name;
+        EXPECT_EQ(changed.kbDt, fresh.kbDt) << row.name;
     }
 }
 

@@ -59,11 +59,16 @@ volatile V Channel<V>::value;
 template <typename V>
 volatile unsigned long Channel<V>::time;
 
+// The total, the most of any step, and the most of a step whose interval repeats the one
+// before: a new interval works out the coefficients that the steps after it reuse.
 struct Timing {
-    unsigned long total, most;
-    void add(unsigned long count) {
+    unsigned long total, most, mostRepeated;
+    void add(unsigned long count, bool repeated) {
         total += count;
         most = count > most ? count : most;
+        if (repeated && count > mostRepeated) {
+            mostRepeated = count;
+        }
     }
 };
 
@@ -72,11 +77,15 @@ struct Timing {
 // reported inside it, as a program would.
 struct TimedFeed {
     Timing timing;
-    TimedFeed() : timing() {}
+    unsigned long lastTime, lastInterval;
+    TimedFeed() : timing(), lastTime(0), lastInterval(0) {}
     template <typename V>
     V operator()(norv::Controller<V>& c, V y, unsigned long t, const V* most) {
         Channel<V>::value = y;
         Channel<V>::time = t;
+        // The controller's settings are unknown to the compiler inside the window, as in a
+        // program that reads them from elsewhere: no part of the step is folded for them.
+        __asm__ __volatile__("" : : "r"(&c) : "memory");
         board::interruptsOff();
         const board::Stamp start = board::stamp();
         const V out = c.setInput(Channel<V>::value, Channel<V>::time);
@@ -86,7 +95,10 @@ struct TimedFeed {
         barrier();
         const board::Stamp end = board::stamp();
         board::interruptsOn();
-        timing.add(board::elapsed(start, end));
+        const unsigned long interval = t - lastTime;
+        timing.add(board::elapsed(start, end), interval == lastInterval);
+        lastTime = t;
+        lastInterval = interval;
         return out;
     }
 };
@@ -105,7 +117,7 @@ struct PidAlongside {
         barrier();
         const board::Stamp end = board::stamp();
         board::interruptsOn();
-        timing.add(board::elapsed(start, end));
+        timing.add(board::elapsed(start, end), true);
     }
 };
 
@@ -132,6 +144,8 @@ void printCost(const char* what, const Timing& timing, unsigned long window) {
     report::text(board::kCountUnit);
     report::text(" per step (most ");
     report::dec(timing.most - window);
+    report::text(", at a repeated interval ");
+    report::dec(timing.mostRepeated - window);
     report::text(")\n");
 }
 
