@@ -27,7 +27,8 @@
 //  5. P = kp * ep.
 //  6. Manual mode: I = limitI(output - ((P + D) + ff)), the output stays; the step ends here.
 //  7. If h != 0: inc = kidt * e. Conditional integration drops inc when the output applied
-//     over the interval sat on a limit and inc's sign points into it; else I = limitI(I + inc).
+//     over the interval sat on a limit and inc's sign points into it (a NaN points nowhere);
+//     else I = limitI(I + inc).
 //  8. v = ((P + I) + D) + ff.
 //  9. output = v limited to [outMin, outMax]; it sat high or low when v was beyond a limit.
 // 10. Back-calculation, if it sat and h != 0: I = limitI(I + (output - v) * kbdt).
@@ -324,7 +325,14 @@ class Controller {
     // One byte holds what the latest step left behind (its phase, bits 0 and 1), the
     // anti-windup mode (bits 2 and 3) and the options, so that the step reads them at once.
     // Phase: no step yet; a step, its output within the limits; on the upper or lower limit.
-    enum Phase { NOT_STARTED = 0, RUNNING = 1, AT_UPPER = 2, AT_LOWER = 3, PHASE_BITS = 3 };
+    enum Phase {
+        NOT_STARTED = 0,
+        RUNNING = 1,
+        AT_UPPER = 2,
+        AT_LOWER = 3,
+        PHASE_BITS = 3,
+        NO_LIMIT
+    };
     enum Option {
         WINDUP_SHIFT = 2,
         WINDUP_BITS = 12,
@@ -350,6 +358,10 @@ class Controller {
     static bool isFinite(V v) {
         const Word e = controller_detail::Bits<sizeof(V)>::exponent();
         return (bitsOf(v) & e) != e;
+    }
+    static bool isNaN(V v) {
+        const Word sign = static_cast<Word>(1) << (8 * sizeof(V) - 1);
+        return (bitsOf(v) & ~sign) > controller_detail::Bits<sizeof(V)>::exponent();
     }
     static bool isZero(V v) { return static_cast<Word>(bitsOf(v) << 1) == 0; }
     static bool isOne(V v) { return bitsOf(v) == bitsOf(V(1)); }
@@ -485,8 +497,9 @@ class Controller {
         V i = integral;
         if (interval != 0) {
             const V inc = kiDt * e;
-            // The limit the output sat on that this increment would drive it further into.
-            const unsigned into = isNegative(inc) ? AT_LOWER : AT_UPPER;
+            // The limit the output sat on that this increment would drive it further into. A
+            // NaN points nowhere: its sign bit differs from one target's arithmetic to another.
+            const unsigned into = isNaN(inc) ? NO_LIMIT : isNegative(inc) ? AT_LOWER : AT_UPPER;
             if (mode != CONDITIONAL_INTEGRATION || last != into) {
                 i = i + inc;
                 if ((settings & INTEGRAL_LIMITED) != 0) {

@@ -218,6 +218,28 @@ TEST(ControllerTest, TheIntegralGrowsByKiDtTimesTheError) {
     expectIntegralIncrementKiDtTimesE<float>();
 }
 
+// Conditional integration holds an increment whose sign points into the limit the output sat
+// on. A NaN has no such sign (its sign bit is whatever the target's arithmetic made it), so it
+// is integrated as any other mode would: the rule may not depend on that bit.
+TEST(ControllerTest, ConditionalIntegrationTakesANaNIncrementWhateverItsSignBit) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        double least, most, target, badTarget;
+    } rows[] = {
+        {"PositiveNaNOnTheUpperLimit", 0, 1, 10, nan},
+        {"NegativeNaNOnTheLowerLimit", -1, 0, -10, -nan},
+    };
+    for (const auto& row : rows) {
+        C c(1, 1, 0);
+        c.setOutputLimits(row.least, row.most).setTarget(row.target);
+        c.update(0, 100);
+        ASSERT_EQ(c.getOutput(), row.target > 0 ? row.most : row.least) << row.name;
+        c.setTarget(row.badTarget).update(0, 100);
+        EXPECT_TRUE(std::isnan(c.getI())) << row.name;
+    }
+}
+
 // The cache keeps intervals up to 32767 ms; longer ones are worked out at every step. Either
 // way a step must give the bits of a controller that works everything out afresh, also for
 // intervals that share their low bits with a cached one (65546 and 10).
