@@ -451,15 +451,12 @@ class Controller {
         return stepAs<kSkipKnown>(y, interval);
     }
 
-    // A limit at infinity holds nothing back: a board without a float unit does not compare
-    // against it, elsewhere the comparison is cheaper than the look.
+    // An upper limit at +inf holds nothing back: a board without a float unit does not compare
+    // against it, elsewhere the comparison is cheaper than the look. (The same look at the
+    // lower limit measured slower on the ATmega328P, limits set or not.)
     template <bool Skip>
     static bool above(V v, V most) {
         return !(Skip && bitsOf(most) == bitsOf(infinity())) && v > most;
-    }
-    template <bool Skip>
-    static bool below(V v, V least) {
-        return !(Skip && bitsOf(least) == bitsOf(-infinity())) && v < least;
     }
 
     // The step works on locals and stores each piece of state once: a store through `this`
@@ -517,7 +514,7 @@ class Controller {
         if (above<Skip>(v, outMax)) {
             u = outMax;
             next = AT_UPPER;
-        } else if (below<Skip>(v, outMin)) {
+        } else if (v < outMin) {
             u = outMin;
             next = AT_LOWER;
         }
