@@ -1,7 +1,8 @@
 // The production controller on a board, with Controller<float> and Controller<double>: the
 // table of cases, the two closed loops with the host's traces, and the cost of one step in
-// each loop against PID<V>'s step on the same measurements. Prints what it finds; exits with 0
-// only when every check passes.
+// each loop against PID<V>'s step on the same measurements and, in the peers' loop, against the
+// same step written for that loop alone. Prints what it finds; exits with 0 only when every
+// check passes.
 #include "Controller.h"
 #include "PID.h"
 #include "board.h"
@@ -149,6 +150,99 @@ void printCost(const char* what, const Timing& timing, unsigned long window) {
     report::text(")\n");
 }
 
+// The peers' loop's step written for that loop alone on plain values: limits, conditional
+// integration and the derivative on measurement with no feature to test, in the operations and
+// order of the controller's step, so its trace is the controller's. What it costs is the floor
+// of those operations on the board, against which the controller's choice of features at run
+// time is measured.
+template <typename V>
+struct PlainPeers {
+    V target, integral, edPrevious, output, kiDt, db;
+    unsigned long lastTime, key;
+    bool started, high, low;
+    PlainPeers()
+        : target(0),
+          integral(0),
+          edPrevious(0),
+          output(0),
+          kiDt(0),
+          db(0),
+          lastTime(0),
+          key(0),
+          started(false),
+          high(false),
+          low(false) {}
+
+    __attribute__((noinline)) V feed(V y, unsigned long t) {
+        const unsigned long interval = started ? t - lastTime : 0;
+        lastTime = t;
+        const V kp = V(2);
+        const V e = target - y;
+        const V ed = -y;
+        const V delta = started ? ed - edPrevious : V(0);
+        edPrevious = ed;
+        started = true;
+        V d = 0;
+        V i = integral;
+        if (interval != 0) {
+            if (interval != key) {
+                key = interval;
+                const V dt = static_cast<V>(interval) / V(1000);
+                kiDt = V(8) * dt;
+                db = static_cast<V>(0.02) / dt;
+            }
+            d = db * delta;
+            const V inc = kiDt * e;
+            if (!(__builtin_signbit(inc) ? low : high)) {
+                i = i + inc;
+            }
+        }
+        const V v = (kp * e + i) + d;
+        high = v > V(100);
+        low = !high && v < V(0);
+        output = high ? V(100) : low ? V(0) : v;
+        integral = i;
+        return output;
+    }
+};
+
+// The peers' loop with the plain step, each step timed as the controller's.
+template <typename V>
+void runPlain(const char* type, unsigned long window, unsigned long controllerTotal) {
+    PlainPeers<V> c;
+    closed_loop::TraceHash hash;
+    Timing timing = Timing();
+    V y = 0;
+    unsigned long t = 0;
+    c.feed(y, t);
+    for (int i = 0; i < controller_loop::kSteps; ++i) {
+        c.target = controller_loop::targetAt<V>(controller_loop::PEERS, i);
+        t += controller_loop::kStepMs;
+        Channel<V>::value = y;
+        Channel<V>::time = t;
+        board::interruptsOff();
+        const board::Stamp start = board::stamp();
+        const V out = c.feed(Channel<V>::value, Channel<V>::time);
+        barrier();
+        const board::Stamp end = board::stamp();
+        board::interruptsOn();
+        timing.add(board::elapsed(start, end), i != 0);
+        y = (controller_loop::actuator(out, V(100)) - y) * static_cast<V>(0.0625) + y;
+        hash(i, out, y);
+    }
+    report::check(hash.value == expectedHash<V>(controller_loop::PEERS), type,
+                  "plain peers' step gives the controller's trace");
+    report::text("     ");
+    report::text(type);
+    printCost(" the same step on plain values: ", timing, window);
+    report::text("     ");
+    report::text(type);
+    report::text(" step / plain step: ");
+    report::ratio(controllerTotal - window * controller_loop::kSteps,
+                  (timing.total - window * controller_loop::kSteps) / 100);
+    report::text(" %\n");
+}
+
 template <typename V>
 void runLoop(const char* type, controller_loop::Config config, const char* name) {
     closed_loop::TraceHash hash;
@@ -178,6 +272,9 @@ void runLoop(const char* type, controller_loop::Config config, const char* name)
     report::ratio(feed.timing.total - window * controller_loop::kSteps,
                   (pid.timing.total - window * controller_loop::kSteps) / 100);
     report::text(" %\n");
+    if (config == controller_loop::PEERS) {
+        runPlain<V>(type, window, feed.timing.total);
+    }
 }
 
 }  // namespace
