@@ -1,8 +1,7 @@
 // The production controller on a board, with Controller<float> and Controller<double>: the
 // table of cases, the two closed loops with the host's traces, and the cost of one step in
-// each loop against PID<V>'s step on the same measurements and, in the peers' loop, against the
-// same step written for that loop alone. Prints what it finds; exits with 0 only when every
-// check passes.
+// each loop against PID<V>'s step on the same measurements and against the same step written
+// for that loop alone. Prints what it finds; exits with 0 only when every check passes.
 #include "Controller.h"
 #include "PID.h"
 #include "board.h"
@@ -150,11 +149,12 @@ void printCost(const char* what, const Timing& timing, unsigned long window) {
     report::text(")\n");
 }
 
-// The peers' loop's step written for that loop alone on plain values: limits, conditional
-// integration and the derivative on measurement with no feature to test, in the operations and
-// order of the controller's step, so its trace is the controller's. What it costs is the floor
-// of those operations on the board, against which the controller's choice of features at run
-// time is measured.
+// Each loop's step written for that loop alone on plain values: its features with nothing to
+// test, in the operations and order of the controller's step, so its trace is the
+// controller's. What it costs is the floor of those operations on the board, against which the
+// controller's choice of features at run time is measured.
+//
+// The peers' features: limits 0..100, conditional integration, the derivative on measurement.
 template <typename V>
 struct PlainPeers {
     V target, integral, edPrevious, output, kiDt, db;
@@ -172,6 +172,9 @@ struct PlainPeers {
           started(false),
           high(false),
           low(false) {}
+
+    void setFeedForward(V) {}
+    void applied(V) {}
 
     __attribute__((noinline)) V feed(V y, unsigned long t) {
         const unsigned long interval = started ? t - lastTime : 0;
@@ -206,32 +209,113 @@ struct PlainPeers {
     }
 };
 
-// The peers' loop with the plain step, each step timed as the controller's.
+// Every feature: reverse action (the gains negated), limits 0..100, back-calculation with a
+// tracking time of 0.25 s, integral limits -200..200, proportional weight 0.5, the derivative on
+// measurement filtered with N = 10, feed-forward, and the actuator's report.
 template <typename V>
-void runPlain(const char* type, unsigned long window, unsigned long controllerTotal) {
-    PlainPeers<V> c;
+struct PlainFull {
+    V target, feedForward, integral, derivative, edPrevious, output, kiDt, kbDt, da, db;
+    unsigned long lastTime, key;
+    bool started;
+    PlainFull()
+        : target(0),
+          feedForward(0),
+          integral(0),
+          derivative(0),
+          edPrevious(0),
+          output(0),
+          kiDt(0),
+          kbDt(0),
+          da(0),
+          db(0),
+          lastTime(0),
+          key(0),
+          started(false) {}
+
+    void setFeedForward(V value) { feedForward = value; }
+    static V limitIntegral(V i) { return i > V(200) ? V(200) : i < V(-200) ? V(-200) : i; }
+    __attribute__((noinline)) void applied(V actual) {
+        integral = limitIntegral(integral + (actual - output) * kbDt);
+    }
+
+    __attribute__((noinline)) V feed(V y, unsigned long t) {
+        const unsigned long interval = started ? t - lastTime : 0;
+        lastTime = t;
+        const V kp = V(-2);
+        const V e = target - y;
+        const V pe = static_cast<V>(0.5) * target - y;
+        const V ed = -y;
+        const V delta = started ? ed - edPrevious : V(0);
+        edPrevious = ed;
+        started = true;
+        V d = derivative;
+        V i = integral;
+        if (interval != 0) {
+            if (interval != key) {
+                key = interval;
+                const V dt = static_cast<V>(interval) / V(1000);
+                const V kd = -static_cast<V>(0.02);
+                const V kpn = kp * V(10);
+                kiDt = V(-8) * dt;
+                kbDt = (V(1) / static_cast<V>(0.25)) * dt;
+                const V g = V(1) / (kd + kpn * dt);
+                da = kd * g;
+                db = da * kpn;
+            }
+            d = da * d + db * delta;
+            derivative = d;
+            i = limitIntegral(i + kiDt * e);
+        }
+        const V v = ((kp * pe + i) + d) + feedForward;
+        const bool high = v > V(100);
+        const bool low = !high && v < V(0);
+        const V u = high ? V(100) : low ? V(0) : v;
+        if ((high || low) && interval != 0) {
+            i = limitIntegral(i + (u - v) * kbDt);
+        }
+        output = u;
+        integral = i;
+        return u;
+    }
+};
+
+// A loop of controller_loop.h with a plain step, each step timed as the controller's.
+template <typename Plain, typename V>
+void runPlain(const char* type, controller_loop::Config config, unsigned long window,
+              unsigned long controllerTotal) {
+    const bool full = config == controller_loop::FULL;
+    const V ambient = full ? V(100) : V(0);
+    const V most = full ? V(90) : V(100);
+    Plain c;
     closed_loop::TraceHash hash;
     Timing timing = Timing();
-    V y = 0;
+    V y = ambient;
     unsigned long t = 0;
+    c.target = controller_loop::targetAt<V>(config, 0);
     c.feed(y, t);
     for (int i = 0; i < controller_loop::kSteps; ++i) {
-        c.target = controller_loop::targetAt<V>(controller_loop::PEERS, i);
+        c.target = controller_loop::targetAt<V>(config, i);
+        c.setFeedForward(ambient - c.target);
         t += controller_loop::kStepMs;
         Channel<V>::value = y;
         Channel<V>::time = t;
         board::interruptsOff();
         const board::Stamp start = board::stamp();
         const V out = c.feed(Channel<V>::value, Channel<V>::time);
+        if (full && out > most) {
+            c.applied(most);
+        }
         barrier();
         const board::Stamp end = board::stamp();
         board::interruptsOn();
         timing.add(board::elapsed(start, end), i != 0);
-        y = (controller_loop::actuator(out, V(100)) - y) * static_cast<V>(0.0625) + y;
+        const V applied = controller_loop::actuator(out, most);
+        const V drive = full ? ambient - applied : applied;
+        y = (drive - y) * static_cast<V>(0.0625) + y;
         hash(i, out, y);
     }
-    report::check(hash.value == expectedHash<V>(controller_loop::PEERS), type,
-                  "plain peers' step gives the controller's trace");
+    report::check(hash.value == expectedHash<V>(config), type,
+                  "plain step gives the controller's trace");
     report::text("     ");
     report::text(type);
     printCost(" the same step on plain values: ", timing, window);
@@ -243,8 +327,10 @@ void runPlain(const char* type, unsigned long window, unsigned long controllerTo
     report::text(" %\n");
 }
 
+// plain: also time the loop's plain step (not for a double that is float: the same figures,
+// and the ATmega328P's flash holds no second copy).
 template <typename V>
-void runLoop(const char* type, controller_loop::Config config, const char* name) {
+void runLoop(const char* type, controller_loop::Config config, const char* name, bool plain) {
     closed_loop::TraceHash hash;
     controller_loop::run<V>(config, hash);
     report::text("     ");
@@ -272,8 +358,10 @@ void runLoop(const char* type, controller_loop::Config config, const char* name)
     report::ratio(feed.timing.total - window * controller_loop::kSteps,
                   (pid.timing.total - window * controller_loop::kSteps) / 100);
     report::text(" %\n");
-    if (config == controller_loop::PEERS) {
-        runPlain<V>(type, window, feed.timing.total);
+    if (plain && config == controller_loop::FULL) {
+        runPlain<PlainFull<V>, V>(type, config, window, feed.timing.total);
+    } else if (plain) {
+        runPlain<PlainPeers<V>, V>(type, config, window, feed.timing.total);
     }
 }
 
@@ -284,11 +372,11 @@ int main() {
     runCases<float>("float ");
     runCases<double>("double");
     report::text("     every feature on:\n");
-    runLoop<float>("float ", controller_loop::FULL, "every feature");
-    runLoop<double>("double", controller_loop::FULL, "every feature");
+    runLoop<float>("float ", controller_loop::FULL, "every feature", true);
+    runLoop<double>("double", controller_loop::FULL, "every feature", !kSingleDouble);
     report::text("     limits, conditional integration, derivative on measurement:\n");
-    runLoop<float>("float ", controller_loop::PEERS, "peers' features");
-    runLoop<double>("double", controller_loop::PEERS, "peers' features");
+    runLoop<float>("float ", controller_loop::PEERS, "peers' features", true);
+    runLoop<double>("double", controller_loop::PEERS, "peers' features", !kSingleDouble);
     report::text("     sizeof Controller<float> ");
     report::dec(sizeof(norv::Controller<float>));
     report::text(", sizeof Controller<double> ");
