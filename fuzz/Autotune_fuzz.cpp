@@ -7,40 +7,13 @@
 // Input: a type byte (even: double, odd: float), the four constructor values, then records of an
 // operation byte, two values and a 64-bit time stamp. One operation runs a small simulated
 // plant for a number of steps, so that the experiment can reach a limit cycle and its results.
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-
-#include <new>
-
 #include "Autotune.h"
-#include "input.h"
+#include "replay.h"
 
 namespace {
 
-const int kMaxSteps = 64;
 const int kRules = 4;
 const int kFields = 7 + 5 * kRules;  // the figures of a snapshot, in bits
-
-template <typename V>
-unsigned long long bitsOf(V v) {
-    unsigned long long bits = 0;
-    memcpy(&bits, &v, sizeof v);
-    return bits;
-}
-
-[[noreturn]] void mismatch(const char* what, int step) {
-    fprintf(stderr, "mismatch in %s at step %d\n", what, step);
-    abort();
-}
-
-template <typename V>
-struct Operation {
-    uint8_t op;
-    V a;
-    V b;
-    unsigned long time;
-};
 
 // Everything a tuner shows after a step, as bits.
 struct Snapshot {
@@ -85,9 +58,7 @@ void plant(norv::Autotune<V>& tuner, V pole, unsigned long time, int step) {
     V y = V(0);
     for (unsigned k = 0; k < count; ++k) {
         const V u = tuner.setInput(y, t);
-        if (bitsOf(u) != bitsOf(tuner.getOutput())) {
-            mismatch("setInput's result", step);
-        }
+        check(sameBits(u, tuner.getOutput()), "setInput's result", step);
         y = y + pole * (u - y);
         t += interval;
     }
@@ -95,15 +66,14 @@ void plant(norv::Autotune<V>& tuner, V pole, unsigned long time, int step) {
 
 // Runs the steps on a tuner, recording a snapshot after each.
 template <typename V>
-void run(norv::Autotune<V>& tuner, const Operation<V>* steps, int from, int to, Snapshot* out) {
+void run(norv::Autotune<V>& tuner, const Record<V>* steps, int from, int to, Snapshot* out) {
     for (int s = from; s < to; ++s) {
-        const Operation<V>& step = steps[s];
+        const Record<V>& step = steps[s];
         switch (step.op % 10) {
             case 0:
             case 1:
-                if (bitsOf(tuner.setInput(step.a, step.time)) != bitsOf(tuner.getOutput())) {
-                    mismatch("setInput's result", s);
-                }
+                check(sameBits(tuner.setInput(step.a, step.time), tuner.getOutput()),
+                      "setInput's result", s);
                 break;
             case 2:
                 tuner.setTarget(step.a);
@@ -140,70 +110,25 @@ void run(norv::Autotune<V>& tuner, const Operation<V>* steps, int from, int to, 
     }
 }
 
-// A tuner constructed over storage filled with `garbage`, so that a field the constructor
-// leaves unset shows as a difference between two of them.
-template <typename V>
-class DirtyTuner {
-  public:
-    DirtyTuner(unsigned char garbage, V target, V bias, V step, V hysteresis) {
-        memset(storage_, garbage, sizeof storage_);
-        tuner_ = new (storage_) norv::Autotune<V>(target, bias, step, hysteresis);
-    }
-    ~DirtyTuner() { tuner_->~Autotune(); }
-    DirtyTuner(const DirtyTuner&) = delete;
-    DirtyTuner& operator=(const DirtyTuner&) = delete;
-
-    norv::Autotune<V>& operator*() { return *tuner_; }
-
-  private:
-    alignas(norv::Autotune<V>) unsigned char storage_[sizeof(norv::Autotune<V>)];
-    norv::Autotune<V>* tuner_;
-};
-
 template <typename V>
 void fuzz(Input& input) {
     const V target = input.take<V>();
     const V bias = input.take<V>();
     const V stepSize = input.take<V>();
     const V hysteresis = input.take<V>();
-    Operation<V> steps[kMaxSteps] = {};
-    int count = 0;
-    while (input.size() > 0 && count < kMaxSteps) {
-        steps[count].op = input.take<uint8_t>();
-        steps[count].a = input.take<V>();
-        steps[count].b = input.take<V>();
-        steps[count].time = input.take<unsigned long>();
-        ++count;
-    }
-    const int half = count / 2;
-    static Snapshot first[kMaxSteps];
-    static Snapshot second[kMaxSteps];
-    static Snapshot copied[kMaxSteps];
-    DirtyTuner<V> a(0x00, target, bias, stepSize, hysteresis);
-    DirtyTuner<V> b(0xA5, target, bias, stepSize, hysteresis);
-    run(*a, steps, 0, half, first);
-    norv::Autotune<V> copy = *a;
-    run(*a, steps, half, count, first);
-    run(*b, steps, 0, count, second);
-    run(copy, steps, half, count, copied);
-    for (int s = 0; s < count; ++s) {
-        if (memcmp(&first[s], &second[s], sizeof(Snapshot)) != 0) {
-            mismatch("two fresh tuners", s);
-        }
-        if (s >= half && memcmp(&first[s], &copied[s], sizeof(Snapshot)) != 0) {
-            mismatch("a copy", s);
-        }
-    }
+    Record<V> steps[kMaxRecords] = {};
+    const int count = takeRecords(input, 2, steps);
+    static Snapshot snapshots[kMaxRecords];
+    replay<norv::Autotune<V>>(
+        snapshots, count,
+        [&](norv::Autotune<V>& tuner, int from, int to, Snapshot* out) {
+            run(tuner, steps, from, to, out);
+        },
+        target, bias, stepSize, hysteresis);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Input input(data, size);
-    if (input.take<uint8_t>() % 2 == 0) {
-        fuzz<double>(input);
-    } else {
-        fuzz<float>(input);
-    }
-    return 0;
+    return byValueType(data, size, [](Input& input, auto zero) { fuzz<decltype(zero)>(input); });
 }

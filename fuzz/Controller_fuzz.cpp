@@ -7,35 +7,10 @@
 //
 // Input: a type byte (even: double, odd: float), the three gains, then records of an operation
 // byte, two values and a 64-bit time stamp or interval.
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-
-#include <new>
-
 #include "Controller.h"
-#include "input.h"
+#include "replay.h"
 
 namespace {
-
-const int kMaxSteps = 64;
-
-template <typename V>
-unsigned long long bitsOf(V v) {
-    unsigned long long bits = 0;
-    memcpy(&bits, &v, sizeof v);
-    return bits;
-}
-
-template <typename V>
-bool sameBits(V a, V b) {
-    return bitsOf(a) == bitsOf(b);
-}
-
-[[noreturn]] void mismatch(const char* what, int step) {
-    fprintf(stderr, "mismatch in %s at step %d\n", what, step);
-    abort();
-}
 
 // A controller whose feeding operations can take either road through the step; the other road
 // also forgets the cached coefficients first, so that working them out again must give the
@@ -73,20 +48,6 @@ struct Twin : norv::Controller<V> {
     }
 };
 
-template <typename V>
-struct Record {
-    uint8_t op;
-    V a, b;
-    unsigned long time;
-};
-
-template <typename V>
-void check(bool same, const char* what, int s) {
-    if (!same) {
-        mismatch(what, s);
-    }
-}
-
 // Runs records [from, to) on a controller, recording the output after each.
 template <typename V>
 void run(Twin<V>& c, bool other, const Record<V>* records, int from, int to, V* outputs) {
@@ -95,22 +56,22 @@ void run(Twin<V>& c, bool other, const Record<V>* records, int from, int to, V* 
         const Record<V>& r = records[s];
         switch (r.op % 20) {
             case 0:
-                check<V>(sameBits(c.feed(other, r.a, r.time), c.getOutput()), "feed", s);
+                check(sameBits(c.feed(other, r.a, r.time), c.getOutput()), "feed", s);
                 break;
             case 1:
-                check<V>(sameBits(c.step(other, r.a, r.time), c.getOutput()), "update", s);
+                check(sameBits(c.step(other, r.a, r.time), c.getOutput()), "update", s);
                 break;
             case 2:
-                check<V>(sameBits(c.setKp(r.a).getKp(), r.a), "kp", s);
+                check(sameBits(c.setKp(r.a).getKp(), r.a), "kp", s);
                 break;
             case 3:
-                check<V>(sameBits(c.setKi(r.a).getKi(), r.a), "ki", s);
+                check(sameBits(c.setKi(r.a).getKi(), r.a), "ki", s);
                 break;
             case 4:
-                check<V>(sameBits(c.setKd(r.a).getKd(), r.a), "kd", s);
+                check(sameBits(c.setKd(r.a).getKd(), r.a), "kd", s);
                 break;
             case 5:
-                check<V>(sameBits(c.setTarget(r.a).getTarget(), r.a), "target", s);
+                check(sameBits(c.setTarget(r.a).getTarget(), r.a), "target", s);
                 break;
             case 6:
                 c.setOutputLimits(r.a, r.b);
@@ -127,7 +88,7 @@ void run(Twin<V>& c, bool other, const Record<V>* records, int from, int to, V* 
                 break;
             case 10:
                 c.setProportionalWeight(r.a).setDerivativeWeight(r.b);
-                check<V>(sameBits(c.getProportionalWeight(), r.a), "weight", s);
+                check(sameBits(c.getProportionalWeight(), r.a), "weight", s);
                 break;
             case 11:
                 c.setFilterTime(r.a);
@@ -136,7 +97,7 @@ void run(Twin<V>& c, bool other, const Record<V>* records, int from, int to, V* 
                 c.setFilterN(r.a);
                 break;
             case 13:
-                check<V>(sameBits(c.setFeedForward(r.a).getFeedForward(), r.a), "ff", s);
+                check(sameBits(c.setFeedForward(r.a).getFeedForward(), r.a), "ff", s);
                 break;
             case 14:
                 c.setMode(r.time % 2 == 0 ? C::AUTOMATIC_MODE : C::MANUAL_MODE).setOutput(r.a);
@@ -161,71 +122,30 @@ void run(Twin<V>& c, bool other, const Record<V>* records, int from, int to, V* 
     }
 }
 
-// A controller constructed over storage filled with `garbage`, so that a field the constructor
-// leaves unset shows as a difference between two of them.
-template <typename V>
-class Dirty {
-  public:
-    Dirty(unsigned char garbage, V kp, V ki, V kd) {
-        memset(storage_, garbage, sizeof storage_);
-        c_ = new (storage_) Twin<V>(kp, ki, kd);
-    }
-    ~Dirty() { c_->~Twin(); }
-    Dirty(const Dirty&) = delete;
-    Dirty& operator=(const Dirty&) = delete;
-
-    Twin<V>& operator*() { return *c_; }
-
-  private:
-    alignas(Twin<V>) unsigned char storage_[sizeof(Twin<V>)];
-    Twin<V>* c_;
-};
-
 template <typename V>
 void fuzz(Input& input) {
     const V kp = input.take<V>();
     const V ki = input.take<V>();
     const V kd = input.take<V>();
-    Record<V> records[kMaxSteps] = {};
-    int count = 0;
-    while (input.size() > 0 && count < kMaxSteps) {
-        records[count].op = input.take<uint8_t>();
-        records[count].a = input.take<V>();
-        records[count].b = input.take<V>();
-        records[count].time = input.take<unsigned long>();
-        ++count;
-    }
-    const int half = count / 2;
-    V first[kMaxSteps];
-    V second[kMaxSteps];
-    V copied[kMaxSteps];
-    V other[kMaxSteps];
-    Dirty<V> a(0x00, kp, ki, kd);
-    Dirty<V> b(0xA5, kp, ki, kd);
+    Record<V> records[kMaxRecords] = {};
+    const int count = takeRecords(input, 2, records);
+    V first[kMaxRecords];
+    replay<Twin<V>>(
+        first, count,
+        [&](Twin<V>& c, int from, int to, V* out) { run(c, false, records, from, to, out); }, kp,
+        ki, kd);
+    V other[kMaxRecords];
     Twin<V> c(kp, ki, kd);
-    run(*a, false, records, 0, half, first);
-    Twin<V> copy = *a;
-    run(*a, false, records, half, count, first);
-    run(*b, false, records, 0, count, second);
-    run(copy, false, records, half, count, copied);
     run(c, true, records, 0, count, other);
     for (int s = 0; s < count; ++s) {
-        check<V>(sameBits(first[s], second[s]), "output of two fresh controllers", s);
-        check<V>(s < half || sameBits(first[s], copied[s]), "output of a copy", s);
         // NaN payloads may differ between the roads; every other value must not.
-        check<V>(sameBits(first[s], other[s]) || (first[s] != first[s] && other[s] != other[s]),
-                 "output of the other road", s);
+        check(sameBits(first[s], other[s]) || (first[s] != first[s] && other[s] != other[s]),
+              "output of the other road", s);
     }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Input input(data, size);
-    if (input.take<uint8_t>() % 2 == 0) {
-        fuzz<double>(input);
-    } else {
-        fuzz<float>(input);
-    }
-    return 0;
+    return byValueType(data, size, [](Input& input, auto zero) { fuzz<decltype(zero)>(input); });
 }
