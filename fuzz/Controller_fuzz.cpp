@@ -62,16 +62,10 @@ void run(Twin<V>& c, bool other, const Record<V>* records, int from, int to, V* 
                 check(sameBits(c.step(other, r.a, r.time), c.getOutput()), "update", s);
                 break;
             case 2:
-                check(sameBits(c.setKp(r.a).getKp(), r.a), "kp", s);
-                break;
             case 3:
-                check(sameBits(c.setKi(r.a).getKi(), r.a), "ki", s);
-                break;
             case 4:
-                check(sameBits(c.setKd(r.a).getKd(), r.a), "kd", s);
-                break;
             case 5:
-                check(sameBits(c.setTarget(r.a).getTarget(), r.a), "target", s);
+                setAndReadBack(c, r.op % 20 - 2, r.a, s);
                 break;
             case 6:
                 c.setOutputLimits(r.a, r.b);
@@ -124,20 +118,16 @@ void run(Twin<V>& c, bool other, const Record<V>* records, int from, int to, V* 
 
 template <typename V>
 void fuzz(Input& input) {
-    const V kp = input.take<V>();
-    const V ki = input.take<V>();
-    const V kd = input.take<V>();
-    Record<V> records[kMaxRecords] = {};
-    const int count = takeRecords(input, 2, records);
+    const Script<V> script(input, 2);
     V first[kMaxRecords];
     replay<Twin<V>>(
-        first, count,
-        [&](Twin<V>& c, int from, int to, V* out) { run(c, false, records, from, to, out); }, kp,
-        ki, kd);
+        first, script.count,
+        [&](Twin<V>& c, int from, int to, V* out) { run(c, false, script.records, from, to, out); },
+        script.kp, script.ki, script.kd);
     V other[kMaxRecords];
-    Twin<V> c(kp, ki, kd);
-    run(c, true, records, 0, count, other);
-    for (int s = 0; s < count; ++s) {
+    Twin<V> c(script.kp, script.ki, script.kd);
+    run(c, true, script.records, 0, script.count, other);
+    for (int s = 0; s < script.count; ++s) {
         // NaN payloads may differ between the roads; every other value must not.
         check(sameBits(first[s], other[s]) || (first[s] != first[s] && other[s] != other[s]),
               "output of the other road", s);

@@ -22,17 +22,8 @@ void run(norv::PID<V>& pid, const Record<V>* records, int from, int to, V* outpu
             case 1:
                 check(sameBits(pid.update(r.a, r.time), pid.getOutput()), "update's result", s);
                 break;
-            case 2:
-                check(sameBits(pid.setKp(r.a).getKp(), r.a), "kp", s);
-                break;
-            case 3:
-                check(sameBits(pid.setKi(r.a).getKi(), r.a), "ki", s);
-                break;
-            case 4:
-                check(sameBits(pid.setKd(r.a).getKd(), r.a), "kd", s);
-                break;
             default:
-                check(sameBits(pid.setTarget(r.a).getTarget(), r.a), "target", s);
+                setAndReadBack(pid, r.op % 6 - 2, r.a, s);
                 break;
         }
         outputs[s] = pid.getOutput();
@@ -41,16 +32,14 @@ void run(norv::PID<V>& pid, const Record<V>* records, int from, int to, V* outpu
 
 template <typename V>
 void fuzz(Input& input) {
-    const V kp = input.take<V>();
-    const V ki = input.take<V>();
-    const V kd = input.take<V>();
-    Record<V> records[kMaxRecords] = {};
-    const int count = takeRecords(input, 1, records);
+    const Script<V> script(input, 1);
     V outputs[kMaxRecords];
     replay<norv::PID<V>>(
-        outputs, count,
-        [&](norv::PID<V>& pid, int from, int to, V* out) { run(pid, records, from, to, out); }, kp,
-        ki, kd);
+        outputs, script.count,
+        [&](norv::PID<V>& pid, int from, int to, V* out) {
+            run(pid, script.records, from, to, out);
+        },
+        script.kp, script.ki, script.kd);
 }
 
 }  // namespace

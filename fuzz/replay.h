@@ -1,6 +1,6 @@
 // The frame the controller and tuner targets share: a script of records read from the input is
 // run on two objects built over memory of different garbage and, from halfway, on a copy of one;
-// all must give the same bits at every record.
+// all must give the same bits at every record. Also the checks both controllers share.
 #ifndef NORV_FUZZ_REPLAY_H
 #define NORV_FUZZ_REPLAY_H
 
@@ -105,6 +105,42 @@ void replay(Result (&first)[kMaxRecords], int count, Run run, Args... args) {
     for (int s = 0; s < count; ++s) {
         check(sameBits(first[s], second[s]), "two built over different garbage", s);
         check(s < half || sameBits(first[s], copied[s]), "a copy taken halfway", s);
+    }
+}
+
+// A controller's script: its three gains, then records of `values` values each.
+template <typename V>
+struct Script {
+    Script(Input& input, int values)
+        : kp(input.take<V>()),
+          ki(input.take<V>()),
+          kd(input.take<V>()),
+          count(takeRecords(input, values, records)) {}
+
+    const V kp;
+    const V ki;
+    const V kd;
+    Record<V> records[kMaxRecords] = {};
+    const int count;
+};
+
+// Sets a controller's kp, ki, kd or target (`which` 0 to 3) to `value`, which its getter must
+// give back to the bit.
+template <typename C, typename V>
+void setAndReadBack(C& c, int which, V value, int record) {
+    switch (which) {
+        case 0:
+            check(sameBits(c.setKp(value).getKp(), value), "kp", record);
+            break;
+        case 1:
+            check(sameBits(c.setKi(value).getKi(), value), "ki", record);
+            break;
+        case 2:
+            check(sameBits(c.setKd(value).getKd(), value), "kd", record);
+            break;
+        default:
+            check(sameBits(c.setTarget(value).getTarget(), value), "target", record);
+            break;
     }
 }
 
