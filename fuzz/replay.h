@@ -23,10 +23,15 @@ unsigned long long bitsOf(V v) {
     return bits;
 }
 
-// Whether two values, or two results made of them, are the same to the bit.
+// Whether two values, or two results made of them, are the same to the bit. A single value is
+// compared in a register: memcmp goes through the sanitizer's checks, too slow for every step.
 template <typename T>
 bool sameBits(const T& a, const T& b) {
-    return memcmp(&a, &b, sizeof a) == 0;
+    if constexpr (sizeof(T) <= sizeof(unsigned long long)) {
+        return bitsOf(a) == bitsOf(b);
+    } else {
+        return memcmp(&a, &b, sizeof a) == 0;
+    }
 }
 
 [[noreturn]] inline void mismatch(const char* what, int record) {
