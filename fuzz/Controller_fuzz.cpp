@@ -7,6 +7,8 @@
 //
 // Input: a type byte (even: double, odd: float), the three gains, then records of an operation
 // byte, two values and a 64-bit time stamp or interval.
+#include <math.h>
+
 #include "Controller.h"
 #include "replay.h"
 
@@ -119,17 +121,17 @@ void run(Twin<V>& c, bool other, const Record<V>* records, int from, int to, V* 
 template <typename V>
 void fuzz(Input& input) {
     const Script<V> script(input, 2);
-    V first[kMaxRecords];
+    V first[kMaxRecords] = {};
     replay<Twin<V>>(
         first, script.count,
         [&](Twin<V>& c, int from, int to, V* out) { run(c, false, script.records, from, to, out); },
         script.kp, script.ki, script.kd);
-    V other[kMaxRecords];
+    V other[kMaxRecords] = {};
     Twin<V> c(script.kp, script.ki, script.kd);
     run(c, true, script.records, 0, script.count, other);
     for (int s = 0; s < script.count; ++s) {
         // NaN payloads may differ between the roads; every other value must not.
-        check(sameBits(first[s], other[s]) || (first[s] != first[s] && other[s] != other[s]),
+        check(sameBits(first[s], other[s]) || (isnan(first[s]) && isnan(other[s])),
               "output of the other road", s);
     }
 }

@@ -33,7 +33,7 @@ void run(norv::PID<V>& pid, const Record<V>* records, int from, int to, V* outpu
 template <typename V>
 void fuzz(Input& input) {
     const Script<V> script(input, 1);
-    V outputs[kMaxRecords];
+    V outputs[kMaxRecords] = {};
     replay<norv::PID<V>>(
         outputs, script.count,
         [&](norv::PID<V>& pid, int from, int to, V* out) {
