@@ -106,6 +106,15 @@ void Bench::at(uint64_t t, std::function<void()> fn) {
 
 namespace {
 
+// Holds a flag up for its lifetime.
+struct Raised {
+    bool& flag;
+    explicit Raised(bool& f) : flag(f) { flag = true; }
+    ~Raised() { flag = false; }
+    Raised(const Raised&) = delete;
+    Raised& operator=(const Raised&) = delete;
+};
+
 uint64_t wallMicros() {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
@@ -145,13 +154,7 @@ void Bench::dispatchTo(uint64_t t) {
         now_.store(std::max(now(), t), std::memory_order_relaxed);
         return;
     }
-    struct Flag {
-        bool& flag;
-        explicit Flag(bool& f) : flag(f) { flag = true; }
-        ~Flag() { flag = false; }
-        Flag(const Flag&) = delete;
-        Flag& operator=(const Flag&) = delete;
-    } busy(dispatching_);
+    const Raised busy(dispatching_);
     const auto cmp = [](const Event& a, const Event& b) {
         return later(a.time, a.order, b.time, b.order);
     };
@@ -390,24 +393,27 @@ size_t Bench::serialWrite(uint8_t port, uint8_t c) {
     return 1;
 }
 
-int Bench::serialAvailable(uint8_t port) {
-    enter("Serial.available()");
-    Port& p = ports_[port];
+bool Bench::receive(Port& p) {
     settle();
     p.pollTerminal();
     if (p.rx_.empty()) {
         idle();
+        return false;
     }
+    return true;
+}
+
+int Bench::serialAvailable(uint8_t port) {
+    enter("Serial.available()");
+    Port& p = ports_[port];
+    receive(p);
     return static_cast<int>(std::min<size_t>(p.rx_.size(), 0x7FFFFFFF));
 }
 
 int Bench::serialRead(uint8_t port) {
     enter("Serial.read()");
     Port& p = ports_[port];
-    settle();
-    p.pollTerminal();
-    if (p.rx_.empty()) {
-        idle();
+    if (!receive(p)) {
         return -1;
     }
     const int c = p.rx_.front();
@@ -418,10 +424,7 @@ int Bench::serialRead(uint8_t port) {
 int Bench::serialPeek(uint8_t port) {
     enter("Serial.peek()");
     Port& p = ports_[port];
-    settle();
-    p.pollTerminal();
-    if (p.rx_.empty()) {
-        idle();
+    if (!receive(p)) {
         return -1;
     }
     return p.rx_.front();
@@ -568,13 +571,6 @@ void Bench::serviceInterrupts() {
     if (inHandler_ || !interruptsOn()) {
         return;
     }
-    struct InHandler {
-        bool& flag;
-        explicit InHandler(bool& f) : flag(f) { flag = true; }
-        ~InHandler() { flag = false; }
-        InHandler(const InHandler&) = delete;
-        InHandler& operator=(const InHandler&) = delete;
-    };
     for (size_t n = 0; n < pending_.size(); ++n) {
         if (!pending_[n]) {
             continue;
@@ -583,7 +579,7 @@ void Bench::serviceInterrupts() {
         void (*isr)() = attached(static_cast<uint8_t>(n)).isr;
         if (isr != nullptr) {
             {
-                const InHandler running(inHandler_);
+                const Raised running(inHandler_);
                 isr();
             }
             // What fell due while it ran fires now, late, in time order.

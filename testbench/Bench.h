@@ -287,6 +287,9 @@ class Bench final : public Backend {
     // The line the console emulation prints for a pin or servo call, printf-style, sent where
     // setStubLines says.
     void stubLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // A read of a port: what has fallen due arrives first, and finding nothing costs the idle
+    // step. Says whether there was input before that step.
+    bool receive(Port& p);
     void wait(uint64_t us);
     // Reads the pin until it shows `level` (true) or the deadline comes (false); `seen` is the
     // time of the last reading.

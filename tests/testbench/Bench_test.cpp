@@ -189,6 +189,17 @@ TEST_F(SerialPorts, AResponderAnswersEachLineAfterItsDelay) {
     EXPECT_EQ(Serial1.readBytes(reply, 1), 0u) << "an empty answer sends nothing";
 }
 
+// A read that finds nothing has looked before its idle step: what arrives during the step is for
+// the next read.
+TEST_F(SerialPorts, AnEmptyReadMissesWhatArrivesDuringItsStep) {
+    bench.serial().feedAt(5, "a");
+    EXPECT_EQ(Serial.peek(), -1);
+    EXPECT_EQ(Serial.read(), 'a');
+    bench.serial().feedAt(bench.now() + 5, "b");
+    EXPECT_EQ(Serial.read(), -1);
+    EXPECT_EQ(Serial.peek(), 'b');
+}
+
 // Input to a port that is never read waits there, up to the receive capacity; the rest is
 // dropped, counted and reported.
 TEST_F(SerialPorts, InputNobodyReadsIsBoundedAndReported) {
