@@ -4,6 +4,7 @@
 #include "Autotune.h"
 #include "autotune_loop.h"
 #include "board.h"
+#include "measure.h"
 #include "report.h"
 
 namespace {
@@ -14,15 +15,7 @@ const unsigned long long kExpectedDoubleHash = sizeof(double) == sizeof(float)
                                                    ? autotune_loop::kFloatTraceHash
                                                    : autotune_loop::kDoubleTraceHash;
 
-template <typename V>
-struct Channel {
-    static volatile V value;
-    static volatile unsigned long time;
-};
-template <typename V>
-volatile V Channel<V>::value;
-template <typename V>
-volatile unsigned long Channel<V>::time;
+using measure::Channel;
 
 // Each step in a timed window; the measurement and time come in through volatile variables, so
 // no part of the step can move out of it.
@@ -33,11 +26,11 @@ struct TimedFeed {
     V operator()(norv::Autotune<V>& tuner, V y, unsigned long t) {
         Channel<V>::value = y;
         Channel<V>::time = t;
-        __asm__ __volatile__("" : : "r"(&tuner) : "memory");
+        measure::opaque(tuner);
         board::interruptsOff();
         const board::Stamp start = board::stamp();
         const V u = tuner.setInput(Channel<V>::value, Channel<V>::time);
-        __asm__ __volatile__("" ::: "memory");
+        measure::barrier();
         const board::Stamp end = board::stamp();
         board::interruptsOn();
         const unsigned long count = board::elapsed(start, end);
@@ -48,36 +41,14 @@ struct TimedFeed {
     }
 };
 
-// What the timed window costs with no step in it.
-unsigned long windowCost() {
-    unsigned long least = ~0UL;
-    for (int k = 0; k < 16; ++k) {
-        board::interruptsOff();
-        const board::Stamp start = board::stamp();
-        __asm__ __volatile__("" ::: "memory");
-        const board::Stamp end = board::stamp();
-        board::interruptsOn();
-        const unsigned long count = board::elapsed(start, end);
-        least = count < least ? count : least;
-    }
-    return least;
-}
-
 template <typename V>
 void runExperiment(const char* what, unsigned long long expected) {
     closed_loop::TraceHash hash;
     TimedFeed feed;
-    const unsigned long window = windowCost();
+    const unsigned long window = measure::emptyWindow();
     const bool done = autotune_loop::run<V>(hash, feed);
-    report::text("     ");
-    report::text(what);
-    report::text(" trace ");
-    report::hex(hash.value);
-    report::text(", host ");
-    report::hex(expected);
-    report::text("\n");
+    report::trace(what, hash.value, expected);
     report::check(done, what, "finds both limit cycles");
-    report::check(hash.value == expected, what, "gives the host's trace");
     report::text("     ");
     report::text(what);
     report::text(" step: ");
