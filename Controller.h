@@ -105,9 +105,13 @@ class Controller {
           flags(CONDITIONAL_INTEGRATION << WINDUP_SHIFT),
           nonFinite(0) {}
 
+    // The three feeds are inlined into their callers, so that a step is one call away.
+
     // Feeds a measurement taken now: by the board clock, or one period after the previous one
     // in fixed-period mode (then the clock is not read, so a timer interrupt may call it).
-    V setInput(V value) { return feed(value, has(FIXED_PERIOD) ? lastTime : millis(), true); }
+    __attribute__((always_inline)) V setInput(V value) {
+        return feed(value, has(FIXED_PERIOD) ? lastTime : millis(), true);
+    }
 
     // Feeds a measurement taken at time t (ms). The interval wraps like any unsigned difference;
     // the first feed only takes note of the time. In fixed-period mode the period is the
@@ -118,7 +122,9 @@ class Controller {
 
     // One step for a measurement taken `interval` ms after the previous one. Does not touch the
     // time stamp. Returns the output.
-    V update(V feedback, unsigned long interval) { return feed(feedback, interval, false); }
+    __attribute__((always_inline)) V update(V feedback, unsigned long interval) {
+        return feed(feedback, interval, false);
+    }
 
     V getOutput() const { return output; }
 

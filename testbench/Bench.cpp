@@ -1,6 +1,7 @@
 #include "Bench.h"
 
 #include <fcntl.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -105,6 +106,15 @@ void Bench::at(uint64_t t, std::function<void()> fn) {
 
 namespace {
 
+// Holds a flag up for its lifetime.
+struct Raised {
+    bool& flag;
+    explicit Raised(bool& f) : flag(f) { flag = true; }
+    ~Raised() { flag = false; }
+    Raised(const Raised&) = delete;
+    Raised& operator=(const Raised&) = delete;
+};
+
 uint64_t wallMicros() {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
@@ -144,13 +154,7 @@ void Bench::dispatchTo(uint64_t t) {
         now_.store(std::max(now(), t), std::memory_order_relaxed);
         return;
     }
-    struct Flag {
-        bool& flag;
-        explicit Flag(bool& f) : flag(f) { flag = true; }
-        ~Flag() { flag = false; }
-        Flag(const Flag&) = delete;
-        Flag& operator=(const Flag&) = delete;
-    } busy(dispatching_);
+    const Raised busy(dispatching_);
     const auto cmp = [](const Event& a, const Event& b) {
         return later(a.time, a.order, b.time, b.order);
     };
@@ -250,7 +254,16 @@ unsigned long Bench::millis() {
     return static_cast<unsigned long>((t / 1000u) & 0xFFFFFFFFu);
 }
 
-void Bench::stubLine(const char* line) {
+void Bench::stubLine(const char* format, ...) {
+    if (stubLines_ == StubLines::Drop) {
+        return;
+    }
+    // The longest line, a tone's with every number at its widest, takes 63 bytes.
+    char line[64];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
     if (stubLines_ == StubLines::Keep) {
         fputs(line, stdout);
     } else if (stubLines_ == StubLines::Record && stubText_.size() < kStubTextLimit) {
@@ -260,16 +273,8 @@ void Bench::stubLine(const char* line) {
 
 void Bench::pinMode(uint8_t pin, uint8_t mode) {
     enter("pinMode()");
-    Pin& p = pins_[pin];
-    if (p.mode_ != mode) {
-        p.mode_ = mode;
-        record(Entry::Mode, pin, mode);
-    }
-    if (stubLines_ != StubLines::Drop) {
-        char line[32];
-        snprintf(line, sizeof line, "Set pin[%d] mode to %c\n", pin, mode);
-        stubLine(line);
-    }
+    update(pins_[pin].mode_, mode, Entry::Mode, pin);
+    stubLine("Set pin[%d] mode to %c\n", pin, mode);
 }
 
 void Bench::digitalWrite(uint8_t pin, uint8_t value) {
@@ -277,16 +282,9 @@ void Bench::digitalWrite(uint8_t pin, uint8_t value) {
     Pin& p = pins_[pin];
     const int level = value != 0 ? 1 : 0;
     // The first write is recorded even at the power-on level, so the trace shows it.
-    if (p.level_ != level || !p.written_) {
-        record(Entry::Digital, pin, level);
-    }
-    p.level_ = level;
+    update(p.level_, level, Entry::Digital, pin, !p.written_);
     p.written_ = true;
-    if (stubLines_ != StubLines::Drop) {
-        char line[40];
-        snprintf(line, sizeof line, "Set pin[%d] value to %d\n", pin, value);
-        stubLine(line);
-    }
+    stubLine("Set pin[%d] value to %d\n", pin, value);
 }
 
 int Bench::digitalRead(uint8_t pin) {
@@ -321,10 +319,7 @@ int Bench::analogRead(uint8_t pin) {
     if (p.analogFn_) {
         // What the program read of a function is recorded as the input's value when it changes.
         value = clampAnalog(p.analogFn_(now()));
-        if (value != p.analog_) {
-            p.analog_ = value;
-            record(Entry::Analog, where, value);
-        }
+        update(p.analog_, value, Entry::Analog, where);
     }
     idle();
     return value;
@@ -332,16 +327,8 @@ int Bench::analogRead(uint8_t pin) {
 
 void Bench::analogWrite(uint8_t pin, int value) {
     enter("analogWrite()");
-    Pin& p = pins_[pin];
-    if (p.duty_ != value) {
-        p.duty_ = value;
-        record(Entry::Pwm, pin, value);
-    }
-    if (stubLines_ != StubLines::Drop) {
-        char line[40];
-        snprintf(line, sizeof line, "Set pin[%d] value to %d\n", pin, value);
-        stubLine(line);
-    }
+    update(pins_[pin].duty_, value, Entry::Pwm, pin);
+    stubLine("Set pin[%d] value to %d\n", pin, value);
 }
 
 void Bench::servoAttach(const void* servo, int pin) {
@@ -372,16 +359,8 @@ void Bench::servoWrite(const void* servo, int value) {
         }
     }
     const auto where = static_cast<uint8_t>(servoPin);
-    Pin& p = pins_[where];
-    if (p.servo_ != value) {
-        p.servo_ = value;
-        record(Entry::Servo, where, value);
-    }
-    if (stubLines_ != StubLines::Drop) {
-        char line[32];
-        snprintf(line, sizeof line, "Servo -> %d\n", value);
-        stubLine(line);
-    }
+    update(pins_[where].servo_, value, Entry::Servo, where);
+    stubLine("Servo -> %d\n", value);
 }
 
 size_t Bench::serialWrite(uint8_t port, uint8_t c) {
@@ -414,24 +393,27 @@ size_t Bench::serialWrite(uint8_t port, uint8_t c) {
     return 1;
 }
 
-int Bench::serialAvailable(uint8_t port) {
-    enter("Serial.available()");
-    Port& p = ports_[port];
+bool Bench::receive(Port& p) {
     settle();
     p.pollTerminal();
     if (p.rx_.empty()) {
         idle();
+        return false;
     }
+    return true;
+}
+
+int Bench::serialAvailable(uint8_t port) {
+    enter("Serial.available()");
+    Port& p = ports_[port];
+    receive(p);
     return static_cast<int>(std::min<size_t>(p.rx_.size(), 0x7FFFFFFF));
 }
 
 int Bench::serialRead(uint8_t port) {
     enter("Serial.read()");
     Port& p = ports_[port];
-    settle();
-    p.pollTerminal();
-    if (p.rx_.empty()) {
-        idle();
+    if (!receive(p)) {
         return -1;
     }
     const int c = p.rx_.front();
@@ -442,10 +424,7 @@ int Bench::serialRead(uint8_t port) {
 int Bench::serialPeek(uint8_t port) {
     enter("Serial.peek()");
     Port& p = ports_[port];
-    settle();
-    p.pollTerminal();
-    if (p.rx_.empty()) {
-        idle();
+    if (!receive(p)) {
         return -1;
     }
     return p.rx_.front();
@@ -528,15 +507,10 @@ void Bench::tone(uint8_t pin, unsigned int frequency, unsigned long duration) {
             }
         });
     }
-    if (stubLines_ != StubLines::Drop) {
-        char line[64];
-        if (duration == 0) {
-            snprintf(line, sizeof line, "Set pin[%d] tone to %u Hz\n", pin, frequency);
-        } else {
-            snprintf(line, sizeof line, "Set pin[%d] tone to %u Hz for %lu ms\n", pin, frequency,
-                     duration);
-        }
-        stubLine(line);
+    if (duration == 0) {
+        stubLine("Set pin[%d] tone to %u Hz\n", pin, frequency);
+    } else {
+        stubLine("Set pin[%d] tone to %u Hz for %lu ms\n", pin, frequency, duration);
     }
 }
 
@@ -544,11 +518,7 @@ void Bench::noTone(uint8_t pin) {
     enter("noTone()");
     ++toneGeneration_[pin];
     record(Entry::Tone, pin, 0);
-    if (stubLines_ != StubLines::Drop) {
-        char line[40];
-        snprintf(line, sizeof line, "Set pin[%d] tone off\n", pin);
-        stubLine(line);
-    }
+    stubLine("Set pin[%d] tone off\n", pin);
 }
 
 void Bench::attachInterrupt(uint8_t interrupt, void (*isr)(), int mode) {
@@ -601,13 +571,6 @@ void Bench::serviceInterrupts() {
     if (inHandler_ || !interruptsOn()) {
         return;
     }
-    struct InHandler {
-        bool& flag;
-        explicit InHandler(bool& f) : flag(f) { flag = true; }
-        ~InHandler() { flag = false; }
-        InHandler(const InHandler&) = delete;
-        InHandler& operator=(const InHandler&) = delete;
-    };
     for (size_t n = 0; n < pending_.size(); ++n) {
         if (!pending_[n]) {
             continue;
@@ -616,7 +579,7 @@ void Bench::serviceInterrupts() {
         void (*isr)() = attached(static_cast<uint8_t>(n)).isr;
         if (isr != nullptr) {
             {
-                const InHandler running(inHandler_);
+                const Raised running(inHandler_);
                 isr();
             }
             // What fell due while it ran fires now, late, in time order.
@@ -702,12 +665,9 @@ void Bench::Port::pollTerminal() {
 
 void Bench::Pin::input(int level) {
     const int l = level != 0 ? 1 : 0;
-    if (l == inputLevel_) {
-        return;
+    if (bench_->update(inputLevel_, l, Entry::Input, number_)) {
+        bench_->edge(number_, l);
     }
-    inputLevel_ = l;
-    bench_->record(Entry::Input, number_, l);
-    bench_->edge(number_, l);
 }
 
 Bench::Pin& Bench::Pin::set(int level) {
@@ -735,11 +695,7 @@ Bench::Pin& Bench::Pin::follow(std::function<int(uint64_t)> level) {
 
 Bench::Pin& Bench::Pin::setAnalog(int value) {
     analogFn_ = nullptr;
-    const int v = clampAnalog(value);
-    if (v != analog_) {
-        analog_ = v;
-        bench_->record(Entry::Analog, number_, v);
-    }
+    bench_->update(analog_, clampAnalog(value), Entry::Analog, number_);
     return *this;
 }
 

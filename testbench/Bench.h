@@ -274,7 +274,22 @@ class Bench final : public Backend {
     void record(Entry::Kind kind, uint8_t where, int32_t value) {
         trace_.add(Entry{now(), kind, where, value});
     }
-    void stubLine(const char* line);
+    // Keeps a pin's new state and records it when it changed (or `always`); says whether it
+    // recorded.
+    bool update(int& state, int value, Entry::Kind kind, uint8_t where, bool always = false) {
+        if (state == value && !always) {
+            return false;
+        }
+        state = value;
+        record(kind, where, value);
+        return true;
+    }
+    // The line the console emulation prints for a pin or servo call, printf-style, sent where
+    // setStubLines says.
+    void stubLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // A read of a port: what has fallen due arrives first, and finding nothing costs the idle
+    // step. Says whether there was input before that step.
+    bool receive(Port& p);
     void wait(uint64_t us);
     // Reads the pin until it shows `level` (true) or the deadline comes (false); `seen` is the
     // time of the last reading.

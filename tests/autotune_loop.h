@@ -46,15 +46,24 @@ struct Plant {
     }
 };
 
-// Runs the experiment on one plant; returns the tuner as it ended and adds its trace to `hash`.
-template <typename V>
-norv::Autotune<V> run(bool integrating, closed_loop::TraceHash& hash) {
+// The plain step: one time-stamped feed.
+struct Feed {
+    template <typename V>
+    V operator()(norv::Autotune<V>& tuner, V y, unsigned long t) {
+        return tuner.setInput(y, t);
+    }
+};
+
+// Runs the experiment on one plant, each step through feed(tuner, y, t); returns the tuner as
+// it ended and adds its trace to `hash`.
+template <typename V, typename FeedStep>
+norv::Autotune<V> run(bool integrating, closed_loop::TraceHash& hash, FeedStep& feed) {
     norv::Autotune<V> tuner(V(0), V(0), V(1), static_cast<V>(0.0525));
     Plant<V> plant(integrating);
     V y = V(0);
     unsigned long t = 0;
     for (int i = 0; i < kMaxSteps && tuner.getState() == norv::Autotune<V>::State::Running; ++i) {
-        const V u = tuner.setInput(y, t);
+        const V u = feed(tuner, y, t);
         y = plant.step(u);
         hash(i, u, y);
         t += kStepMs;
@@ -64,12 +73,24 @@ norv::Autotune<V> run(bool integrating, closed_loop::TraceHash& hash) {
     return tuner;
 }
 
+template <typename V>
+norv::Autotune<V> run(bool integrating, closed_loop::TraceHash& hash) {
+    Feed feed;
+    return run<V>(integrating, hash, feed);
+}
+
 // Both plants; true when both experiments ended Done.
+template <typename V, typename FeedStep>
+bool run(closed_loop::TraceHash& hash, FeedStep& feed) {
+    const bool lag = run<V>(false, hash, feed).getState() == norv::Autotune<V>::State::Done;
+    const bool integrator = run<V>(true, hash, feed).getState() == norv::Autotune<V>::State::Done;
+    return lag && integrator;
+}
+
 template <typename V>
 bool run(closed_loop::TraceHash& hash) {
-    const bool lag = run<V>(false, hash).getState() == norv::Autotune<V>::State::Done;
-    const bool integrator = run<V>(true, hash).getState() == norv::Autotune<V>::State::Done;
-    return lag && integrator;
+    Feed feed;
+    return run<V>(hash, feed);
 }
 
 }  // namespace autotune_loop

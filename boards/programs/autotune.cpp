@@ -1,9 +1,10 @@
 // The autotuner's relay experiment on a board, with Autotune<float> and Autotune<double>, on the
-// two plants of the host's test: the same trace bit for bit. Prints what it finds; exits with 0
-// only when every check passes.
+// two plants of the host's test: the same trace bit for bit, and the cost of a step. Prints
+// what it finds; exits with 0 only when every check passes.
 #include "Autotune.h"
 #include "autotune_loop.h"
 #include "board.h"
+#include "measure.h"
 #include "report.h"
 
 namespace {
@@ -14,19 +15,51 @@ const unsigned long long kExpectedDoubleHash = sizeof(double) == sizeof(float)
                                                    ? autotune_loop::kFloatTraceHash
                                                    : autotune_loop::kDoubleTraceHash;
 
+using measure::Channel;
+
+// Each step in a timed window; the measurement and time come in through volatile variables, so
+// no part of the step can move out of it.
+struct TimedFeed {
+    unsigned long total, most, steps;
+    TimedFeed() : total(0), most(0), steps(0) {}
+    template <typename V>
+    V operator()(norv::Autotune<V>& tuner, V y, unsigned long t) {
+        Channel<V>::value = y;
+        Channel<V>::time = t;
+        measure::opaque(tuner);
+        board::interruptsOff();
+        const board::Stamp start = board::stamp();
+        const V u = tuner.setInput(Channel<V>::value, Channel<V>::time);
+        measure::barrier();
+        const board::Stamp end = board::stamp();
+        board::interruptsOn();
+        const unsigned long count = board::elapsed(start, end);
+        total += count;
+        most = count > most ? count : most;
+        ++steps;
+        return u;
+    }
+};
+
 template <typename V>
 void runExperiment(const char* what, unsigned long long expected) {
     closed_loop::TraceHash hash;
-    const bool done = autotune_loop::run<V>(hash);
+    TimedFeed feed;
+    const unsigned long window = measure::emptyWindow();
+    const bool done = autotune_loop::run<V>(hash, feed);
+    report::trace(what, hash.value, expected);
+    report::check(done, what, "finds both limit cycles");
     report::text("     ");
     report::text(what);
-    report::text(" trace ");
-    report::hex(hash.value);
-    report::text(", host ");
-    report::hex(expected);
-    report::text("\n");
-    report::check(done, what, "finds both limit cycles");
-    report::check(hash.value == expected, what, "gives the host's trace");
+    report::text(" step: ");
+    report::ratio(feed.total - window * feed.steps, feed.steps);
+    report::text(" ");
+    report::text(board::kCountUnit);
+    report::text(" per step (most ");
+    report::dec(feed.most - window);
+    report::text(", over ");
+    report::dec(feed.steps);
+    report::text(" steps)\n");
 }
 
 }  // namespace

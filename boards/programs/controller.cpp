@@ -7,6 +7,7 @@
 #include "board.h"
 #include "controller_cases.h"
 #include "controller_loop.h"
+#include "measure.h"
 #include "report.h"
 
 namespace {
@@ -45,19 +46,8 @@ void runCases(const char* type) {
     }
 }
 
-inline void barrier() {
-    __asm__ __volatile__("" ::: "memory");
-}
-
-template <typename V>
-struct Channel {
-    static volatile V value;
-    static volatile unsigned long time;
-};
-template <typename V>
-volatile V Channel<V>::value;
-template <typename V>
-volatile unsigned long Channel<V>::time;
+using measure::barrier;
+using measure::Channel;
 
 // The total, the most of any step, and the most of a step whose interval repeats the one
 // before: a new interval works out the coefficients that the steps after it reuse.
@@ -83,9 +73,7 @@ struct TimedFeed {
     V operator()(norv::Controller<V>& c, V y, unsigned long t, const V* most) {
         Channel<V>::value = y;
         Channel<V>::time = t;
-        // The controller's settings are unknown to the compiler inside the window, as in a
-        // program that reads them from elsewhere: no part of the step is folded for them.
-        __asm__ __volatile__("" : : "r"(&c) : "memory");
+        measure::opaque(c);
         board::interruptsOff();
         const board::Stamp start = board::stamp();
         const V out = c.setInput(Channel<V>::value, Channel<V>::time);
@@ -120,21 +108,6 @@ struct PidAlongside {
         timing.add(board::elapsed(start, end), true);
     }
 };
-
-// What the timed window costs with no step in it: subtracted from every figure.
-unsigned long windowCost() {
-    unsigned long least = ~0UL;
-    for (int k = 0; k < 16; ++k) {
-        board::interruptsOff();
-        const board::Stamp start = board::stamp();
-        barrier();
-        const board::Stamp end = board::stamp();
-        board::interruptsOn();
-        const unsigned long count = board::elapsed(start, end);
-        least = count < least ? count : least;
-    }
-    return least;
-}
 
 void printCost(const char* what, const Timing& timing, unsigned long window) {
     const unsigned long steps = controller_loop::kSteps;
@@ -342,7 +315,7 @@ void runLoop(const char* type, controller_loop::Config config, const char* name,
     report::text("\n");
     report::check(hash.value == expectedHash<V>(config), type, "gives the host's trace");
 
-    const unsigned long window = windowCost();
+    const unsigned long window = measure::emptyWindow();
     TimedFeed feed;
     PidAlongside<V> pid;
     controller_loop::run<V>(config, feed, pid);

@@ -17,14 +17,7 @@ template <typename V>
 void runLoop(const char* what, unsigned long long expected) {
     closed_loop::TraceHash hash;
     closed_loop::run<V>(hash);
-    report::text("     ");
-    report::text(what);
-    report::text(" trace ");
-    report::hex(hash.value);
-    report::text(", host ");
-    report::hex(expected);
-    report::text("\n");
-    report::check(hash.value == expected, what, "gives the host's trace");
+    report::trace(what, hash.value, expected);
 }
 
 // Exposes the time stamp the untimed feed stored.

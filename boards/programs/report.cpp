@@ -50,6 +50,17 @@ bool check(bool ok, const char* subject, const char* what) {
     return ok;
 }
 
+bool trace(const char* subject, unsigned long long hash, unsigned long long host) {
+    text("     ");
+    text(subject);
+    text(" trace ");
+    hex(hash);
+    text(", host ");
+    hex(host);
+    text("\n");
+    return check(hash == host, subject, "gives the host's trace");
+}
+
 void finish() {
     text(failed ? "FAILED\n" : "PASSED\n");
     board::exit(failed ? 1 : 0);

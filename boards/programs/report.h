@@ -14,6 +14,9 @@ void ratio(unsigned long n, unsigned long d);
 // Prints "ok   subject what" or "FAIL subject what" and remembers a failure.
 bool check(bool ok, const char* subject, const char* what);
 
+// Prints a trace's hash beside the host's and checks that they are the same.
+bool trace(const char* subject, unsigned long long hash, unsigned long long host);
+
 // Prints the verdict and ends the program: status 0 when every check passed.
 [[noreturn]] void finish();
 

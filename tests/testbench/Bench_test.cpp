@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <string>
 #include <thread>
 #include <utility>
@@ -186,6 +187,17 @@ TEST_F(SerialPorts, AResponderAnswersEachLineAfterItsDelay) {
     EXPECT_GE(bench.now(), asked + ms(5));
     Serial1.println("other");
     EXPECT_EQ(Serial1.readBytes(reply, 1), 0u) << "an empty answer sends nothing";
+}
+
+// A read that finds nothing has looked before its idle step: what arrives during the step is for
+// the next read.
+TEST_F(SerialPorts, AnEmptyReadMissesWhatArrivesDuringItsStep) {
+    bench.serial().feedAt(5, "a");
+    EXPECT_EQ(Serial.peek(), -1);
+    EXPECT_EQ(Serial.read(), 'a');
+    bench.serial().feedAt(bench.now() + 5, "b");
+    EXPECT_EQ(Serial.read(), -1);
+    EXPECT_EQ(Serial.peek(), 'b');
 }
 
 // Input to a port that is never read waits there, up to the receive capacity; the rest is
@@ -410,6 +422,34 @@ TEST_F(Recording, StubLinesAreDroppedKeptOrRecorded) {
     }
     EXPECT_EQ(bench.stubText(), "Set pin[2] mode to Z\nSet pin[3] value to 200\n");
 }
+
+struct StubRow {
+    const char* name;
+    void (*call)();
+    const char* line;
+};
+
+class StubLineOfEachCall : public BenchTest, public testing::WithParamInterface<StubRow> {};
+
+// The lines of the tones, of a digitalWrite of neither 0 nor 1, and the longest line there is.
+TEST_P(StubLineOfEachCall, IsTheConsoleLine) {
+    bench.setStubLines(norv::testbench::StubLines::Record);
+    GetParam().call();
+    EXPECT_EQ(bench.stubText(), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recording, StubLineOfEachCall,
+    testing::Values(StubRow{"DigitalWriteShowsTheValueAsGiven", [] { digitalWrite(4, 7); },
+                            "Set pin[4] value to 7\n"},
+                    StubRow{"Tone", [] { tone(8, 440); }, "Set pin[8] tone to 440 Hz\n"},
+                    StubRow{"ToneForAWhile", [] { tone(8, 440, 20); },
+                            "Set pin[8] tone to 440 Hz for 20 ms\n"},
+                    // The longest line of all: nothing may cut it short.
+                    StubRow{"TheWidestTone", [] { tone(255, UINT_MAX, ULONG_MAX); },
+                            "Set pin[255] tone to 4294967295 Hz for 18446744073709551615 ms\n"},
+                    StubRow{"NoTone", [] { noTone(8); }, "Set pin[8] tone off\n"}),
+    [](const testing::TestParamInfo<StubRow>& info) { return std::string(info.param.name); });
 
 TEST_F(Recording, AFullTraceKeepsItsStartAndReportsTheRest) {
     bench.setTraceCapacity(3);
