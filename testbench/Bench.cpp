@@ -259,15 +259,18 @@ void Bench::stubLine(const char* format, ...) {
         return;
     }
     // The longest line, a tone's with every number at its widest, takes 63 bytes.
+    // Its length is what the formatting gave, not where a zero byte sits: a mode of 0 prints
+    // as that byte on the console too, and the line goes on past it.
     char line[64];
     va_list args;
     va_start(args, format);
-    vsnprintf(line, sizeof line, format, args);
+    const int n = vsnprintf(line, sizeof line, format, args);
     va_end(args);
+    const size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof line - 1);
     if (stubLines_ == StubLines::Keep) {
-        fputs(line, stdout);
+        fwrite(line, 1, length, stdout);
     } else if (stubLines_ == StubLines::Record && stubText_.size() < kStubTextLimit) {
-        stubText_ += line;
+        stubText_.append(line, length);
     }
 }
 

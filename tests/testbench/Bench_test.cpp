@@ -426,12 +426,13 @@ TEST_F(Recording, StubLinesAreDroppedKeptOrRecorded) {
 struct StubRow {
     const char* name;
     void (*call)();
-    const char* line;
+    std::string line;
 };
 
 class StubLineOfEachCall : public BenchTest, public testing::WithParamInterface<StubRow> {};
 
-// The lines of the tones, of a digitalWrite of neither 0 nor 1, and the longest line there is.
+// The lines of the tones, of a digitalWrite of neither 0 nor 1, of a mode of 0 (the console
+// prints that byte and the rest of the line), and the longest line there is.
 TEST_P(StubLineOfEachCall, IsTheConsoleLine) {
     bench.setStubLines(norv::testbench::StubLines::Record);
     GetParam().call();
@@ -442,6 +443,8 @@ INSTANTIATE_TEST_SUITE_P(
     Recording, StubLineOfEachCall,
     testing::Values(StubRow{"DigitalWriteShowsTheValueAsGiven", [] { digitalWrite(4, 7); },
                             "Set pin[4] value to 7\n"},
+                    StubRow{"PinModeOfZeroKeepsTheRestOfTheLine", [] { pinMode(3, 0); },
+                            std::string("Set pin[3] mode to \0\n", 21)},
                     StubRow{"Tone", [] { tone(8, 440); }, "Set pin[8] tone to 440 Hz\n"},
                     StubRow{"ToneForAWhile", [] { tone(8, 440, 20); },
                             "Set pin[8] tone to 440 Hz for 20 ms\n"},
