@@ -27,13 +27,9 @@ struct TimedFeed {
         Channel<V>::value = y;
         Channel<V>::time = t;
         measure::opaque(tuner);
-        board::interruptsOff();
-        const board::Stamp start = board::stamp();
-        const V u = tuner.setInput(Channel<V>::value, Channel<V>::time);
-        measure::barrier();
-        const board::Stamp end = board::stamp();
-        board::interruptsOn();
-        const unsigned long count = board::elapsed(start, end);
+        V u = 0;
+        const unsigned long count =
+            measure::timed([&] { u = tuner.setInput(Channel<V>::value, Channel<V>::time); });
         total += count;
         most = count > most ? count : most;
         ++steps;

@@ -74,17 +74,15 @@ struct TimedFeed {
         Channel<V>::value = y;
         Channel<V>::time = t;
         measure::opaque(c);
-        board::interruptsOff();
-        const board::Stamp start = board::stamp();
-        const V out = c.setInput(Channel<V>::value, Channel<V>::time);
-        if (most != nullptr && out > *most) {
-            c.setApplied(*most);
-        }
-        barrier();
-        const board::Stamp end = board::stamp();
-        board::interruptsOn();
+        V out = 0;
+        const unsigned long count = measure::timed([&] {
+            out = c.setInput(Channel<V>::value, Channel<V>::time);
+            if (most != nullptr && out > *most) {
+                c.setApplied(*most);
+            }
+        });
         const unsigned long interval = t - lastTime;
-        timing.add(board::elapsed(start, end), interval == lastInterval);
+        timing.add(count, interval == lastInterval);
         lastTime = t;
         lastInterval = interval;
         return out;
@@ -99,13 +97,8 @@ struct PidAlongside {
     PidAlongside() : pid(V(2), V(8), static_cast<V>(0.02)), timing() {}
     void operator()(int, V, V y) {
         Channel<V>::value = y;
-        board::interruptsOff();
-        const board::Stamp start = board::stamp();
-        pid.setInput(Channel<V>::value, Channel<V>::time);
-        barrier();
-        const board::Stamp end = board::stamp();
-        board::interruptsOn();
-        timing.add(board::elapsed(start, end), true);
+        timing.add(measure::timed([&] { pid.setInput(Channel<V>::value, Channel<V>::time); }),
+                   true);
     }
 };
 
@@ -272,16 +265,14 @@ void runPlain(const char* type, controller_loop::Config config, unsigned long wi
         t += controller_loop::kStepMs;
         Channel<V>::value = y;
         Channel<V>::time = t;
-        board::interruptsOff();
-        const board::Stamp start = board::stamp();
-        const V out = c.feed(Channel<V>::value, Channel<V>::time);
-        if (full && out > most) {
-            c.applied(most);
-        }
-        barrier();
-        const board::Stamp end = board::stamp();
-        board::interruptsOn();
-        timing.add(board::elapsed(start, end), i != 0);
+        V out = 0;
+        const unsigned long count = measure::timed([&] {
+            out = c.feed(Channel<V>::value, Channel<V>::time);
+            if (full && out > most) {
+                c.applied(most);
+            }
+        });
+        timing.add(count, i != 0);
         const V applied = controller_loop::actuator(out, most);
         const V drive = full ? ambient - applied : applied;
         y = (drive - y) * static_cast<V>(0.0625) + y;

@@ -29,15 +29,22 @@ volatile V Channel<V>::value;
 template <typename V>
 volatile unsigned long Channel<V>::time;
 
+// Runs step() with interrupts off between two readings of the counter; returns the count.
+template <typename Step>
+inline unsigned long timed(Step step) {
+    board::interruptsOff();
+    const board::Stamp start = board::stamp();
+    step();
+    barrier();
+    const board::Stamp end = board::stamp();
+    board::interruptsOn();
+    return board::elapsed(start, end);
+}
+
 inline unsigned long emptyWindow() {
     unsigned long least = ~0UL;
     for (int k = 0; k < 16; ++k) {
-        board::interruptsOff();
-        const board::Stamp start = board::stamp();
-        barrier();
-        const board::Stamp end = board::stamp();
-        board::interruptsOn();
-        const unsigned long count = board::elapsed(start, end);
+        const unsigned long count = timed([] {});
         least = count < least ? count : least;
     }
     return least;
