@@ -337,7 +337,7 @@ class Controller {
         AT_UPPER = 2,
         AT_LOWER = 3,
         PHASE_BITS = 3,
-        NO_LIMIT
+        NO_LIMIT  // what a NaN increment points into: no phase is it
     };
     enum Option {
         WINDUP_SHIFT = 2,
