@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <climits>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -428,6 +429,12 @@ struct StubRow {
     void (*call)();
     std::string line;
 };
+
+// Names the row: the test framework would otherwise print the row's bytes, a string's unused
+// buffer among them.
+void PrintTo(const StubRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class StubLineOfEachCall : public BenchTest, public testing::WithParamInterface<StubRow> {};
 
