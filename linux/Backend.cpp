@@ -27,31 +27,32 @@ Backend* setBackend(Backend* b) {
     return previous;
 }
 
-unsigned long Backend::millis() {
-    // clock() counts CLOCKS_PER_SEC ticks a second (a million on Linux). Whole seconds and the
-    // rest are scaled apart, so no intermediate product can overflow.
-    static unsigned long last = 0;
+namespace {
+
+// The processor clock in units of 1 / perSecondUnits s, or `last` when clock() fails. clock()
+// counts CLOCKS_PER_SEC ticks a second (a million on Linux); whole seconds and the rest are
+// scaled apart, so no intermediate product can overflow.
+unsigned long clockIn(unsigned long perSecondUnits, unsigned long& last) {
     const clock_t ticks = clock();
     if (ticks == static_cast<clock_t>(-1)) {
         return last;
     }
     const unsigned long perSecond = static_cast<unsigned long>(CLOCKS_PER_SEC);
     const unsigned long t = static_cast<unsigned long>(ticks);
-    last = t / perSecond * 1000UL + t % perSecond * 1000UL / perSecond;
+    last = t / perSecond * perSecondUnits + t % perSecond * perSecondUnits / perSecond;
     return last;
 }
 
-unsigned long Backend::micros() {
-    // As millis(): whole seconds and the rest are scaled apart, so nothing overflows.
+}  // namespace
+
+unsigned long Backend::millis() {
     static unsigned long last = 0;
-    const clock_t ticks = clock();
-    if (ticks == static_cast<clock_t>(-1)) {
-        return last;
-    }
-    const unsigned long perSecond = static_cast<unsigned long>(CLOCKS_PER_SEC);
-    const unsigned long t = static_cast<unsigned long>(ticks);
-    last = t / perSecond * 1000000UL + t % perSecond * 1000000UL / perSecond;
-    return last;
+    return clockIn(1000UL, last);
+}
+
+unsigned long Backend::micros() {
+    static unsigned long last = 0;
+    return clockIn(1000000UL, last);
 }
 
 void Backend::delay(unsigned long ms) {
