@@ -20,49 +20,47 @@
 #define F(s) (reinterpret_cast<const __FlashStringHelper*>(PSTR(s)))
 #define FPSTR(p) (reinterpret_cast<const __FlashStringHelper*>(p))
 
+namespace norv::pgm_detail {
+
 // Reads through memcpy, so any address is fine, aligned or not.
-inline uint8_t pgm_read_byte(const void* p) {
-    uint8_t v;
+template <typename V>
+V read(const void* p) {
+    V v;
     memcpy(&v, p, sizeof v);
     return v;
 }
+
 // A word or double word read from a table of pointers is the whole pointer: board code reads
 // string tables as (const char*)pgm_read_word(&table[i]), which a board's pointers fit and a
-// host's do not. From any other address it is the 16 or 32 bits there.
+// host's do not. From any other address it is the Narrow bits there.
+template <typename Narrow, typename T>
+auto readWord(const T* p) {
+    if constexpr (std::is_pointer_v<T>) {
+        return read<uintptr_t>(p);
+    } else {
+        return read<Narrow>(p);
+    }
+}
+
+}  // namespace norv::pgm_detail
+
+inline uint8_t pgm_read_byte(const void* p) {
+    return norv::pgm_detail::read<uint8_t>(p);
+}
 template <typename T>
 auto pgm_read_word(const T* p) {
-    if constexpr (std::is_pointer_v<T>) {
-        uintptr_t v;
-        memcpy(&v, p, sizeof v);
-        return v;
-    } else {
-        uint16_t v;
-        memcpy(&v, p, sizeof v);
-        return v;
-    }
+    return norv::pgm_detail::readWord<uint16_t>(p);
 }
 template <typename T>
 auto pgm_read_dword(const T* p) {
-    if constexpr (std::is_pointer_v<T>) {
-        uintptr_t v;
-        memcpy(&v, p, sizeof v);
-        return v;
-    } else {
-        uint32_t v;
-        memcpy(&v, p, sizeof v);
-        return v;
-    }
+    return norv::pgm_detail::readWord<uint32_t>(p);
 }
 inline float pgm_read_float(const void* p) {
-    float v;
-    memcpy(&v, p, sizeof v);
-    return v;
+    return norv::pgm_detail::read<float>(p);
 }
 // A pointer stored in program memory; the board gives it as void*.
 inline void* pgm_read_ptr(const void* p) {
-    void* v;
-    memcpy(&v, p, sizeof v);
-    return v;
+    return norv::pgm_detail::read<void*>(p);
 }
 #define pgm_read_byte_near pgm_read_byte
 #define pgm_read_word_near pgm_read_word
