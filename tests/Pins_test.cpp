@@ -11,16 +11,6 @@
 
 namespace {
 
-struct LineRow {
-    const char* name;
-    std::function<void()> call;
-    const char* printed;
-};
-
-void PrintTo(const LineRow& row, std::ostream* os) {
-    *os << row.name;
-}
-
 class PinLines : public testing::TestWithParam<LineRow> {};
 
 TEST_P(PinLines, PrintWhatTheyWereAskedToDo) {

@@ -1,10 +1,13 @@
-// Captures what the process writes to standard output, for tests of code that prints.
+// Captures what the process writes to standard output, for tests of code that prints, and the
+// row of a table of such calls.
 #ifndef NORV_TESTS_CAPTURE_H
 #define NORV_TESTS_CAPTURE_H
 
 #include <stdio.h>
 #include <unistd.h>
 
+#include <functional>
+#include <ostream>
 #include <string>
 
 class StdoutCapture {
@@ -45,5 +48,16 @@ class StdoutCapture {
     FILE* file_;
     int saved_ = -1;
 };
+
+// A call and the text it must print, named for the test's name.
+struct LineRow {
+    const char* name;
+    std::function<void()> call;
+    const char* printed;
+};
+
+inline void PrintTo(const LineRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 #endif  // NORV_TESTS_CAPTURE_H
