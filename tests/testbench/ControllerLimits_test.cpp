@@ -6,6 +6,7 @@
 
 #include "Arduino.h"
 #include "BenchTest.h"
+#include "heater.h"
 
 void setup();
 void loop();
@@ -16,23 +17,6 @@ using norv::testbench::BenchTest;
 using norv::testbench::Entry;
 using norv::testbench::seconds;
 
-// Full duty heats from 20 towards 220 degrees with a time constant of 20 s: far more than the
-// set point needs, so the heater starts on its upper limit and the integral would wind up.
-class Heater {
-  public:
-    double temperature(uint64_t t, int duty) {
-        const double now = static_cast<double>(t) / 1e6;
-        const double target = 20.0 + duty / 255.0 * 200.0;
-        temperature_ += (now - at_) / 20.0 * (target - temperature_);
-        at_ = now;
-        return temperature_;
-    }
-
-  private:
-    double temperature_ = 20.0;
-    double at_ = 0.0;
-};
-
 double degrees(int reading) {
     return reading * (500.0 / 1023.0);
 }
@@ -40,7 +24,10 @@ double degrees(int reading) {
 using ControllerLimits = BenchTest;
 
 TEST_F(ControllerLimits, ReachesTheSetPointOffItsLimitAndHandsOverWithoutABump) {
-    Heater heater;
+    // Full duty heats from 20 towards 220 degrees with a time constant of 20 s: far more than
+    // the set point needs, so the heater starts on its upper limit and the integral would wind
+    // up.
+    Heater heater(20.0, 200.0, 20.0);
     const auto& pwm = bench.pin(9);
     bench.pin(A0).followAnalog([&](uint64_t t) {
         return static_cast<int>(heater.temperature(t, std::max(pwm.duty(), 0)) * 1023.0 / 500.0);

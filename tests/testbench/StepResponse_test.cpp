@@ -6,6 +6,7 @@
 #include "Arduino.h"
 #include "BenchTest.h"
 #include "Export.h"
+#include "heater.h"
 
 void setup();
 void loop();
@@ -17,25 +18,11 @@ using norv::testbench::BenchTest;
 using norv::testbench::Entry;
 using norv::testbench::seconds;
 
-// Full duty heats towards 600 degrees with a time constant of 1 s.
-class Heater {
-  public:
-    double temperature(uint64_t t, int duty) {
-        const double now = static_cast<double>(t) / 1e6;
-        temperature_ += (now - at_) * (duty / 255.0 * 600.0 - temperature_);
-        at_ = now;
-        return temperature_;
-    }
-
-  private:
-    double temperature_ = 0.0;
-    double at_ = 0.0;
-};
-
 using StepResponse = BenchTest;
 
 TEST_F(StepResponse, SettlesAtTheSetPointThroughThePins) {
-    Heater heater;
+    // Full duty heats towards 600 degrees with a time constant of 1 s.
+    Heater heater(0.0, 600.0, 1.0);
     const auto& actuator = bench.pin(9);
     bench.pin(A0).followAnalog([&](uint64_t t) {
         const double degrees = heater.temperature(t, actuator.duty() < 0 ? 0 : actuator.duty());
