@@ -552,34 +552,18 @@ int Stream::findMulti(MultiTarget* targets, int tCount) {
 }
 
 size_t LinuxSerial::write(uint8_t c) {
-    return norv::backend().serialWrite(0, c);
-}
-int LinuxSerial::available() {
-    return norv::backend().serialAvailable(0);
-}
-int LinuxSerial::read() {
-    return norv::backend().serialRead(0);
-}
-int LinuxSerial::peek() {
-    return norv::backend().serialPeek(0);
-}
-void LinuxSerial::flush() {
-    norv::backend().serialFlush(0);
-}
-
-size_t LinuxSerialPort::write(uint8_t c) {
     return norv::backend().serialWrite(port_, c);
 }
-int LinuxSerialPort::available() {
+int LinuxSerial::available() {
     return norv::backend().serialAvailable(port_);
 }
-int LinuxSerialPort::read() {
+int LinuxSerial::read() {
     return norv::backend().serialRead(port_);
 }
-int LinuxSerialPort::peek() {
+int LinuxSerial::peek() {
     return norv::backend().serialPeek(port_);
 }
-void LinuxSerialPort::flush() {
+void LinuxSerial::flush() {
     norv::backend().serialFlush(port_);
 }
 

@@ -266,23 +266,20 @@ class LinuxSerial : public Stream {
     void begin(unsigned long /*baud*/) {}
     void end() {}
     explicit operator bool() const { return true; }
+
+  protected:
+    // The backend's number of the port: 0 for Serial.
+    constexpr explicit LinuxSerial(uint8_t port) : port_(port) {}
+
+  private:
+    uint8_t port_ = 0;
 };
 
 // A further serial port (Serial1 to Serial3), with Serial's interface. On the console it leads
 // nowhere: what is written counts as sent, and nothing arrives.
 class LinuxSerialPort : public LinuxSerial {
   public:
-    constexpr explicit LinuxSerialPort(uint8_t port) : port_(port) {}
-
-    using Print::write;
-    size_t write(uint8_t c) override;
-    int available() override;
-    int read() override;
-    int peek() override;
-    void flush() override;
-
-  private:
-    uint8_t port_;
+    constexpr explicit LinuxSerialPort(uint8_t port) : LinuxSerial(port) {}
 };
 
 // Constant-initialized, so it is usable even from other units' static initializers.
