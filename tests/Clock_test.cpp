@@ -1,26 +1,18 @@
-// micros() and the waits against a scripted processor clock: this binary links with
-// --wrap=clock, so the emulation's calls of clock() land in __wrap_clock below. It also defines
-// its own yield(), which replaces the library's.
+// micros() and the waits against a scripted processor clock (scripted_clock.h). This binary
+// also defines its own yield(), which replaces the library's.
 #include "Clock.h"
 
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include "scripted_clock.h"
+
+using scripted_clock::now;
+using scripted_clock::step;
+
 namespace {
-clock_t now = 0;
-// Added to the clock after each reading; 0 holds it still.
-clock_t step = 0;
-int clockReads = 0;
 int yields = 0;
 }  // namespace
-
-// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the linker's --wrap gives it
-extern "C" clock_t __wrap_clock() {
-    ++clockReads;
-    const clock_t t = now;
-    now += step;
-    return t;
-}
 
 void yield() {
     ++yields;
@@ -36,7 +28,7 @@ class Clock : public testing::Test {
     void SetUp() override {
         now = 0;
         step = 0;
-        clockReads = 0;
+        scripted_clock::reads = 0;
         yields = 0;
     }
 };
@@ -87,7 +79,7 @@ TEST_F(Clock, AFailedClockHoldsTheLastMicros) {
 TEST_F(Clock, DelayWaitsItsMillisecondsAndYields) {
     step = kTicksPerMs;
     delay(3);
-    EXPECT_EQ(clockReads, 4);
+    EXPECT_EQ(scripted_clock::reads, 4);
     EXPECT_EQ(yields, 2);
     EXPECT_EQ(now, 4 * kTicksPerMs);
 }
@@ -96,7 +88,7 @@ TEST_F(Clock, DelayOfZeroReturnsAtOnce) {
     step = kTicksPerMs;
     delay(0);
     EXPECT_EQ(yields, 0);
-    EXPECT_LE(clockReads, 2);
+    EXPECT_LE(scripted_clock::reads, 2);
 }
 
 TEST_F(Clock, DelayCountsFromItsStart) {
@@ -104,17 +96,17 @@ TEST_F(Clock, DelayCountsFromItsStart) {
     step = kTicksPerMs / 2;
     delay(10);
     // Half a millisecond per reading: 20 readings after the start show 10 ms.
-    EXPECT_EQ(clockReads, 21);
+    EXPECT_EQ(scripted_clock::reads, 21);
 }
 
 TEST_F(Clock, DelayMicrosecondsWaitsItsMicroseconds) {
     step = 10 * kTicksPerUs;
     delayMicroseconds(100);
-    EXPECT_EQ(clockReads, 11);
+    EXPECT_EQ(scripted_clock::reads, 11);
     EXPECT_EQ(yields, 0);
-    clockReads = 0;
+    scripted_clock::reads = 0;
     delayMicroseconds(0);
-    EXPECT_LE(clockReads, 2);
+    EXPECT_LE(scripted_clock::reads, 2);
 }
 
 TEST_F(Clock, MicrosAndMillisAgree) {

@@ -1,5 +1,5 @@
 // The sketch runner: setup() once, loop() to the first bound, and its program's exit status.
-// This binary links with --wrap=clock: every reading of the processor clock advances it by one
+// Every reading of the scripted processor clock (scripted_clock.h) advances it by one
 // millisecond, so a millis() bound gives an exact count of loops.
 #include <gtest/gtest.h>
 #include <time.h>
@@ -10,17 +10,7 @@
 
 #include "Runner.h"
 #include "capture.h"
-
-namespace {
-clock_t ticks = 0;
-}
-
-// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the linker's --wrap gives it
-extern "C" clock_t __wrap_clock() {
-    const clock_t now = ticks;
-    ticks += CLOCKS_PER_SEC / 1000;
-    return now;
-}
+#include "scripted_clock.h"
 
 namespace {
 
@@ -41,7 +31,8 @@ class Runner : public testing::Test {
     void SetUp() override {
         setups = 0;
         loops = 0;
-        ticks = 0;
+        scripted_clock::now = 0;
+        scripted_clock::step = CLOCKS_PER_SEC / 1000;
     }
 };
 

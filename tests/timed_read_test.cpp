@@ -1,33 +1,21 @@
-// Stream's timed reads against a counting processor clock: this binary links with --wrap=clock,
-// so every clock read of millis() lands in __wrap_clock below, which also moves time on by 1 ms
-// per read.
+// Stream's timed reads against a counting processor clock (scripted_clock.h) that moves time on
+// by 1 ms per read.
 #include <gtest/gtest.h>
 #include <time.h>
 
 #include <string>
 
 #include "devices.h"
-
-namespace {
-int clockReads = 0;
-clock_t now = 0;
-}  // namespace
-
-// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the linker's --wrap gives it
-extern "C" clock_t __wrap_clock() {
-    ++clockReads;
-    const clock_t t = now;
-    now += CLOCKS_PER_SEC / 1000;
-    return t;
-}
+#include "scripted_clock.h"
 
 namespace {
 
 class TimedRead : public testing::Test {
   protected:
     void SetUp() override {
-        clockReads = 0;
-        now = 100 * (CLOCKS_PER_SEC / 1000);
+        scripted_clock::reads = 0;
+        scripted_clock::now = 100 * (CLOCKS_PER_SEC / 1000);
+        scripted_clock::step = CLOCKS_PER_SEC / 1000;
     }
 };
 
@@ -42,7 +30,7 @@ TEST_F(TimedRead, AWaitingByteNeedsNoClock) {
     char buf[3];
     EXPECT_EQ(in.readBytes(buf, 2), 2u);
     EXPECT_TRUE(in.find("OK"));
-    EXPECT_EQ(clockReads, 0);
+    EXPECT_EQ(scripted_clock::reads, 0);
     EXPECT_EQ(in._startMillis, 7u) << "no wait began, so no start time was taken";
 }
 
@@ -53,7 +41,7 @@ TEST_F(TimedRead, AWaitLastsTheTimeOutFromItsStart) {
     in.setTimeout(3);
     EXPECT_EQ(in.timedRead(), -1);
     EXPECT_EQ(in.reads, 3);
-    EXPECT_EQ(clockReads, 4);
+    EXPECT_EQ(scripted_clock::reads, 4);
     EXPECT_EQ(in._startMillis, 100u);
     EXPECT_EQ(in.timedPeek(), -1);
     EXPECT_EQ(in.peeks, 3);
