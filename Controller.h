@@ -392,7 +392,10 @@ class Controller {
 
     // No limits are -inf and +inf, which leave every value as it is, NaN included.
     V limitOutput(V v) const { return v > outMax ? outMax : v < outMin ? outMin : v; }
-    V limitIntegral(V v) const { return v > intMax ? intMax : v < intMin ? intMin : v; }
+    // Inlined: the step calls it too, where a call would cost more than the comparisons.
+    __attribute__((always_inline)) V limitIntegral(V v) const {
+        return v > intMax ? intMax : v < intMin ? intMin : v;
+    }
 
     // The integral that makes this step's P and D give the output as it stands.
     void track(V p) {
@@ -506,7 +509,7 @@ class Controller {
             if (mode != CONDITIONAL_INTEGRATION || last != into) {
                 i = i + inc;
                 if ((settings & INTEGRAL_LIMITED) != 0) {
-                    i = i > intMax ? intMax : i < intMin ? intMin : i;
+                    i = limitIntegral(i);
                 }
             }
         }
@@ -529,7 +532,7 @@ class Controller {
         if (mode == BACK_CALCULATION && next != RUNNING && interval != 0) {
             i = i + (u - v) * kbDt;
             if ((settings & INTEGRAL_LIMITED) != 0) {
-                i = i > intMax ? intMax : i < intMin ? intMin : i;
+                i = limitIntegral(i);
             }
         }
         integral = i;
