@@ -61,8 +61,8 @@ V actuator(V out, V most) {
 // The plain step: one time-stamped feed, then what the actuator did, when it saturates on its
 // own (most is not null) and did not follow.
 struct Feed {
-    template <typename V>
-    V operator()(norv::Controller<V>& c, V y, unsigned long t, const V* most) {
+    template <typename C, typename V>
+    V operator()(C& c, V y, unsigned long t, const V* most) {
         const V out = c.setInput(y, t);
         if (most != nullptr && out > *most) {
             c.setApplied(*most);
@@ -71,12 +71,12 @@ struct Feed {
     }
 };
 
-// Runs the loop; feed(controller, y, t, &most or null) makes each step and returns the output;
-// onStep(i, output, y) sees every step. Returns the final measurement.
-template <typename V, typename FeedStep, typename OnStep>
-V run(Config config, FeedStep& feed, OnStep& onStep) {
-    norv::Controller<V> c(V(2), V(8), static_cast<V>(0.02));
-    configure(c, config);
+// Runs the loop on controller c, set up for the configuration: each step sets the target (and in
+// the full loop the feed-forward), then feed(c, y, t, &most or null) makes the step and returns
+// the output; onStep(i, output, y) sees every step. Returns the final measurement. C is the
+// production controller or anything with its setTarget, setFeedForward and setInput(y, t).
+template <typename V, typename C, typename FeedStep, typename OnStep>
+V runOn(C& c, Config config, FeedStep& feed, OnStep& onStep) {
     const V ambient = config == FULL ? V(100) : V(0);
     const V rate = static_cast<V>(0.0625);
     // The full loop's actuator gives no more than 90 of the 100 it may be asked for.
@@ -99,6 +99,14 @@ V run(Config config, FeedStep& feed, OnStep& onStep) {
         onStep(i, out, y);
     }
     return y;
+}
+
+// The loop on a production controller with the loop's gains and configuration.
+template <typename V, typename FeedStep, typename OnStep>
+V run(Config config, FeedStep& feed, OnStep& onStep) {
+    norv::Controller<V> c(V(2), V(8), static_cast<V>(0.02));
+    configure(c, config);
+    return runOn<V>(c, config, feed, onStep);
 }
 
 template <typename V, typename OnStep>

@@ -69,8 +69,8 @@ struct TimedFeed {
     Timing timing;
     unsigned long lastTime, lastInterval;
     TimedFeed() : timing(), lastTime(0), lastInterval(0) {}
-    template <typename V>
-    V operator()(norv::Controller<V>& c, V y, unsigned long t, const V* most) {
+    template <typename C, typename V>
+    V operator()(C& c, V y, unsigned long t, const V* most) {
         Channel<V>::value = y;
         Channel<V>::time = t;
         measure::opaque(c);
@@ -139,10 +139,11 @@ struct PlainPeers {
           high(false),
           low(false) {}
 
+    void setTarget(V value) { target = value; }
     void setFeedForward(V) {}
-    void applied(V) {}
+    void setApplied(V) {}
 
-    __attribute__((noinline)) V feed(V y, unsigned long t) {
+    __attribute__((noinline)) V setInput(V y, unsigned long t) {
         const unsigned long interval = started ? t - lastTime : 0;
         lastTime = t;
         const V kp = V(2);
@@ -198,13 +199,14 @@ struct PlainFull {
           key(0),
           started(false) {}
 
+    void setTarget(V value) { target = value; }
     void setFeedForward(V value) { feedForward = value; }
     static V limitIntegral(V i) { return i > V(200) ? V(200) : i < V(-200) ? V(-200) : i; }
-    __attribute__((noinline)) void applied(V actual) {
+    __attribute__((noinline)) void setApplied(V actual) {
         integral = limitIntegral(integral + (actual - output) * kbDt);
     }
 
-    __attribute__((noinline)) V feed(V y, unsigned long t) {
+    __attribute__((noinline)) V setInput(V y, unsigned long t) {
         const unsigned long interval = started ? t - lastTime : 0;
         lastTime = t;
         const V kp = V(-2);
@@ -249,45 +251,20 @@ struct PlainFull {
 template <typename Plain, typename V>
 void runPlain(const char* type, controller_loop::Config config, unsigned long window,
               unsigned long controllerTotal) {
-    const bool full = config == controller_loop::FULL;
-    const V ambient = full ? V(100) : V(0);
-    const V most = full ? V(90) : V(100);
     Plain c;
+    TimedFeed feed;
     closed_loop::TraceHash hash;
-    Timing timing = Timing();
-    V y = ambient;
-    unsigned long t = 0;
-    c.target = controller_loop::targetAt<V>(config, 0);
-    c.feed(y, t);
-    for (int i = 0; i < controller_loop::kSteps; ++i) {
-        c.target = controller_loop::targetAt<V>(config, i);
-        c.setFeedForward(ambient - c.target);
-        t += controller_loop::kStepMs;
-        Channel<V>::value = y;
-        Channel<V>::time = t;
-        V out = 0;
-        const unsigned long count = measure::timed([&] {
-            out = c.feed(Channel<V>::value, Channel<V>::time);
-            if (full && out > most) {
-                c.applied(most);
-            }
-        });
-        timing.add(count, i != 0);
-        const V applied = controller_loop::actuator(out, most);
-        const V drive = full ? ambient - applied : applied;
-        y = (drive - y) * static_cast<V>(0.0625) + y;
-        hash(i, out, y);
-    }
+    controller_loop::runOn<V>(c, config, feed, hash);
     report::check(hash.value == expectedHash<V>(config), type,
                   "plain step gives the controller's trace");
     report::text("     ");
     report::text(type);
-    printCost(" the same step on plain values: ", timing, window);
+    printCost(" the same step on plain values: ", feed.timing, window);
     report::text("     ");
     report::text(type);
     report::text(" step / plain step: ");
     report::ratio(controllerTotal - window * controller_loop::kSteps,
-                  (timing.total - window * controller_loop::kSteps) / 100);
+                  (feed.timing.total - window * controller_loop::kSteps) / 100);
     report::text(" %\n");
 }
 
