@@ -49,7 +49,10 @@ struct InlineStep {
 
     static V limit(V v, V lo, V hi) { return v > hi ? hi : v < lo ? lo : v; }
 
-    V feed(V y, unsigned long t) {
+    void setTarget(V value) { target = value; }
+    void setFeedForward(V value) { feedForward = value; }
+
+    V setInput(V y, unsigned long t) {
         const unsigned long interval = started ? t - lastTime : 0;
         lastTime = t;
         const V e = target - y;
@@ -92,7 +95,7 @@ struct InlineStep {
         return output;
     }
 
-    void applied(V actual) {
+    void setApplied(V actual) {
         if (actual < output) {
             high = true;
             low = false;
@@ -107,31 +110,8 @@ struct InlineStep {
 template <typename V, typename OnStep>
 V inlineLoop(controller_loop::Config config, OnStep& onStep) {
     InlineStep<V> c(config);
-    const bool full = config == controller_loop::FULL;
-    const V ambient = full ? V(100) : V(0);
-    const V rate = static_cast<V>(0.0625);
-    const V most = full ? V(90) : V(100);
-    V y = ambient;
-    unsigned long t = 0;
-    c.target = controller_loop::targetAt<V>(config, 0);
-    c.feed(y, t);
-    for (int i = 0; i < controller_loop::kSteps; ++i) {
-        const V target = controller_loop::targetAt<V>(config, i);
-        c.target = target;
-        if (full) {
-            c.feedForward = ambient - target;
-        }
-        t += controller_loop::kStepMs;
-        const V out = c.feed(y, t);
-        if (full && out > most) {
-            c.applied(most);
-        }
-        const V applied = controller_loop::actuator(out, most);
-        const V drive = full ? ambient - applied : applied;
-        y = (drive - y) * rate + y;
-        onStep(i, out, y);
-    }
-    return y;
+    controller_loop::Feed feed;
+    return controller_loop::runOn<V>(c, config, feed, onStep);
 }
 
 template <typename V>
