@@ -4,8 +4,8 @@
 #include <stdlib.h>
 
 #include "Arduino.h"
-#include "BenchTest.h"
 #include "Export.h"
+#include "SketchTest.h"
 #include "heater.h"
 
 void setup();
@@ -14,13 +14,10 @@ extern bool simulated;
 
 namespace {
 
-using norv::testbench::BenchTest;
 using norv::testbench::Entry;
 using norv::testbench::seconds;
 
-using StepResponse = BenchTest;
-
-TEST_F(StepResponse, SettlesAtTheSetPointThroughThePins) {
+SKETCH_TEST(StepResponse, SettlesAtTheSetPointThroughThePins) {
     // Full duty heats towards 600 degrees with a time constant of 1 s.
     Heater heater(0.0, 600.0, 1.0);
     const auto& actuator = bench.pin(9);
