@@ -53,13 +53,14 @@ INSTANTIATE_TEST_SUITE_P(ControllerTable, ControllerCases,
 // Follows a loop: the output's range, the measurement where each set point ends, and the
 // largest step-to-step change of the output.
 struct Watch {
+    int change = controller_loop::kTargetChange;
     double least = 1e300, most = -1e300;
     double beforeChange = 0, last = 0;
     template <typename V>
     void operator()(int i, V out, V y) {
         least = std::min(least, static_cast<double>(out));
         most = std::max(most, static_cast<double>(out));
-        if (i == controller_loop::kTargetChange - 1) {
+        if (i == change - 1) {
             beforeChange = static_cast<double>(y);
         }
         last = static_cast<double>(y);
@@ -77,9 +78,13 @@ TEST(ControllerTest, ClosedLoopsSettleWithinTheLimitsAndKeepTheirTraces) {
     const struct {
         controller_loop::Config config;
         double first, second;
-    } loops[] = {{controller_loop::FULL, 70, 40}, {controller_loop::PEERS, 30, 60}};
+    } loops[] = {{controller_loop::FULL, 70, 40},
+                 {controller_loop::PEERS, 30, 60},
+                 {controller_loop::SATURATING, 60, 20},
+                 {controller_loop::SATURATING_FULL, 60, 20}};
     for (const auto& loop : loops) {
         Watch watch;
+        watch.change = controller_loop::changeAt(loop.config);
         controller_loop::run<double>(loop.config, watch);
         EXPECT_GE(watch.least, 0);
         EXPECT_LE(watch.most, 100);
@@ -90,6 +95,12 @@ TEST(ControllerTest, ClosedLoopsSettleWithinTheLimitsAndKeepTheirTraces) {
     EXPECT_EQ(traceOf<float>(controller_loop::FULL), controller_loop::kFullFloatHash);
     EXPECT_EQ(traceOf<double>(controller_loop::PEERS), controller_loop::kPeersDoubleHash);
     EXPECT_EQ(traceOf<float>(controller_loop::PEERS), controller_loop::kPeersFloatHash);
+    EXPECT_EQ(traceOf<double>(controller_loop::SATURATING), controller_loop::kSaturatingDoubleHash);
+    EXPECT_EQ(traceOf<float>(controller_loop::SATURATING), controller_loop::kSaturatingFloatHash);
+    EXPECT_EQ(traceOf<double>(controller_loop::SATURATING_FULL),
+              controller_loop::kSaturatingFullDoubleHash);
+    EXPECT_EQ(traceOf<float>(controller_loop::SATURATING_FULL),
+              controller_loop::kSaturatingFullFloatHash);
 }
 
 template <typename V>
