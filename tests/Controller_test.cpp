@@ -272,6 +272,61 @@ TEST(ControllerTest, CachedAndUncachedIntervalsGiveTheSameBits) {
     }
 }
 
+// At a fixed period the coefficients are worked out by the setters, never by the step: each
+// setter that feeds them, called between steps, must leave the trace of a controller fed the
+// same measurements with time stamps one period apart. Periods beyond the cache's 15 bits too;
+// a step of another interval through update() leaves the period's coefficients in place.
+TEST(ControllerTest, FixedPeriodStepsGiveTheTimeStampedBits) {
+    struct Row {
+        const char* name;
+        void (*set)(C&);
+    };
+    const Row rows[] = {
+        {"nothing", [](C&) {}},
+        {"kp with N", [](C& c) { c.setKp(3); }},
+        {"ki", [](C& c) { c.setKi(3); }},
+        {"kd", [](C& c) { c.setKd(0.25); }},
+        {"tracking time", [](C& c) { c.setTrackingTime(0.375); }},
+        {"direction", [](C& c) { c.setDirection(C::REVERSE_ACTION); }},
+        {"filter time", [](C& c) { c.setFilterTime(0.125); }},
+        {"filter N", [](C& c) { c.setFilterN(6); }},
+    };
+    for (unsigned long period : {10UL, 32767UL, 40000UL}) {
+        for (const Row& row : rows) {
+            C stamped(2, 5, 0.5);
+            C periodic(2, 5, 0.5);
+            for (C* c : {&stamped, &periodic}) {
+                c->setFilterN(8)
+                    .setOutputLimits(-5, 5)
+                    .setAntiWindup(C::BACK_CALCULATION)
+                    .setTarget(1);
+            }
+            unsigned long t = 1000;
+            stamped.setInput(0, t);
+            periodic.setInput(0, t);
+            periodic.setPeriod(period);
+            double y = 0.25;
+            for (int k = 0; k < 12; ++k) {
+                if (k == 4) {
+                    row.set(stamped);
+                    row.set(periodic);
+                }
+                if (k == 8) {
+                    // Another interval for one step, on both.
+                    stamped.update(y, 7);
+                    periodic.update(y, 7);
+                }
+                t += period;
+                const double out = stamped.setInput(y, t);
+                EXPECT_EQ(bitsOf(out), bitsOf(periodic.setInput(y)))
+                    << row.name << ", period " << period << ", step " << k;
+                EXPECT_EQ(bitsOf(stamped.getI()), bitsOf(periodic.getI())) << row.name;
+                y += 0.375;
+            }
+        }
+    }
+}
+
 // The step a board without a float unit takes skips the operations whose result it knows; it
 // must give the bits of the full step, signs of zero included, in every setting that skips.
 TEST(ControllerTest, SkippingKnownOperationsKeepsTheBits) {

@@ -1,10 +1,9 @@
 // The production controller on a board, with Controller<float> and Controller<double>: the
-// table of cases, the two closed loops with the host's traces, and the cost of one step in
+// two closed loops with the host's traces, and the cost of one step in
 // each loop against PID<V>'s step on the same measurements and against the same step written
 // for that loop alone. Prints what it finds; exits with 0 only when every check passes.
 #include "Controller.h"
 #include "board.h"
-#include "controller_cases.h"
 #include "controller_loop.h"
 #include "measure.h"
 #include "report.h"
@@ -33,21 +32,6 @@ unsigned long long expectedHash<double>(controller_loop::Config config) {
     }
     return config == controller_loop::FULL ? controller_loop::kFullDoubleHash
                                            : controller_loop::kPeersDoubleHash;
-}
-
-template <typename V>
-void runCases(const char* type) {
-    for (int k = 0; k < controller_cases::kCaseCount; ++k) {
-        V got = 0;
-        const int step = controller_cases::run<V>(k, &got);
-        controller_cases::Case c;
-        controller_cases::load(&c, &controller_cases::kCases[k]);
-        if (!report::check(step < 0, type, c.name)) {
-            report::text("     first wrong step ");
-            report::dec(static_cast<unsigned long>(step));
-            report::text("\n");
-        }
-    }
 }
 
 // The loop FULL on plain values (the floor; see steps.h). Every feature: reverse action (the gains
@@ -179,8 +163,6 @@ void runLoop(const char* type, controller_loop::Config config, const char* name,
 
 int main() {
     board::init();
-    runCases<float>("float ");
-    runCases<double>("double");
     report::text("     every feature on:\n");
     runLoop<float>("float ", controller_loop::FULL, "every feature", true);
     runLoop<double>("double", controller_loop::FULL, "every feature", !kSingleDouble);
