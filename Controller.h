@@ -123,13 +123,15 @@ class Controller {
           filter(0),
           inverseTracking(1) {}
 
-    // Each feed is an entry of its own, with the step written out inside it: what a step costs
-    // does not depend on how many places a program feeds from, and no feed tests for another's
-    // kind of input.
+    // Each feed is an entry of its own, written out where it is called with the step inside it:
+    // no call and no step shared between feeds, so what a step costs does not depend on how
+    // many places a program feeds from, and no feed tests for another's kind of input. Each
+    // place that feeds adds a step to the flash; a program that feeds from many can call one
+    // function of its own that feeds.
 
     // Feeds a measurement taken now: by the board clock, or one period after the previous one
     // in fixed-period mode (then the clock is not read, so a timer interrupt may call it).
-    __attribute__((noinline)) V setInput(V value) {
+    __attribute__((always_inline)) V setInput(V value) {
         if (!isFinite(value)) {
             return skip();
         }
@@ -143,7 +145,7 @@ class Controller {
     // Feeds a measurement taken at time t (ms). The interval wraps like any unsigned difference;
     // the first feed only takes note of the time. In fixed-period mode the period is the
     // interval and t is not looked at. A non-finite value leaves the time stamp too.
-    __attribute__((noinline)) V setInput(V value, unsigned long t) {
+    __attribute__((always_inline)) V setInput(V value, unsigned long t) {
         if (!isFinite(value)) {
             return skip();
         }
@@ -156,7 +158,7 @@ class Controller {
 
     // One step for a measurement taken `interval` ms after the previous one. Does not touch the
     // time stamp. Returns the output.
-    __attribute__((noinline)) V update(V feedback, unsigned long interval) {
+    __attribute__((always_inline)) V update(V feedback, unsigned long interval) {
         if (!isFinite(feedback)) {
             return skip();
         }
