@@ -11,7 +11,8 @@ class IPAddress final : public Printable {
     constexpr IPAddress(uint8_t a, uint8_t b, uint8_t c, uint8_t d) : bytes_{a, b, c, d} {}
     // The four bytes of `address` in memory order, as a board stores them: on a little-endian
     // machine the first byte of the address is the low byte of the number.
-    IPAddress(uint32_t address);
+    // cppcheck-suppress noExplicitConstructor
+    IPAddress(uint32_t address);  // NOLINT(google-explicit-constructor): as on a board
     explicit IPAddress(const uint8_t* address);
 
     // Reads "a.b.c.d": four decimal numbers of one to three digits, each 0..255, and nothing
@@ -20,7 +21,7 @@ class IPAddress final : public Printable {
     bool fromString(const String& address) { return fromString(address.c_str()); }
 
     // The bytes in memory order, as the constructor from a number takes them.
-    operator uint32_t() const;
+    operator uint32_t() const;  // NOLINT(google-explicit-constructor): as on a board
     bool operator==(const IPAddress& other) const;
     bool operator==(const uint8_t* address) const;
     bool operator!=(const IPAddress& other) const { return !(*this == other); }

@@ -11,7 +11,9 @@ class UDP : public Stream {
   public:
     // Listens on `port`; 1 on success, 0 when no socket is free.
     virtual uint8_t begin(uint16_t port) = 0;
-    // As begin, for a multicast group; 0 where the implementation has none.
+    // As begin, for a multicast group; 0 where the implementation has none. The address is
+    // taken by value, as every implementation's override declares it.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param)
     virtual uint8_t beginMulticast(IPAddress, uint16_t) { return 0; }
     virtual void stop() = 0;
 
