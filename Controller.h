@@ -3,9 +3,9 @@
 // mode, reverse action and a fixed period, each chosen at run time. Header-only template;
 // the tests and the board programs instantiate it for double and float.
 //
-// Same rules as PID.h: the step below is written in the order that fixes its rounding, so build
-// with multiply-add contraction off (-ffp-contract=off; norv::pid carries it) and never with
-// fast-math. C++11 without a standard library: nothing but the board header is included.
+// Same rules as PID.h: the step below is written in the order that fixes its rounding, with
+// multiply-add contraction off (below; other compilers than GCC and clang need -ffp-contract=off)
+// and never fast-math. C++11 without a standard library: nothing but the board header is included.
 //
 // Defaults: no output or integral limits, conditional integration (tracking time 1 s for
 // back-calculation), proportional weight 1, derivative weight 0 (derivative on measurement,
