@@ -27,7 +27,8 @@ if(TARGET norv_host)
     set_target_properties(norv_host PROPERTIES EXPORT_NAME host)
     install(FILES linux/Arduino.h linux/Backend.h linux/Arithmetic.h linux/Clock.h
         linux/Conversions.h linux/Pins.h linux/Print.h linux/Printable.h linux/Stream.h
-        linux/binary.h linux/pgmspace.h linux/WString.h linux/EEPROM.h
+        linux/binary.h linux/pgmspace.h linux/WString.h linux/EEPROM.h linux/CString.h
+        linux/Servo.h linux/IPAddress.h linux/Client.h linux/Server.h linux/Udp.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host")
     install(FILES linux/avr/pgmspace.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host/avr")
     list(APPEND norv_installed norv_host)

@@ -25,8 +25,11 @@ function(norv_add_sketch name)
         list(GET inos 0 main)
         cmake_path(GET main STEM stem)
         cmake_path(GET main PARENT_PATH dir)
-        set(unit "${CMAKE_CURRENT_BINARY_DIR}/norv_sketch_${name}/${stem}.ino.cpp")
+        set(unit_dir "${CMAKE_CURRENT_BINARY_DIR}/norv_sketch_${name}")
+        set(unit "${unit_dir}/${stem}.ino.cpp")
+        # Ninja creates an output's folder, the Makefile generators do not.
         add_custom_command(OUTPUT "${unit}"
+            COMMAND "${CMAKE_COMMAND}" -E make_directory "${unit_dir}"
             COMMAND norv::ino2cpp "${unit}" ${inos}
             DEPENDS ${inos} "$<TARGET_FILE:norv::ino2cpp>"
             COMMENT "Generating the C++ unit of sketch ${stem}.ino"

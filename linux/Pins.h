@@ -68,6 +68,42 @@ byte shiftIn(byte dataPin, byte clockPin, byte bitOrder);
 void tone(byte pin, unsigned int frequency, unsigned long duration = 0);
 void noTone(byte pin);
 
+// The names a board header defines as macros, as macros expanding to themselves (see the pin
+// modes in Arduino.h).
+#ifndef LOW
+#define LOW LOW
+#endif
+#ifndef HIGH
+#define HIGH HIGH
+#endif
+#ifndef CHANGE
+#define CHANGE CHANGE
+#endif
+#ifndef FALLING
+#define FALLING FALLING
+#endif
+#ifndef RISING
+#define RISING RISING
+#endif
+#ifndef NOT_AN_INTERRUPT
+#define NOT_AN_INTERRUPT NOT_AN_INTERRUPT
+#endif
+#ifndef digitalPinToInterrupt
+#define digitalPinToInterrupt digitalPinToInterrupt
+#endif
+#ifndef interrupts
+#define interrupts interrupts
+#endif
+#ifndef noInterrupts
+#define noInterrupts noInterrupts
+#endif
+#ifndef LSBFIRST
+#define LSBFIRST LSBFIRST
+#endif
+#ifndef MSBFIRST
+#define MSBFIRST MSBFIRST
+#endif
+
 namespace norv {
 
 // What attachInterrupt recorded for one interrupt: the routine (null when none) and its mode.
