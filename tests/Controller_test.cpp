@@ -132,21 +132,31 @@ TEST(ControllerTest, NonFiniteMeasurementsLeaveTheControllerAsItWas) {
     EXPECT_EQ(extremes.getNonFiniteCount(), 255u);
 }
 
-// Reverse action is the direct controller negated, bit for bit, term by term.
+// Reverse action is the direct controller negated, bit for bit, term by term, whether the
+// gains were given before the direction was chosen or set after it.
 TEST(ControllerTest, ReverseActionNegatesEveryTermExactly) {
     C direct(1.5, 0.75, 0.3);
     C reverse(1.5, 0.75, 0.3);
-    for (C* c : {&direct, &reverse}) {
+    C gainsAfter(0, 0, 0);
+    for (C* c : {&direct, &reverse, &gainsAfter}) {
         c->setFilterTime(0.05).setProportionalWeight(0.7).setTarget(2.5);
     }
     reverse.setDirection(C::REVERSE_ACTION);
+    gainsAfter.setDirection(C::REVERSE_ACTION).setKp(1.5).setKi(0.75).setKd(0.3);
+    EXPECT_EQ(gainsAfter.getKp(), 1.5);
+    EXPECT_EQ(gainsAfter.getKi(), 0.75);
+    EXPECT_EQ(gainsAfter.getKd(), 0.3);
     const double ys[] = {0.1, 0.9, 1.7, 2.2, 2.6, 2.45, 2.51};
     unsigned long interval = 7;
     for (double y : ys) {
-        EXPECT_EQ(reverse.update(y, interval), -direct.update(y, interval));
-        EXPECT_EQ(reverse.getP(), -direct.getP());
-        EXPECT_EQ(reverse.getI(), -direct.getI());
-        EXPECT_EQ(reverse.getD(), -direct.getD());
+        const double out = direct.update(y, interval);
+        for (C* c : {&reverse, &gainsAfter}) {
+            const char* which = c == &reverse ? "gains first" : "gains after";
+            EXPECT_EQ(c->update(y, interval), -out) << which;
+            EXPECT_EQ(c->getP(), -direct.getP()) << which;
+            EXPECT_EQ(c->getI(), -direct.getI()) << which;
+            EXPECT_EQ(c->getD(), -direct.getD()) << which;
+        }
         interval += 3;
     }
 }
@@ -367,6 +377,7 @@ TEST(ControllerTest, SettersKeepTheirValuesAndIgnoreWhatIsNoValue) {
     EXPECT_EQ(c.setPeriod(25).getPeriod(), 25u);
     EXPECT_EQ(c.setOutput(NAN).getOutput(), 0);
     EXPECT_EQ(c.setOutput(7).getOutput(), 1);
+    EXPECT_EQ(c.setOutput(-7).getOutput(), -1);
     static_assert(std::is_trivially_copyable<norv::Controller<float>>::value, "");
     static_assert(!std::is_polymorphic<norv::Controller<double>>::value, "");
 }
