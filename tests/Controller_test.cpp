@@ -53,13 +53,14 @@ INSTANTIATE_TEST_SUITE_P(ControllerTable, ControllerCases,
 // Follows a loop: the output's range, the measurement where each set point ends, and the
 // largest step-to-step change of the output.
 struct Watch {
+    int change = controller_loop::kTargetChange;
     double least = 1e300, most = -1e300;
     double beforeChange = 0, last = 0;
     template <typename V>
     void operator()(int i, V out, V y) {
         least = std::min(least, static_cast<double>(out));
         most = std::max(most, static_cast<double>(out));
-        if (i == controller_loop::kTargetChange - 1) {
+        if (i == change - 1) {
             beforeChange = static_cast<double>(y);
         }
         last = static_cast<double>(y);
@@ -77,9 +78,13 @@ TEST(ControllerTest, ClosedLoopsSettleWithinTheLimitsAndKeepTheirTraces) {
     const struct {
         controller_loop::Config config;
         double first, second;
-    } loops[] = {{controller_loop::FULL, 70, 40}, {controller_loop::PEERS, 30, 60}};
+    } loops[] = {{controller_loop::FULL, 70, 40},
+                 {controller_loop::PEERS, 30, 60},
+                 {controller_loop::SATURATING, 60, 20},
+                 {controller_loop::SATURATING_FULL, 60, 20}};
     for (const auto& loop : loops) {
         Watch watch;
+        watch.change = controller_loop::changeAt(loop.config);
         controller_loop::run<double>(loop.config, watch);
         EXPECT_GE(watch.least, 0);
         EXPECT_LE(watch.most, 100);
@@ -90,6 +95,12 @@ TEST(ControllerTest, ClosedLoopsSettleWithinTheLimitsAndKeepTheirTraces) {
     EXPECT_EQ(traceOf<float>(controller_loop::FULL), controller_loop::kFullFloatHash);
     EXPECT_EQ(traceOf<double>(controller_loop::PEERS), controller_loop::kPeersDoubleHash);
     EXPECT_EQ(traceOf<float>(controller_loop::PEERS), controller_loop::kPeersFloatHash);
+    EXPECT_EQ(traceOf<double>(controller_loop::SATURATING), controller_loop::kSaturatingDoubleHash);
+    EXPECT_EQ(traceOf<float>(controller_loop::SATURATING), controller_loop::kSaturatingFloatHash);
+    EXPECT_EQ(traceOf<double>(controller_loop::SATURATING_FULL),
+              controller_loop::kSaturatingFullDoubleHash);
+    EXPECT_EQ(traceOf<float>(controller_loop::SATURATING_FULL),
+              controller_loop::kSaturatingFullFloatHash);
 }
 
 template <typename V>
@@ -268,6 +279,61 @@ TEST(ControllerTest, CachedAndUncachedIntervalsGiveTheSameBits) {
         EXPECT_EQ(bitsOf(cached.getI()), bitsOf(afresh.getI())) << "interval " << interval;
         EXPECT_EQ(bitsOf(cached.getD()), bitsOf(afresh.getD())) << "interval " << interval;
         y += 0.125;
+    }
+}
+
+// At a fixed period the coefficients are worked out by the setters, never by the step: each
+// setter that feeds them, called between steps, must leave the trace of a controller fed the
+// same measurements with time stamps one period apart. Periods beyond the cache's 15 bits too;
+// a step of another interval through update() leaves the period's coefficients in place.
+TEST(ControllerTest, FixedPeriodStepsGiveTheTimeStampedBits) {
+    struct Row {
+        const char* name;
+        void (*set)(C&);
+    };
+    const Row rows[] = {
+        {"nothing", [](C&) {}},
+        {"kp with N", [](C& c) { c.setKp(3); }},
+        {"ki", [](C& c) { c.setKi(3); }},
+        {"kd", [](C& c) { c.setKd(0.25); }},
+        {"tracking time", [](C& c) { c.setTrackingTime(0.375); }},
+        {"direction", [](C& c) { c.setDirection(C::REVERSE_ACTION); }},
+        {"filter time", [](C& c) { c.setFilterTime(0.125); }},
+        {"filter N", [](C& c) { c.setFilterN(6); }},
+    };
+    for (unsigned long period : {10UL, 32767UL, 40000UL}) {
+        for (const Row& row : rows) {
+            C stamped(2, 5, 0.5);
+            C periodic(2, 5, 0.5);
+            for (C* c : {&stamped, &periodic}) {
+                c->setFilterN(8)
+                    .setOutputLimits(-5, 5)
+                    .setAntiWindup(C::BACK_CALCULATION)
+                    .setTarget(1);
+            }
+            unsigned long t = 1000;
+            stamped.setInput(0, t);
+            periodic.setInput(0, t);
+            periodic.setPeriod(period);
+            double y = 0.25;
+            for (int k = 0; k < 12; ++k) {
+                if (k == 4) {
+                    row.set(stamped);
+                    row.set(periodic);
+                }
+                if (k == 8) {
+                    // Another interval for one step, on both.
+                    stamped.update(y, 7);
+                    periodic.update(y, 7);
+                }
+                t += period;
+                const double out = stamped.setInput(y, t);
+                EXPECT_EQ(bitsOf(out), bitsOf(periodic.setInput(y)))
+                    << row.name << ", period " << period << ", step " << k;
+                EXPECT_EQ(bitsOf(stamped.getI()), bitsOf(periodic.getI())) << row.name;
+                y += 0.375;
+            }
+        }
     }
 }
 
