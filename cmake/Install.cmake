@@ -29,6 +29,7 @@ if(TARGET norv_host)
         linux/Conversions.h linux/Pins.h linux/Print.h linux/Printable.h linux/Stream.h
         linux/binary.h linux/pgmspace.h linux/WString.h linux/EEPROM.h linux/CString.h
         linux/Servo.h linux/IPAddress.h linux/Client.h linux/Server.h linux/Udp.h
+        linux/SerialEvent.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host")
     install(FILES linux/avr/pgmspace.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host/avr")
     install(FILES linux/boards/host.h linux/boards/uno.h linux/boards/mega.h
@@ -40,7 +41,8 @@ if(TARGET norv_testbench)
     target_include_directories(norv_testbench PUBLIC
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench>)
     set_target_properties(norv_testbench PROPERTIES EXPORT_NAME testbench)
-    install(FILES testbench/Bench.h testbench/BenchTest.h testbench/Export.h testbench/Trace.h
+    install(FILES testbench/Bench.h testbench/BenchTest.h testbench/Export.h testbench/Guard.h
+        testbench/Pin.h testbench/SerialPort.h testbench/Time.h testbench/Trace.h
         testbench/Watchdog.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench")
     list(APPEND norv_installed norv_testbench)
 endif()
