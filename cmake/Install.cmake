@@ -32,6 +32,8 @@ if(TARGET norv_host)
         linux/SerialEvent.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host")
     install(FILES linux/avr/pgmspace.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host/avr")
+    install(FILES linux/boards/host.h linux/boards/uno.h linux/boards/mega.h
+        linux/boards/runtime.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host/boards")
     list(APPEND norv_installed norv_host)
 endif()
 # The test bench, which the sketch runner uses and tests may use directly.
