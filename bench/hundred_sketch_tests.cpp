@@ -15,14 +15,15 @@ void runTenMilliseconds(norv::testbench::Bench& bench) {
     EXPECT_TRUE(norv::testbench::Printed(bench.serial(), "\r\n"));
 }
 
-#define NORV_ONE(name)             \
-    SKETCH_TEST(Hundred, name) {   \
+// clang-format off
+#define NORV_ONE(name) \
+    SKETCH_TEST(Hundred, name) { \
         runTenMilliseconds(bench); \
     }
-#define NORV_TEN(d)                                                                           \
-    NORV_ONE(T##d##0)                                                                         \
-    NORV_ONE(T##d##1) NORV_ONE(T##d##2) NORV_ONE(T##d##3) NORV_ONE(T##d##4) NORV_ONE(T##d##5) \
-        NORV_ONE(T##d##6) NORV_ONE(T##d##7) NORV_ONE(T##d##8) NORV_ONE(T##d##9)
+#define NORV_TEN(d) \
+    NORV_ONE(T##d##0) NORV_ONE(T##d##1) NORV_ONE(T##d##2) NORV_ONE(T##d##3) NORV_ONE(T##d##4) \
+    NORV_ONE(T##d##5) NORV_ONE(T##d##6) NORV_ONE(T##d##7) NORV_ONE(T##d##8) NORV_ONE(T##d##9)
+// clang-format on
 NORV_TEN(0)
 NORV_TEN(1)
 NORV_TEN(2)

@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 constexpr int kTests = 100;
@@ -27,6 +25,7 @@ bool runProgram(bool oneProcess) {
         env.emplace_back("NORV_SKETCH_TEST_ONE_PROCESS=1");
     }
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (std::string& e : env) {
         envp.push_back(e.data());
     }

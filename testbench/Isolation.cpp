@@ -13,8 +13,6 @@
 #include <fstream>
 #include <iterator>
 
-extern char** environ;
-
 namespace norv::testbench::isolation {
 
 namespace {
@@ -168,11 +166,13 @@ Outcome run(const std::vector<std::string>& flags) {
     env.push_back(std::string(kChannel) + "=" + std::to_string(fds[1]));
 
     std::vector<char*> argv;
+    argv.reserve(childArgs.size() + 1);
     for (std::string& a : childArgs) {
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (std::string& e : env) {
         envp.push_back(e.data());
     }

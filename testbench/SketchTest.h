@@ -150,6 +150,7 @@ class SketchTest : public BenchTest {
 
 }  // namespace norv::testbench
 
+// NOLINTBEGIN(bugprone-macro-parentheses): a base class takes no parentheses
 #define NORV_SKETCH_TEST_(suite, name, fixture)                                     \
     class suite##_##name##_SketchTest : public fixture {                            \
         void TestBody() override;                                                   \
@@ -158,6 +159,7 @@ class SketchTest : public BenchTest {
         ::norv::testbench::detail::registerSketchTest<suite##_##name##_SketchTest>( \
             #suite, #name, __FILE__, __LINE__);                                     \
     void suite##_##name##_SketchTest::TestBody()
+// NOLINTEND(bugprone-macro-parentheses)
 
 // A test of the sketch, in suite `suite`, on the SketchTest fixture.
 #define SKETCH_TEST(suite, name) NORV_SKETCH_TEST_(suite, name, ::norv::testbench::SketchTest)

@@ -8,8 +8,6 @@
 #include "SketchTest.h"
 #include "heater.h"
 
-void setup();
-void loop();
 extern bool simulated;
 
 namespace {
