@@ -19,7 +19,7 @@ else()
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/pid>)
 endif()
 set_target_properties(norv_pid PROPERTIES EXPORT_NAME pid)
-install(FILES PID.h Controller.h Autotune.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/pid")
+install(FILES norv.h PID.h Controller.h Autotune.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/pid")
 set(norv_installed norv_pid)
 if(TARGET norv_host)
     target_include_directories(norv_host PUBLIC
@@ -32,6 +32,8 @@ if(TARGET norv_host)
         linux/SerialEvent.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host")
     install(FILES linux/avr/pgmspace.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host/avr")
+    install(FILES linux/boards/host.h linux/boards/uno.h linux/boards/mega.h
+        linux/boards/runtime.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host/boards")
     list(APPEND norv_installed norv_host)
 endif()
 # The test bench, which the sketch runner uses and tests may use directly.

@@ -103,7 +103,7 @@ int Pins::inputLevel(const Pin& p) const {
 int Pins::analogRead(uint8_t pin) {
     clock_.settle();
     // Channel numbers stand for the analog pins, as on a board: analogRead(0) reads A0.
-    const uint8_t where = pin < NUM_ANALOG_INPUTS ? static_cast<uint8_t>(pin + A0) : pin;
+    const uint8_t where = norv::analogInputPin(pin);
     Pin& p = pins_[where];
     int value = p.analog_;
     if (p.analogFn_) {
@@ -212,7 +212,7 @@ void Pins::noTone(uint8_t pin) {
 // interrupts are on and no handler is running. A flag is one bit, as on a board: several edges
 // while interrupts are off give one call.
 void Pins::edge(uint8_t pin, int level) {
-    const int number = digitalPinToInterrupt(pin);
+    const int number = norv::pinInterrupt(pin);
     if (number < 0) {
         return;
     }
