@@ -3,9 +3,9 @@
 // mode, reverse action and a fixed period, each chosen at run time. Header-only template;
 // the tests and the board programs instantiate it for double and float.
 //
-// Same rules as PID.h: the step below is written in the order that fixes its rounding, so build
-// with multiply-add contraction off (-ffp-contract=off; norv::pid carries it) and never with
-// fast-math. C++11 without a standard library: nothing but the board header is included.
+// Same rules as PID.h: the step below is written in the order that fixes its rounding, with
+// multiply-add contraction off (below; other compilers than GCC and clang need -ffp-contract=off)
+// and never fast-math. C++11 without a standard library: nothing but the board header is included.
 //
 // Defaults: no output or integral limits, conditional integration (tracking time 1 s for
 // back-calculation), proportional weight 1, derivative weight 0 (derivative on measurement,
@@ -55,6 +55,11 @@
     (defined(__FP_FAST_FMA) || defined(__FP_FAST_FMAF) || defined(__FP_FAST_FMAL))
 #pragma GCC push_options
 #pragma GCC optimize("fp-contract=off")
+// A step always inlined would be compiled with the caller's contraction: the feeds are calls here.
+#define NORV_CONTROLLER_FEED
+#endif
+#ifndef NORV_CONTROLLER_FEED
+#define NORV_CONTROLLER_FEED __attribute__((always_inline))
 #endif
 
 namespace norv {
@@ -152,7 +157,7 @@ class Controller {
 
     // Feeds a measurement taken now: by the board clock, or one period after the previous one
     // in fixed-period mode (then the clock is not read, so a timer interrupt may call it).
-    __attribute__((always_inline)) V setInput(V value) {
+    NORV_CONTROLLER_FEED V setInput(V value) {
         if (!isFinite(value)) {
             return skip();
         }
@@ -166,7 +171,7 @@ class Controller {
     // Feeds a measurement taken at time t (ms). The interval wraps like any unsigned difference;
     // the first feed only takes note of the time. In fixed-period mode the period is the
     // interval and t is not looked at. A non-finite value leaves the time stamp too.
-    __attribute__((always_inline)) V setInput(V value, unsigned long t) {
+    NORV_CONTROLLER_FEED V setInput(V value, unsigned long t) {
         if (!isFinite(value)) {
             return skip();
         }
@@ -179,7 +184,7 @@ class Controller {
 
     // One step for a measurement taken `interval` ms after the previous one. Does not touch the
     // time stamp. Returns the output.
-    __attribute__((always_inline)) V update(V feedback, unsigned long interval) {
+    NORV_CONTROLLER_FEED V update(V feedback, unsigned long interval) {
         if (!isFinite(feedback)) {
             return skip();
         }
@@ -688,5 +693,6 @@ class Controller {
     (defined(__FP_FAST_FMA) || defined(__FP_FAST_FMAF) || defined(__FP_FAST_FMAL))
 #pragma GCC pop_options
 #endif
+#undef NORV_CONTROLLER_FEED
 
 #endif  // NORV_CONTROLLER_H

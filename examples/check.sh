@@ -30,7 +30,9 @@ run cmake --install "$work/norv" --config Release --prefix "$work/prefix" >/dev/
 # The emulation's header must sit only where linking norv::host puts it on the include path.
 [[ "$(cd "$work/prefix" && find . -name Arduino.h)" == ./include/norv/host/Arduino.h ]] ||
     fail "Arduino.h is installed outside include/norv/host"
-[[ -f "$work/prefix/include/norv/pid/PID.h" ]] || fail "PID.h is not in include/norv/pid"
+for h in norv.h PID.h Controller.h Autotune.h; do
+    [[ -f "$work/prefix/include/norv/pid/$h" ]] || fail "$h is not in include/norv/pid"
+done
 [[ -x "$work/prefix/bin/norv-ino2cpp" ]] || fail "the sketch converter is not in bin/"
 cmp "$root/LICENSE" "$work/prefix/share/doc/norv/LICENSE" || fail "the licence is not installed"
 grep -q 'set(norv_LICENSE "MIT")' "$work"/prefix/lib*/cmake/norv/norvConfig.cmake ||

@@ -5,10 +5,12 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "Bench.h"
 #include "Export.h"
+#include "SerialEvent.h"
 
 namespace norv {
 namespace sketch {
@@ -23,6 +25,7 @@ void run(const Options& options, Function setup, Function loop) {
             return;
         }
         loop();
+        serialEvents();
     }
 }
 
@@ -31,6 +34,23 @@ namespace {
 bool onBench(const Options& o) {
     return o.virtualTime || !o.trace.empty() || o.serialInput || !o.serialFile.empty() ||
            o.terminal;
+}
+
+// The bench of the run. It is made at start-up, before the program's constructors run (see
+// startUp), so that they already see board time; a run without a start-up makes it late.
+// Constant-initialized, so start-up can set it before this unit's own initialization.
+std::unique_ptr<testbench::Bench> board;
+
+testbench::Bench& makeBoard(const Options& options) {
+    if (!board) {
+        board = std::make_unique<testbench::Bench>();
+        board->setStubLines(testbench::StubLines::Keep);
+        board->serial().echo(true);
+        if (!options.virtualTime) {
+            board->followRealTime();
+        }
+    }
+    return *board;
 }
 
 // The run on the test bench: output goes to standard output as without it. On board time each
@@ -46,12 +66,7 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         }
         input.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
-    testbench::Bench bench;
-    bench.setStubLines(testbench::StubLines::Keep);
-    bench.serial().echo(true);
-    if (!options.virtualTime) {
-        bench.followRealTime();
-    }
+    testbench::Bench& bench = makeBoard(options);
     if (options.serialInput) {
         bench.serial().feed(*options.serialInput);
     }
@@ -78,6 +93,7 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
             }
             const uint64_t before = bench.now();
             call(loop);
+            call(serialEvents);
             // A pass that did not move the clock costs the idle step, so a bound in time comes.
             // cppcheck-suppress knownConditionTrueFalse ; loop() may move the clock
             if (options.virtualTime && bench.now() == before) {
@@ -98,10 +114,18 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
     if (!report.empty()) {
         fprintf(stderr, "%s: %s", program, report.c_str());
     }
+    board.reset();
     return status;
 }
 
 }  // namespace
+
+void startUp(int argc, const char* const* argv) {
+    const Parsed parsed = parse(argc, argv);
+    if (parsed.error.empty() && !parsed.options.help && onBench(parsed.options)) {
+        makeBoard(parsed.options);
+    }
+}
 
 int run(int argc, const char* const* argv, Function setup, Function loop) {
     const char* program = argc > 0 ? argv[0] : "sketch";
