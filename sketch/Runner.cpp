@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "Bench.h"
 #include "Export.h"
@@ -29,13 +30,48 @@ void run(const Options& options, Function setup, Function loop) {
 namespace {
 
 bool onBench(const Options& o) {
-    return o.virtualTime || !o.trace.empty() || o.serialInput || !o.serialFile.empty() ||
-           o.terminal;
+    return o.virtualTime || o.realTime || !o.trace.empty() || o.serialInput ||
+           !o.serialFile.empty() || o.terminal || !o.inputs.empty() ||
+           (o.pinLog != Options::PinLog::Unset && o.pinLog != Options::PinLog::Stdout);
 }
 
-// The run on the test bench: output goes to standard output as without it. On board time each
-// call is guarded, so a sketch that hangs ends with the board time and its last board call;
-// on the wall clock waiting is what a sketch does, so nothing is guarded.
+testbench::StubLines stubLines(const Options& o) {
+    switch (o.pinLog) {
+        case Options::PinLog::Stdout:
+            return testbench::StubLines::Keep;
+        case Options::PinLog::Stderr:
+            return testbench::StubLines::Stderr;
+        case Options::PinLog::Trace:
+        case Options::PinLog::None:
+            return testbench::StubLines::Drop;
+        case Options::PinLog::Unset:
+            break;
+    }
+    // A board prints nothing for a pin: on board time standard output carries Serial alone,
+    // and the pins are in the trace. On the wall clock the lines stay, as without the bench.
+    return o.virtualTime ? testbench::StubLines::Drop : testbench::StubLines::Keep;
+}
+
+void schedule(testbench::Bench& bench, const std::vector<Input>& inputs) {
+    for (const Input& in : inputs) {
+        switch (in.kind) {
+            case Input::Level:
+                bench.pin(in.pin).setAt(in.time, in.value);
+                break;
+            case Input::Analog:
+                bench.pin(in.pin).setAnalogAt(in.time, in.value);
+                break;
+            case Input::Serial:
+                bench.serial().feedAt(in.time, in.bytes);
+                break;
+        }
+    }
+}
+
+// The run on the test bench: Serial's output goes to standard output as without it. On board
+// time each call is guarded, so a sketch that hangs ends with the board time and its last board
+// call; on the wall clock waiting is what a sketch does, so nothing is guarded. Every file is
+// opened before setup() runs, so a bad name costs no run.
 int runOnBench(const Options& options, Function setup, Function loop, const char* program) {
     std::string input;
     if (!options.serialFile.empty()) {
@@ -46,8 +82,16 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         }
         input.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
+    std::ofstream trace;
+    if (!options.trace.empty()) {
+        trace.open(options.trace, std::ios::binary);
+        if (!trace) {
+            fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
+            return 2;
+        }
+    }
     testbench::Bench bench;
-    bench.setStubLines(testbench::StubLines::Keep);
+    bench.setStubLines(stubLines(options));
     bench.serial().echo(true);
     if (!options.virtualTime) {
         bench.followRealTime();
@@ -56,6 +100,7 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         bench.serial().feed(*options.serialInput);
     }
     bench.serial().feed(input);
+    schedule(bench, options.inputs);
     if (options.terminal) {
         bench.serial().connectTerminal();
     }
@@ -90,9 +135,13 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         status = 1;
     }
     fflush(stdout);
-    if (!options.trace.empty() && !testbench::writeTrace(bench.trace(), options.trace)) {
-        fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
-        status = 1;
+    if (trace.is_open()) {
+        testbench::writeTrace(bench.trace(), testbench::isVcdName(options.trace), trace);
+        trace.flush();
+        if (!trace) {
+            fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
+            status = 1;
+        }
     }
     const std::string report = bench.report();
     if (!report.empty()) {
