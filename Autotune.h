@@ -24,6 +24,23 @@
 
 #include <Arduino.h>
 
+// No multiply-add contraction in this header's code, whatever the build's flags: the written
+// order of operations fixes the rounding. The including code gets its own setting back at the
+// end (older clang cannot save it on some targets, ARM among them, and leaves contraction off).
+// A build with -ffp-contract=off defines NORV_FP_CONTRACT_OFF (norv::pid does) and skips this:
+// GCC inlines no function marked so into code built with other options.
+#if !defined(NORV_FP_CONTRACT_OFF) && defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wignored-pragmas"
+#pragma float_control(push)
+#pragma clang diagnostic pop
+#pragma clang fp contract(off)
+#elif !defined(NORV_FP_CONTRACT_OFF) && defined(__GNUC__) && \
+    (defined(__FP_FAST_FMA) || defined(__FP_FAST_FMAF) || defined(__FP_FAST_FMAL))
+#pragma GCC push_options
+#pragma GCC optimize("fp-contract=off")
+#endif
+
 namespace norv {
 
 template <typename V>
@@ -332,5 +349,15 @@ class Autotune {
 };
 
 }  // namespace norv
+
+#if !defined(NORV_FP_CONTRACT_OFF) && defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wignored-pragmas"
+#pragma float_control(pop)
+#pragma clang diagnostic pop
+#elif !defined(NORV_FP_CONTRACT_OFF) && defined(__GNUC__) && \
+    (defined(__FP_FAST_FMA) || defined(__FP_FAST_FMAF) || defined(__FP_FAST_FMAL))
+#pragma GCC pop_options
+#endif
 
 #endif  // NORV_AUTOTUNE_H

@@ -39,6 +39,23 @@
 
 #include <Arduino.h>
 
+// No multiply-add contraction in this header's code, whatever the build's flags: the written
+// order of operations fixes the rounding. The including code gets its own setting back at the
+// end (older clang cannot save it on some targets, ARM among them, and leaves contraction off).
+// A build with -ffp-contract=off defines NORV_FP_CONTRACT_OFF (norv::pid does) and skips this:
+// GCC inlines no function marked so into code built with other options.
+#if !defined(NORV_FP_CONTRACT_OFF) && defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wignored-pragmas"
+#pragma float_control(push)
+#pragma clang diagnostic pop
+#pragma clang fp contract(off)
+#elif !defined(NORV_FP_CONTRACT_OFF) && defined(__GNUC__) && \
+    (defined(__FP_FAST_FMA) || defined(__FP_FAST_FMAF) || defined(__FP_FAST_FMAL))
+#pragma GCC push_options
+#pragma GCC optimize("fp-contract=off")
+#endif
+
 namespace norv {
 
 namespace controller_detail {
@@ -132,8 +149,8 @@ class Controller {
     // the output goes on from where it was (off with setBumpless(false)). Reverse action keeps
     // the gains negated, which negates every term exactly.
     Controller& setKp(V value) {
-        const V signedValue = has(REVERSE) ? -value : value;
-        if (bumpless && phase() != NOT_STARTED && !has(MANUAL)) {
+        const V signedValue = has(REVERSED) ? -value : value;
+        if (bumpless && phase() != NOT_STARTED && !has(IN_MANUAL)) {
             integral = limitIntegral(integral + (kp * ep - signedValue * ep));
         }
         kp = signedValue;
@@ -142,19 +159,19 @@ class Controller {
         }
         return *this;
     }
-    V getKp() const { return has(REVERSE) ? -kp : kp; }
+    V getKp() const { return has(REVERSED) ? -kp : kp; }
     Controller& setKi(V value) {
-        ki = has(REVERSE) ? -value : value;
+        ki = has(REVERSED) ? -value : value;
         invalidate();
         return *this;
     }
-    V getKi() const { return has(REVERSE) ? -ki : ki; }
+    V getKi() const { return has(REVERSED) ? -ki : ki; }
     Controller& setKd(V value) {
-        kd = has(REVERSE) ? -value : value;
+        kd = has(REVERSED) ? -value : value;
         invalidate();
         return *this;
     }
-    V getKd() const { return has(REVERSE) ? -kd : kd; }
+    V getKd() const { return has(REVERSED) ? -kd : kd; }
     Controller& setBumpless(bool on) {
         bumpless = on;
         return *this;
@@ -259,13 +276,13 @@ class Controller {
     // Manual mode holds the output that setOutput gives (the latest automatic one at first) and
     // keeps the integral tracking it, so that automatic mode goes on from it without a jump.
     Controller& setMode(Mode mode) {
-        if (mode == AUTOMATIC_MODE && has(MANUAL)) {
+        if (mode == AUTOMATIC_MODE && has(IN_MANUAL)) {
             track(kp * ep);
         }
-        turn(MANUAL, mode == MANUAL_MODE);
+        turn(IN_MANUAL, mode == MANUAL_MODE);
         return *this;
     }
-    Mode getMode() const { return has(MANUAL) ? MANUAL_MODE : AUTOMATIC_MODE; }
+    Mode getMode() const { return has(IN_MANUAL) ? MANUAL_MODE : AUTOMATIC_MODE; }
     // Sets the output now, limited; the integral follows, so the next step goes on from it.
     Controller& setOutput(V value) {
         if (isFinite(value)) {
@@ -277,8 +294,8 @@ class Controller {
 
     // Best chosen before the first step: the state built so far keeps its sign.
     Controller& setDirection(Direction direction) {
-        if (has(REVERSE) != (direction == REVERSE_ACTION)) {
-            turn(REVERSE, !has(REVERSE));
+        if (has(REVERSED) != (direction == REVERSE_ACTION)) {
+            turn(REVERSED, !has(REVERSED));
             kp = -kp;
             ki = -ki;
             kd = -kd;
@@ -286,7 +303,7 @@ class Controller {
         }
         return *this;
     }
-    Direction getDirection() const { return has(REVERSE) ? REVERSE_ACTION : DIRECT_ACTION; }
+    Direction getDirection() const { return has(REVERSED) ? REVERSE_ACTION : DIRECT_ACTION; }
 
     // A period (ms) above 0 makes every setInput a step of that period; 0 goes back to measured
     // intervals, where the next feed is taken as a first one.
@@ -342,8 +359,8 @@ class Controller {
     enum Option {
         WINDUP_SHIFT = 2,
         WINDUP_BITS = 12,
-        MANUAL = 16,
-        REVERSE = 32,
+        IN_MANUAL = 16,
+        REVERSED = 32,
         FIXED_PERIOD = 64,
         INTEGRAL_LIMITED = 128
     };
@@ -494,7 +511,7 @@ class Controller {
             derivative = d;
         }
         const unsigned char kept = settings & static_cast<unsigned char>(~PHASE_BITS);
-        if ((settings & MANUAL) != 0) {
+        if ((settings & IN_MANUAL) != 0) {
             flags = kept | RUNNING;
             track(p);
             return output;
@@ -561,5 +578,15 @@ class Controller {
 };
 
 }  // namespace norv
+
+#if !defined(NORV_FP_CONTRACT_OFF) && defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wignored-pragmas"
+#pragma float_control(pop)
+#pragma clang diagnostic pop
+#elif !defined(NORV_FP_CONTRACT_OFF) && defined(__GNUC__) && \
+    (defined(__FP_FAST_FMA) || defined(__FP_FAST_FMAF) || defined(__FP_FAST_FMAL))
+#pragma GCC pop_options
+#endif
 
 #endif  // NORV_CONTROLLER_H
