@@ -179,8 +179,7 @@ Parsed parse(int argc, const char* const* argv) {
             return parsed;
         }
         std::string why;
-        if (!option->set(parsed.options, option->value == nullptr ? nullptr : value.c_str(),
-                         why)) {
+        if (!option->set(parsed.options, option->value == nullptr ? nullptr : value.c_str(), why)) {
             parsed.error = "invalid value '";
             parsed.error += value;
             parsed.error += "' for ";
@@ -218,8 +217,11 @@ std::string usage(const char* program) {
         }
         // A long option has its text on a line of its own.
         const size_t column = 24;
-        left = left.size() < column ? left + std::string(column - left.size(), ' ')
-                                    : left + "\n" + std::string(column, ' ');
+        if (left.size() < column) {
+            left.append(column - left.size(), ' ');
+        } else {
+            left.append("\n").append(column, ' ');
+        }
         text += left + option.help + "\n";
     }
     return text + kScriptGrammar;

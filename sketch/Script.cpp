@@ -16,7 +16,8 @@ const char* const kScriptGrammar =
     "  PIN    0..255, or A0..A7; for analog, 0..7 also name A0..A7\n"
     "  LEVEL  HIGH, LOW, 1 or 0; an edge fires the pin's attached interrupt\n"
     "  VALUE  0..1023\n"
-    "  TEXT   \"...\" with the escapes \\n \\r \\t \\0 \\\\ \\\" \\xHH; unquoted, all up to the last\n"
+    "  TEXT   \"...\" with the escapes \\n \\r \\t \\0 \\\\ \\\" \\xHH; unquoted, all up to the "
+    "last\n"
     "         '@' with the same escapes, so --serial \"42\\n\"@300ms needs no more quotes\n"
     "  TIME   board time: a number with us, ms or s (decimals allowed: 1.5ms), or 0;\n"
     "         +TIME is that long after the step before it. Steps never go back in time.\n"
@@ -72,8 +73,8 @@ class Reader {
         while (k_ < s_.size() && isDigit(s_[k_])) {
             const auto d = static_cast<uint64_t>(s_[k_] - '0');
             if (v > (max - d) / 10) {
-                fail(start, std::string(what) + " out of range (at most " + std::to_string(max) +
-                                ")");
+                fail(start,
+                     std::string(what) + " out of range (at most " + std::to_string(max) + ")");
                 return false;
             }
             v = v * 10 + d;
@@ -292,7 +293,8 @@ class Reader {
     }
 
     bool letterFollows() {
-        if (k_ < s_.size() && ((s_[k_] >= 'a' && s_[k_] <= 'z') || (s_[k_] >= 'A' && s_[k_] <= 'Z'))) {
+        if (k_ < s_.size() &&
+            ((s_[k_] >= 'a' && s_[k_] <= 'z') || (s_[k_] >= 'A' && s_[k_] <= 'Z'))) {
             fail(k_, "a time needs a unit: us, ms or s");
             return true;
         }

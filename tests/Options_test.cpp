@@ -89,8 +89,8 @@ TEST(Parse, BenchOptions) {
 TEST(Parse, ScriptedInputsAndThePinLog) {
     const std::string path = testing::TempDir() + "options_script.txt";
     std::ofstream(path) << "# two\nserial \"b\"@1s\n";
-    const char* argv[] = {"s", "--pin", "2=LOW@1ms", "--script", path.c_str(), "-h",
-                          "--serial=a\\n@0", "--pin-log", "stderr", "--realtime"};
+    const char* argv[] = {"s",  "--pin",           "2=LOW@1ms", "--script", path.c_str(),
+                          "-h", "--serial=a\\n@0", "--pin-log", "stderr",   "--realtime"};
     const norv::sketch::Parsed p = norv::sketch::parse(10, argv);
     ASSERT_EQ(p.error, "");
     ASSERT_EQ(p.options.inputs.size(), 3u);
@@ -142,8 +142,8 @@ TEST(Usage, NamesTheProgramAndEveryOption) {
          {"\n  --loops N             stop after N calls of loop()\n",
           "\n  --millis T            stop before",
           "\n  --pin PIN=LEVEL@TIME,...\n                        the input's level",
-          "\n  --help                print this text and exit (also -h)\n",
-          "\nScripted inputs", "\n  TIME   board time: "}) {
+          "\n  --help                print this text and exit (also -h)\n", "\nScripted inputs",
+          "\n  TIME   board time: "}) {
         EXPECT_NE(text.find(line), std::string::npos) << line;
     }
 }

@@ -63,8 +63,10 @@ const StatementCase kStatementCases[] = {
      "2 = LOW@1s, HIGH@+0.3ms, LOW @ +250us, 1@1.5s",
      {level(2, 0, 1000000), level(2, 1, 1000300), level(2, 0, 1000550), level(2, 1, 1500000)}},
     {"AnalogByName", "analog", "A0=512@0", {analog(A0, 512, 0)}},
-    {"AnalogByChannel", "analog", "7=1023@2s,0@+1s", {analog(A0 + 7, 1023, 2000000),
-                                                    analog(A0 + 7, 0, 3000000)}},
+    {"AnalogByChannel",
+     "analog",
+     "7=1023@2s,0@+1s",
+     {analog(A0 + 7, 1023, 2000000), analog(A0 + 7, 0, 3000000)}},
     {"DigitalNumberIsThePin", "pin", "7=1@0", {level(7, 1, 0)}},
     {"HighestPin", "pin", "255=0@0", {level(255, 0, 0)}},
     {"SerialUnquoted", "serial", "42\\n@300ms", {serial("42\n", 300000)}},
@@ -130,9 +132,9 @@ TEST(Script, ReadsAStatementALineWithComments) {
     std::vector<Input> out;
     const norv::sketch::ScriptResult r = norv::sketch::parseScript(text, out);
     EXPECT_EQ(r.error.message, "");
-    const std::vector<Input> expected = {level(2, 0, 1000000), level(2, 1, 1000200),
-                                         analog(A0 + 1, 100, 0), serial("# not a comment\n", 2000000),
-                                         serial("go\n", 3000000)};
+    const std::vector<Input> expected = {
+        level(2, 0, 1000000), level(2, 1, 1000200), analog(A0 + 1, 100, 0),
+        serial("# not a comment\n", 2000000), serial("go\n", 3000000)};
     EXPECT_EQ(out, expected);
 }
 

@@ -76,9 +76,9 @@ TEST(Export, CsvWritesSerialBytesAsEscapedText) {
     while (std::getline(rows, row)) {
         values.push_back(row.substr(row.rfind(',') + 1));
     }
-    const std::vector<std::string> expected = {"a",   " ",    "\\x2c", "\\\"", "\\\\", "\\r",
-                                               "\\n", "\\t", "\\x01", "\\x7f", "\\xff", "\\x00",
-                                               "Z",   "z"};
+    const std::vector<std::string> expected = {"a",     " ",     "\\x2c", "\\\"",  "\\\\",
+                                               "\\r",   "\\n",   "\\t",   "\\x01", "\\x7f",
+                                               "\\xff", "\\x00", "Z",     "z"};
     EXPECT_EQ(values, expected);
 }
 
