@@ -54,9 +54,9 @@ bool script(const char* path, Options& o, std::string& error) {
         error = "cannot read the script " + std::string(path);
         return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
-    const ScriptResult r = parseScript(text, o.inputs);
+    const std::string lines((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    const ScriptResult r = parseScript(lines, o.inputs);
     if (r.error.message.empty()) {
         return true;
     }
