@@ -18,7 +18,7 @@
 //
 // Every call is constant time, allocates nothing and throws nothing. This header must build on
 // boards without a C++ standard library, as C++11: it includes nothing but the board header,
-// which supplies millis(). As for the controllers, build with -ffp-contract=off.
+// which supplies millis(). As in the controllers, multiply-add contraction is off (below).
 #ifndef NORV_AUTOTUNE_H
 #define NORV_AUTOTUNE_H
 

@@ -3,9 +3,9 @@
 // mode, reverse action and a fixed period, each chosen at run time. Header-only template;
 // the tests and the board programs instantiate it for double and float.
 //
-// Same rules as PID.h: the step below is written in the order that fixes its rounding, so build
-// with multiply-add contraction off (-ffp-contract=off; norv::pid carries it) and never with
-// fast-math. C++11 without a standard library: nothing but the board header is included.
+// Same rules as PID.h: the step below is written in the order that fixes its rounding, with
+// multiply-add contraction off (below; other compilers than GCC and clang need -ffp-contract=off)
+// and never fast-math. C++11 without a standard library: nothing but the board header is included.
 //
 // Defaults: no output or integral limits, conditional integration (tracking time 1 s for
 // back-calculation), proportional weight 1, derivative weight 0 (derivative on measurement,
@@ -17,7 +17,8 @@
 //  0. y not finite (NaN, +-inf): no step. Output and state stay; the non-finite count rises.
 //  1. e = r - y; ep = b * r - y; ed = c * r - y.
 //  2. delta = ed - edPrevious (0 on the first step); edPrevious = ed.
-//  3. For a new interval h, or the first step after a setter that feeds them: dt = V(h) / 1000
+//  3. For a new interval h, or the first step after a setter that feeds them (at a fixed period:
+//     in setPeriod and in such a setter, never in the step): dt = V(h) / 1000
 //     in V, kidt = ki * dt, kbdt = (1 / Tt) * dt and the derivative's coefficients (so a
 //     repeated interval up to 32767 ms divides nothing): no filter: da = 0, db = kd / dt;
 //     time constant tf: g = 1 / (tf + dt), da = tf * g, db = kd * g; N (when kd * kp * N > 0):
@@ -54,6 +55,11 @@
     (defined(__FP_FAST_FMA) || defined(__FP_FAST_FMAF) || defined(__FP_FAST_FMAL))
 #pragma GCC push_options
 #pragma GCC optimize("fp-contract=off")
+// A step always inlined would be compiled with the caller's contraction: the feeds are calls here.
+#define NORV_CONTROLLER_FEED
+#endif
+#ifndef NORV_CONTROLLER_FEED
+#define NORV_CONTROLLER_FEED __attribute__((always_inline))
 #endif
 
 namespace norv {
@@ -94,53 +100,78 @@ class Controller {
     enum AntiWindup { NO_ANTI_WINDUP, CONDITIONAL_INTEGRATION, BACK_CALCULATION };
 
     Controller(V kp, V ki, V kd)
-        : kp(kp),
-          ki(ki),
-          kd(kd),
-          target(0),
-          pWeight(1),
-          dWeight(0),
-          outMin(-infinity()),
-          outMax(infinity()),
-          intMin(-infinity()),
-          intMax(infinity()),
-          filter(0),
-          inverseTracking(1),
-          feedForward(0),
-          integral(0),
-          ep(0),
-          derivative(0),
-          edPrevious(0),
-          output(0),
-          da(0),
-          db(0),
-          kiDt(0),
-          kbDt(0),
-          lastTime(0),
+        : flags(CONDITIONAL_INTEGRATION << WINDUP_SHIFT),
+          nonFinite(0),
           key(0),
           bumpless(true),
-          flags(CONDITIONAL_INTEGRATION << WINDUP_SHIFT),
-          nonFinite(0) {}
+          lastTime(0),
+          target(0),
+          kp(kp),
+          pWeight(1),
+          dWeight(0),
+          ep(0),
+          edPrevious(0),
+          derivative(0),
+          da(0),
+          db(0),
+          integral(0),
+          kiDt(0),
+          feedForward(0),
+          outMax(infinity()),
+          outMin(-infinity()),
+          output(0),
+          kbDt(0),
+          intMin(-infinity()),
+          intMax(infinity()),
+          ki(ki),
+          kd(kd),
+          filter(0),
+          inverseTracking(1) {}
 
-    // The three feeds are inlined into their callers, so that a step is one call away.
+    // Each feed is an entry of its own, written out where it is called with the step inside it:
+    // no call and no step shared between feeds, so what a step costs does not depend on how
+    // many places a program feeds from, and no feed tests for another's kind of input. Each
+    // place that feeds adds a step to the flash; a program that feeds from many can call one
+    // function of its own that feeds.
 
     // Feeds a measurement taken now: by the board clock, or one period after the previous one
     // in fixed-period mode (then the clock is not read, so a timer interrupt may call it).
-    __attribute__((always_inline)) V setInput(V value) {
-        return feed(value, has(FIXED_PERIOD) ? lastTime : millis(), true);
+    NORV_CONTROLLER_FEED V setInput(V value) {
+        if (!isFinite(value)) {
+            return skip();
+        }
+        bool moved = true;
+        if (!has(FIXED_PERIOD)) {
+            moved = stamp(millis());
+        }
+        return advance<kSkipKnown>(value, moved);
     }
 
     // Feeds a measurement taken at time t (ms). The interval wraps like any unsigned difference;
     // the first feed only takes note of the time. In fixed-period mode the period is the
     // interval and t is not looked at. A non-finite value leaves the time stamp too.
-    __attribute__((always_inline)) V setInput(V value, unsigned long t) {
-        return feed(value, t, true);
+    NORV_CONTROLLER_FEED V setInput(V value, unsigned long t) {
+        if (!isFinite(value)) {
+            return skip();
+        }
+        bool moved = true;
+        if (!has(FIXED_PERIOD)) {
+            moved = stamp(t);
+        }
+        return advance<kSkipKnown>(value, moved);
     }
 
     // One step for a measurement taken `interval` ms after the previous one. Does not touch the
     // time stamp. Returns the output.
-    __attribute__((always_inline)) V update(V feedback, unsigned long interval) {
-        return feed(feedback, interval, false);
+    NORV_CONTROLLER_FEED V update(V feedback, unsigned long interval) {
+        if (!isFinite(feedback)) {
+            return skip();
+        }
+        const V u = stepAs<kSkipKnown>(feedback, interval);
+        if (has(FIXED_PERIOD) && interval != 0 && interval != lastTime) {
+            preparePeriod();
+        }
+        return u;
     }
 
     V getOutput() const { return output; }
@@ -207,8 +238,8 @@ class Controller {
     V getIntegralMin() const { return intMin; }
     V getIntegralMax() const { return intMax; }
 
-    // Back-calculation tracks with time constant Tt (s), from the next step on; a time that is
-    // not positive is ignored.
+    // Back-calculation tracks with time constant Tt (s), from the next step on (at a fixed
+    // period at once, setApplied included); a time that is not positive is ignored.
     Controller& setAntiWindup(AntiWindup mode) {
         flags = static_cast<unsigned char>((flags & ~WINDUP_BITS) | (mode & 3) << WINDUP_SHIFT);
         return *this;
@@ -307,13 +338,17 @@ class Controller {
 
     // A period (ms) above 0 makes every setInput a step of that period; 0 goes back to measured
     // intervals, where the next feed is taken as a first one.
+    // The period's coefficients are worked out here and by every setter that feeds them, so
+    // that a step at the period divides and tests nothing for its interval.
     Controller& setPeriod(unsigned long ms) {
-        if (ms != 0) {
-            lastTime = ms;
-        } else if (has(FIXED_PERIOD)) {
+        if (ms == 0 && has(FIXED_PERIOD)) {
             setPhase(NOT_STARTED);
         }
         turn(FIXED_PERIOD, ms != 0);
+        if (ms != 0) {
+            lastTime = ms;
+            preparePeriod();
+        }
         return *this;
     }
     unsigned long getPeriod() const { return has(FIXED_PERIOD) ? lastTime : 0; }
@@ -423,8 +458,37 @@ class Controller {
         }
     }
 
-    // A setter changed what the cached coefficients come from: the next step works them out.
-    void invalidate() { key = 0; }
+    // A setter changed what the cached coefficients come from: the next step works them out,
+    // or, in fixed-period mode, they are worked out now for the period.
+    void invalidate() {
+        key = 0;
+        if (has(FIXED_PERIOD)) {
+            preparePeriod();
+        }
+    }
+
+    // Caches the coefficients of an interval that is not 0: intervals beyond the key's 15 bits
+    // (32767 ms) are worked out at every step.
+    __attribute__((always_inline)) void prepare(unsigned long interval) {
+        if (interval != 0 && interval != key) {
+            key = interval <= 0x7FFFUL ? static_cast<unsigned short>(interval) : 0;
+            refresh(secondsOf(interval));
+        }
+    }
+    // Out of line: the setters call it, and a step at the period never does.
+    __attribute__((noinline)) void preparePeriod() {
+        key = 0;
+        prepare(lastTime);
+    }
+
+    // A time-stamped feed: the interval since the previous one (none for the first), its
+    // coefficients at hand. Returns whether time moved.
+    __attribute__((always_inline)) bool stamp(unsigned long t) {
+        const unsigned long interval = phase() != NOT_STARTED ? t - lastTime : 0;
+        lastTime = t;
+        prepare(interval);
+        return interval != 0;
+    }
 
     // Step 3's coefficients for an interval of dt seconds. The filter is off at 0, a time
     // constant above 0 and -N below. Out of line: inside the step it would make every step save
@@ -459,24 +523,6 @@ class Controller {
     static const bool kSkipKnown = false;
 #endif
 
-    // Every feed comes here, so that the step is written out once, inside it. stamped: t is a
-    // time stamp (the period stands in for it in fixed-period mode); else t is the interval.
-    V feed(V y, unsigned long t, bool stamped) {
-        if (!isFinite(y)) {
-            return skip();
-        }
-        unsigned long interval = t;
-        if (stamped) {
-            if (has(FIXED_PERIOD)) {
-                interval = lastTime;
-            } else {
-                interval = phase() != NOT_STARTED ? t - lastTime : 0;
-                lastTime = t;
-            }
-        }
-        return stepAs<kSkipKnown>(y, interval);
-    }
-
     // An upper limit at +inf holds nothing back: a board without a float unit does not compare
     // against it, elsewhere the comparison is cheaper than the look. (The same look at the
     // lower limit measured slower on the ATmega328P, limits set or not.)
@@ -485,17 +531,20 @@ class Controller {
         return !(Skip && bitsOf(most) == bitsOf(infinity())) && v > most;
     }
 
-    // The step works on locals and stores each piece of state once: a store through `this`
-    // would otherwise make the compiler load every setting of the same type again.
+    // A step of the given interval, its coefficients worked out first if need be.
     template <bool Skip>
-    V stepAs(V y, unsigned long interval) {
+    __attribute__((always_inline)) V stepAs(V y, unsigned long interval) {
+        prepare(interval);
+        return advance<Skip>(y, interval != 0);
+    }
+
+    // The step, the coefficients of its interval at hand; moved: the interval is not 0. It
+    // works on locals and stores each piece of state once: a store through `this` would
+    // otherwise make the compiler load every setting of the same type again.
+    template <bool Skip>
+    __attribute__((always_inline)) V advance(V y, bool moved) {
         const unsigned char settings = flags;
         const unsigned last = settings & PHASE_BITS;
-        if (interval != 0 && interval != key) {
-            // Intervals beyond the key's 15 bits (32767 ms) are worked out at every step.
-            key = interval <= 0x7FFFUL ? static_cast<unsigned short>(interval) : 0;
-            refresh(secondsOf(interval));
-        }
         const V r = target;
         const V e = r - y;
         const V pe = Skip && isOne(pWeight) ? e : pWeight * r - y;
@@ -505,7 +554,7 @@ class Controller {
         const V delta = last != NOT_STARTED ? ed - edPrevious : V(0);
         edPrevious = ed;
         V d = derivative;
-        if (interval != 0) {
+        if (moved) {
             const V change = db * delta;
             d = Skip && isZero(da) && isFinite(d) && !isZero(change) ? change : da * d + change;
             derivative = d;
@@ -518,7 +567,7 @@ class Controller {
         }
         const unsigned mode = (settings & WINDUP_BITS) >> WINDUP_SHIFT;
         V i = integral;
-        if (interval != 0) {
+        if (moved) {
             const V inc = kiDt * e;
             // The limit the output sat on that this increment would drive it further into. A
             // NaN points nowhere: its sign bit differs from one target's arithmetic to another.
@@ -546,7 +595,7 @@ class Controller {
         }
         output = u;
         flags = static_cast<unsigned char>(kept | next);
-        if (mode == BACK_CALCULATION && next != RUNNING && interval != 0) {
+        if (mode == BACK_CALCULATION && next != RUNNING && moved) {
             i = i + (u - v) * kbDt;
             if ((settings & INTEGRAL_LIMITED) != 0) {
                 i = limitIntegral(i);
@@ -556,25 +605,28 @@ class Controller {
         return u;
     }
 
-    // Settings.
-    V kp, ki, kd;
-    V target;
-    V pWeight, dWeight;
-    V outMin, outMax;  // -inf and +inf without limits
-    V intMin, intMax;
-    V filter;  // the derivative filter's time constant (s) above 0, -N below, off at 0
-    V inverseTracking;
-    V feedForward;
-    // State: the integral (the I term), the proportional error, the derivative term, the
-    // derivative's error and the output of the latest step.
-    V integral, ep, derivative, edPrevious, output;
-    // What the interval `key` gives: the derivative's coefficients, ki * dt and dt / Tt.
-    V da, db, kiDt, kbDt;
-    unsigned long lastTime;   // the latest time stamp; the period in fixed-period mode
-    unsigned short key : 15;  // 0: none cached
-    unsigned short bumpless : 1;
+    // What the step reads comes first, the settings it does not last: a board with short
+    // displacements (the ATmega328P's reach 63 bytes from a pointer) then addresses the step's
+    // members without moving its pointer.
     unsigned char flags;  // the phase, the anti-windup mode and the Option bits
     unsigned char nonFinite;
+    unsigned short key : 15;  // 0: none cached
+    unsigned short bumpless : 1;
+    unsigned long lastTime;  // the latest time stamp; the period in fixed-period mode
+    V target, kp;
+    V pWeight, dWeight;
+    // State: the proportional error, the derivative's error, the derivative term, the integral
+    // (the I term) and the output of the latest step. What the interval `key` gives: the
+    // derivative's coefficients, ki * dt and dt / Tt.
+    V ep, edPrevious, derivative, da, db;
+    V integral, kiDt;
+    V feedForward;
+    V outMax, outMin;  // +inf and -inf without limits
+    V output, kbDt;
+    V intMin, intMax;
+    V ki, kd;
+    V filter;  // the derivative filter's time constant (s) above 0, -N below, off at 0
+    V inverseTracking;
 };
 
 }  // namespace norv
@@ -588,5 +640,6 @@ class Controller {
     (defined(__FP_FAST_FMA) || defined(__FP_FAST_FMAF) || defined(__FP_FAST_FMAL))
 #pragma GCC pop_options
 #endif
+#undef NORV_CONTROLLER_FEED
 
 #endif  // NORV_CONTROLLER_H

@@ -2,8 +2,8 @@
 // measurements. Header-only template; PID.cpp instantiates it for double and float.
 //
 // Results are reproducible bit for bit: every step below is written in the order that fixes its
-// rounding. Build with multiply-add contraction off (-ffp-contract=off; the CMake target
-// norv::pid carries it to its consumers) and never with fast-math.
+// rounding. Multiply-add contraction is off for this header's code under GCC and clang (below);
+// with another compiler, build with -ffp-contract=off or its equivalent. Never with fast-math.
 //
 // This header must build on boards without a C++ standard library, as C++11: it includes
 // nothing but the board header, which supplies millis().

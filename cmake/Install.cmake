@@ -19,7 +19,7 @@ else()
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/pid>)
 endif()
 set_target_properties(norv_pid PROPERTIES EXPORT_NAME pid)
-install(FILES PID.h Controller.h Autotune.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/pid")
+install(FILES norv.h PID.h Controller.h Autotune.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/pid")
 set(norv_installed norv_pid)
 if(TARGET norv_host)
     target_include_directories(norv_host PUBLIC
@@ -27,9 +27,13 @@ if(TARGET norv_host)
     set_target_properties(norv_host PROPERTIES EXPORT_NAME host)
     install(FILES linux/Arduino.h linux/Backend.h linux/Arithmetic.h linux/Clock.h
         linux/Conversions.h linux/Pins.h linux/Print.h linux/Printable.h linux/Stream.h
-        linux/binary.h linux/pgmspace.h linux/WString.h linux/EEPROM.h
+        linux/binary.h linux/pgmspace.h linux/WString.h linux/EEPROM.h linux/CString.h
+        linux/Servo.h linux/IPAddress.h linux/Client.h linux/Server.h linux/Udp.h
+        linux/SerialEvent.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host")
     install(FILES linux/avr/pgmspace.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host/avr")
+    install(FILES linux/boards/host.h linux/boards/uno.h linux/boards/mega.h
+        linux/boards/runtime.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host/boards")
     list(APPEND norv_installed norv_host)
 endif()
 # The test bench, which the sketch runner uses and tests may use directly.
@@ -37,7 +41,8 @@ if(TARGET norv_testbench)
     target_include_directories(norv_testbench PUBLIC
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench>)
     set_target_properties(norv_testbench PROPERTIES EXPORT_NAME testbench)
-    install(FILES testbench/Bench.h testbench/BenchTest.h testbench/Export.h testbench/Trace.h
+    install(FILES testbench/Bench.h testbench/BenchTest.h testbench/Export.h testbench/Guard.h
+        testbench/Pin.h testbench/SerialPort.h testbench/Time.h testbench/Trace.h
         testbench/Watchdog.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench")
     list(APPEND norv_installed norv_testbench)
 endif()

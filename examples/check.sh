@@ -3,11 +3,14 @@
 # against it with find_package, then builds them again from this checkout with add_subdirectory.
 # Both programs must run the check's loop to the same trace, compiled without contraction, and
 # the example sketches must build with norv_add_sketch and run.
-# usage: examples/check.sh   (CXX picks the compiler, as for any CMake build)
+# usage: examples/check.sh   (CXX picks the compiler, CMAKE_GENERATOR the generator, Ninja unless
+# set, as for any CMake build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+generator=${CMAKE_GENERATOR:-Ninja}
+echo "== generator: $generator"
 
 run() {
     echo "+ $*" >&2
@@ -19,15 +22,17 @@ fail() {
 }
 
 echo "== install norv into $work/prefix"
-run cmake -S "$root" -B "$work/norv" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNORV_BUILD_TESTS=OFF \
+run cmake -S "$root" -B "$work/norv" -G "$generator" -DCMAKE_BUILD_TYPE=Release -DNORV_BUILD_TESTS=OFF \
     -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-run cmake --build "$work/norv" >/dev/null
-run cmake --install "$work/norv" --prefix "$work/prefix" >/dev/null
+run cmake --build "$work/norv" --config Release >/dev/null
+run cmake --install "$work/norv" --config Release --prefix "$work/prefix" >/dev/null
 (cd "$work/prefix" && find . | sort)
 # The emulation's header must sit only where linking norv::host puts it on the include path.
 [[ "$(cd "$work/prefix" && find . -name Arduino.h)" == ./include/norv/host/Arduino.h ]] ||
     fail "Arduino.h is installed outside include/norv/host"
-[[ -f "$work/prefix/include/norv/pid/PID.h" ]] || fail "PID.h is not in include/norv/pid"
+for h in norv.h PID.h Controller.h Autotune.h; do
+    [[ -f "$work/prefix/include/norv/pid/$h" ]] || fail "$h is not in include/norv/pid"
+done
 [[ -x "$work/prefix/bin/norv-ino2cpp" ]] || fail "the sketch converter is not in bin/"
 cmp "$root/LICENSE" "$work/prefix/share/doc/norv/LICENSE" || fail "the licence is not installed"
 grep -q 'set(norv_LICENSE "MIT")' "$work"/prefix/lib*/cmake/norv/norvConfig.cmake ||
@@ -42,7 +47,7 @@ mkdir -p "$work/version"
 while read -r want expected; do
     printf 'cmake_minimum_required(VERSION 3.25)\nproject(v LANGUAGES NONE)\nfind_package(norv %s CONFIG REQUIRED)\n' \
         "$want" >"$work/version/CMakeLists.txt"
-    if cmake -S "$work/version" -B "$work/version/build-$want" -G Ninja \
+    if cmake -S "$work/version" -B "$work/version/build-$want" -G "$generator" \
         -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null 2>&1; then got=met; else got=refused; fi
     echo "find_package(norv $want): $got"
     [[ $got == "$expected" ]] || fail "find_package(norv $want) was $got, expected $expected"
@@ -58,12 +63,15 @@ consume() {
     local name=$1
     shift
     echo "== consumer through $name"
-    run cmake -S "$root/examples" -B "$work/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    run cmake -S "$root/examples" -B "$work/$name" -G "$generator" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" >/dev/null
-    run cmake --build "$work/$name" >/dev/null
+    run cmake --build "$work/$name" --config Release >/dev/null
     grep -q -- "-ffp-contract=off.*step_response.cpp" "$work/$name/compile_commands.json" ||
         fail "$name: the example was compiled without -ffp-contract=off"
-    run "$work/$name/step_response" >"$work/$name.csv"
+    # A multi-config generator puts the program in a folder named for its configuration.
+    local program=$work/$name/step_response
+    [[ -x $program ]] || program=$work/$name/Release/step_response
+    run "$program" >"$work/$name.csv"
     # Header, the first feed at t=0, then 1000 steps; the derivative's kick of the first step
     # and the settled plant, as the check computes them.
     [[ $(wc -l <"$work/$name.csv") == 1002 ]] || fail "$name: the trace is not 1002 lines"
@@ -72,24 +80,24 @@ consume() {
     grep -q $'^10000,30.000000,30.000000,' "$work/$name.csv" || fail "$name: the plant did not settle"
     tail -n 1 "$work/$name.csv"
     # The sketches, built by norv_add_sketch, each run to its bound.
-    run ctest --test-dir "$work/$name" --output-on-failure --no-tests=error -R '^sketch\.' >/dev/null
+    run ctest --test-dir "$work/$name" -C Release --output-on-failure --no-tests=error -R '^sketch\.' >/dev/null
     echo "$name: the sketches run"
 }
 consume find_package -DCMAKE_PREFIX_PATH="$work/prefix"
 consume add_subdirectory -DNORV_SOURCE_DIR="$root"
 # Inside another project the tests stay out of its build.
-[[ ! -e "$work/add_subdirectory/norv/pid_check" ]] || fail "add_subdirectory built norv's tests"
+[[ -z "$(find "$work/add_subdirectory/norv" -name pid_check)" ]] || fail "add_subdirectory built norv's tests"
 cmp "$work/find_package.csv" "$work/add_subdirectory.csv" || fail "the two traces differ"
 echo "both ways build, run and give the same trace"
 
 # A board build takes the controller alone: no emulation, the board's own <Arduino.h>.
 if command -v avr-g++ >/dev/null; then
     echo "== board project through add_subdirectory, cross-built for the ATmega328P"
-    run cmake -S "$root/examples/board" -B "$work/board" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    run cmake -S "$root/examples/board" -B "$work/board" -G "$generator" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/avr-atmega328p.cmake" -DNORV_SOURCE_DIR="$root" \
         -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-    run cmake --build "$work/board" >/dev/null
-    [[ ! -e "$work/board/norv/libnorv_host.a" ]] || fail "the board build compiled the emulation"
+    run cmake --build "$work/board" --config Release >/dev/null
+    [[ -z "$(find "$work/board/norv" -name libnorv_host.a)" ]] || fail "the board build compiled the emulation"
     echo "the board project builds against its own Arduino.h"
 elif [[ -n ${CI:-} ]]; then
     fail "avr-g++ is missing (apt-get install gcc-avr avr-libc)"

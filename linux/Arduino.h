@@ -21,6 +21,19 @@ typedef uint8_t byte;
 const byte INPUT = 'z';
 const byte INPUT_PULLUP = 'Z';
 const byte OUTPUT = 'o';
+// A board header defines its constants and helpers as macros, and board code tests them with
+// #ifdef. Here each such name is also a macro that expands to itself: #ifdef finds it, while
+// the name keeps its value, its type and its scope. A macro that code defined before the header
+// is left as it is.
+#ifndef INPUT
+#define INPUT INPUT
+#endif
+#ifndef INPUT_PULLUP
+#define INPUT_PULLUP INPUT_PULLUP
+#endif
+#ifndef OUTPUT
+#define OUTPUT OUTPUT
+#endif
 
 // The board functions below and Serial reach the host through a backend (Backend.h); what
 // they are described to do here is the default one's behaviour.
@@ -69,6 +82,18 @@ const int DEC = 10;
 const int HEX = 16;
 const int OCT = 8;
 const int BIN = 2;
+#ifndef DEC
+#define DEC DEC
+#endif
+#ifndef HEX
+#define HEX HEX
+#endif
+#ifndef OCT
+#define OCT OCT
+#endif
+#ifndef BIN
+#define BIN BIN
+#endif
 
 class Print;
 // The type of F("text"), a string in program memory (see pgmspace.h).
@@ -155,6 +180,12 @@ class Print {
 const int PARSE_TIMEOUT = 1000;
 // The skip character meaning "skip nothing".
 const int NO_SKIP_CHAR = 1;
+#ifndef PARSE_TIMEOUT
+#define PARSE_TIMEOUT PARSE_TIMEOUT
+#endif
+#ifndef NO_SKIP_CHAR
+#define NO_SKIP_CHAR NO_SKIP_CHAR
+#endif
 
 // A Print that can also be read. A device supplies available, read, peek and flush; Stream
 // builds on read and peek reads that wait up to a time-out, number parsing, buffer reads and a
@@ -290,6 +321,7 @@ extern LinuxSerialPort Serial3;
 
 // The rest of the board interface, each in a unit of its own.
 #include "Arithmetic.h"
+#include "CString.h"
 #include "Clock.h"
 #include "Conversions.h"
 #include "Pins.h"

@@ -23,6 +23,7 @@ constexpr double HALF_PI = 1.5707963267948966192313216916398;
 constexpr double TWO_PI = 6.283185307179586476925286766559;
 constexpr double DEG_TO_RAD = 0.017453292519943295769236907684886;
 constexpr double RAD_TO_DEG = 57.295779513082320876798154814105;
+constexpr double EULER = 2.718281828459045235360287471352;
 
 // min and max of two values of any arithmetic types, in their common type, as the board's
 // comparisons give it: min(millis() - start, 100) is an unsigned long. Both are converted
@@ -149,5 +150,71 @@ constexpr word makeWord(byte high, byte low) {
     return static_cast<word>(high << 8 | low);
 }
 #define word(...) makeWord(__VA_ARGS__)
+
+// The names a board header defines as macros, as macros expanding to themselves (see the pin
+// modes in Arduino.h): #ifdef finds them, and they stay functions and typed constants.
+#ifndef PI
+#define PI PI
+#endif
+#ifndef HALF_PI
+#define HALF_PI HALF_PI
+#endif
+#ifndef TWO_PI
+#define TWO_PI TWO_PI
+#endif
+#ifndef DEG_TO_RAD
+#define DEG_TO_RAD DEG_TO_RAD
+#endif
+#ifndef RAD_TO_DEG
+#define RAD_TO_DEG RAD_TO_DEG
+#endif
+#ifndef EULER
+#define EULER EULER
+#endif
+#ifndef min
+#define min min
+#endif
+#ifndef max
+#define max max
+#endif
+#ifndef constrain
+#define constrain constrain
+#endif
+#ifndef sq
+#define sq sq
+#endif
+#ifndef radians
+#define radians radians
+#endif
+#ifndef degrees
+#define degrees degrees
+#endif
+#ifndef abs
+#define abs abs
+#endif
+#ifndef round
+#define round round
+#endif
+#ifndef bit
+#define bit bit
+#endif
+#ifndef bitRead
+#define bitRead bitRead
+#endif
+#ifndef bitSet
+#define bitSet bitSet
+#endif
+#ifndef bitClear
+#define bitClear bitClear
+#endif
+#ifndef bitWrite
+#define bitWrite bitWrite
+#endif
+#ifndef lowByte
+#define lowByte lowByte
+#endif
+#ifndef highByte
+#define highByte highByte
+#endif
 
 #endif  // NORV_LINUX_ARITHMETIC_H

@@ -2,6 +2,11 @@
 
 #include "Backend.h"
 
+// The host board's run-time pin map, as the replaceable default: a program built for another
+// profile brings its own copy, which wins.
+#define NORV_PIN_MAP_LINKAGE __attribute__((weak))
+#include "boards/runtime.h"
+
 // Interrupts, pulses and tones reach the host through the active backend (Backend.h), which
 // keeps the record of what is attached.
 void attachInterrupt(byte interrupt, void (*isr)(), int mode) {

@@ -9,23 +9,6 @@
 const byte LOW = 0;
 const byte HIGH = 1;
 
-// The host board: digital pins 0..21, of which 14..21 are also the analog inputs A0..A7, and
-// the built-in LED on 13, the numbering of the most common small boards, so that the numbers a
-// program prints and loops over are the ones its author knows.
-const byte NUM_DIGITAL_PINS = 22;
-const byte NUM_ANALOG_INPUTS = 8;
-const byte LED_BUILTIN = 13;
-// Also a macro, for code that tests it with #ifdef.
-#define LED_BUILTIN LED_BUILTIN
-const byte A0 = 14;
-const byte A1 = 15;
-const byte A2 = 16;
-const byte A3 = 17;
-const byte A4 = 18;
-const byte A5 = 19;
-const byte A6 = 20;
-const byte A7 = 21;
-
 // Interrupt modes, beside LOW and HIGH; distinct from both, so a recorded mode says which of the
 // five was asked for.
 const int CHANGE = 2;
@@ -33,10 +16,15 @@ const int FALLING = 3;
 const int RISING = 4;
 const int NOT_AN_INTERRUPT = -1;
 
-// Every host pin has an interrupt of the same number; other numbers have none.
-constexpr int digitalPinToInterrupt(byte pin) {
-    return pin < NUM_DIGITAL_PINS ? pin : NOT_AN_INTERRUPT;
-}
+// The board's pin map and identity macros: NUM_DIGITAL_PINS, NUM_ANALOG_INPUTS, LED_BUILTIN,
+// A0.., the bus pins and digitalPinToInterrupt. They are the host board's (boards/host.h)
+// unless the build picks another board's profile by naming its header in NORV_BOARD_PROFILE,
+// as norv_add_sketch's BOARD does.
+#ifdef NORV_BOARD_PROFILE
+#include NORV_BOARD_PROFILE
+#else
+#include "boards/host.h"
+#endif
 
 // Records `isr` and `mode` for the interrupt, replacing what was there; detachInterrupt clears
 // it. Numbers without an interrupt are ignored. Nothing fires them on the host by itself.
@@ -68,6 +56,51 @@ byte shiftIn(byte dataPin, byte clockPin, byte bitOrder);
 void tone(byte pin, unsigned int frequency, unsigned long duration = 0);
 void noTone(byte pin);
 
+// The names a board header defines as macros, as macros expanding to themselves (see the pin
+// modes in Arduino.h).
+#ifndef NUM_DIGITAL_PINS
+#define NUM_DIGITAL_PINS NUM_DIGITAL_PINS
+#endif
+#ifndef NUM_ANALOG_INPUTS
+#define NUM_ANALOG_INPUTS NUM_ANALOG_INPUTS
+#endif
+#ifndef LED_BUILTIN
+#define LED_BUILTIN LED_BUILTIN
+#endif
+#ifndef LOW
+#define LOW LOW
+#endif
+#ifndef HIGH
+#define HIGH HIGH
+#endif
+#ifndef CHANGE
+#define CHANGE CHANGE
+#endif
+#ifndef FALLING
+#define FALLING FALLING
+#endif
+#ifndef RISING
+#define RISING RISING
+#endif
+#ifndef NOT_AN_INTERRUPT
+#define NOT_AN_INTERRUPT NOT_AN_INTERRUPT
+#endif
+#ifndef digitalPinToInterrupt
+#define digitalPinToInterrupt digitalPinToInterrupt
+#endif
+#ifndef interrupts
+#define interrupts interrupts
+#endif
+#ifndef noInterrupts
+#define noInterrupts noInterrupts
+#endif
+#ifndef LSBFIRST
+#define LSBFIRST LSBFIRST
+#endif
+#ifndef MSBFIRST
+#define MSBFIRST MSBFIRST
+#endif
+
 namespace norv {
 
 // What attachInterrupt recorded for one interrupt: the routine (null when none) and its mode.
@@ -80,6 +113,13 @@ struct AttachedInterrupt {
 AttachedInterrupt attachedInterrupt(int number);
 // Whether interrupts() or noInterrupts() came last.
 bool interruptsEnabled();
+
+// The pin map as the emulation sees it at run time: the interrupt that an edge on `pin` fires
+// (digitalPinToInterrupt, or -1) and the pin that analogRead(channel) reads (A0 + channel for
+// the channel numbers, the pin itself otherwise). The host board's, unless the program was built
+// for another profile, which then defines both (boards/runtime.h).
+int pinInterrupt(uint8_t pin);
+uint8_t analogInputPin(uint8_t channel);
 
 }  // namespace norv
 

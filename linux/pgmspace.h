@@ -62,6 +62,22 @@ inline float pgm_read_float(const void* p) {
 inline void* pgm_read_ptr(const void* p) {
     return norv::pgm_detail::read<void*>(p);
 }
+// Macros on a board, which code tests before it defines its own.
+#ifndef pgm_read_byte
+#define pgm_read_byte pgm_read_byte
+#endif
+#ifndef pgm_read_word
+#define pgm_read_word pgm_read_word
+#endif
+#ifndef pgm_read_dword
+#define pgm_read_dword pgm_read_dword
+#endif
+#ifndef pgm_read_float
+#define pgm_read_float pgm_read_float
+#endif
+#ifndef pgm_read_ptr
+#define pgm_read_ptr pgm_read_ptr
+#endif
 #define pgm_read_byte_near pgm_read_byte
 #define pgm_read_word_near pgm_read_word
 #define pgm_read_dword_near pgm_read_dword

@@ -5,11 +5,13 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Bench.h"
 #include "Export.h"
+#include "SerialEvent.h"
 
 namespace norv {
 namespace sketch {
@@ -24,6 +26,7 @@ void run(const Options& options, Function setup, Function loop) {
             return;
         }
         loop();
+        serialEvents();
     }
 }
 
@@ -68,6 +71,25 @@ void schedule(testbench::Bench& bench, const std::vector<Input>& inputs) {
     }
 }
 
+// The bench of the run. It is made at start-up, before the program's constructors run (see
+// startUp), so that they already see board time and the scripted inputs; a run without a
+// start-up makes it late. Constant-initialized, so start-up can set it before this unit's own
+// initialization.
+std::unique_ptr<testbench::Bench> board;
+
+testbench::Bench& makeBoard(const Options& options) {
+    if (!board) {
+        board = std::make_unique<testbench::Bench>();
+        board->setStubLines(stubLines(options));
+        board->serial().echo(true);
+        if (!options.virtualTime) {
+            board->followRealTime();
+        }
+        schedule(*board, options.inputs);
+    }
+    return *board;
+}
+
 // The run on the test bench: Serial's output goes to standard output as without it. On board
 // time each call is guarded, so a sketch that hangs ends with the board time and its last board
 // call; on the wall clock waiting is what a sketch does, so nothing is guarded. Every file is
@@ -78,6 +100,7 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         std::ifstream file(options.serialFile, std::ios::binary);
         if (!file) {
             fprintf(stderr, "%s: cannot read %s\n", program, options.serialFile.c_str());
+            board.reset();
             return 2;
         }
         input.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -87,20 +110,15 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         trace.open(options.trace, std::ios::binary);
         if (!trace) {
             fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
+            board.reset();
             return 2;
         }
     }
-    testbench::Bench bench;
-    bench.setStubLines(stubLines(options));
-    bench.serial().echo(true);
-    if (!options.virtualTime) {
-        bench.followRealTime();
-    }
+    testbench::Bench& bench = makeBoard(options);
     if (options.serialInput) {
         bench.serial().feed(*options.serialInput);
     }
     bench.serial().feed(input);
-    schedule(bench, options.inputs);
     if (options.terminal) {
         bench.serial().connectTerminal();
     }
@@ -123,6 +141,7 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
             }
             const uint64_t before = bench.now();
             call(loop);
+            call(serialEvents);
             // A pass that did not move the clock costs the idle step, so a bound in time comes.
             // cppcheck-suppress knownConditionTrueFalse ; loop() may move the clock
             if (options.virtualTime && bench.now() == before) {
@@ -147,10 +166,18 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
     if (!report.empty()) {
         fprintf(stderr, "%s: %s", program, report.c_str());
     }
+    board.reset();
     return status;
 }
 
 }  // namespace
+
+void startUp(int argc, const char* const* argv) {
+    const Parsed parsed = parse(argc, argv);
+    if (parsed.error.empty() && !parsed.options.help && onBench(parsed.options)) {
+        makeBoard(parsed.options);
+    }
+}
 
 int run(int argc, const char* const* argv, Function setup, Function loop) {
     const char* program = argc > 0 ? argv[0] : "sketch";

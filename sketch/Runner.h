@@ -13,6 +13,12 @@ using Function = void (*)();
 // setup() once, then loop() until the first bound of the options is reached.
 void run(const Options& options, Function setup, Function loop);
 
+// Start-up, before any constructor of the program runs: when the command line asks for the
+// test bench, the bench is made now, so that the program's constructors see board time 0 and
+// their pin and serial calls are in the trace. A command line that run() will refuse makes
+// nothing. run() then uses the bench made here.
+void startUp(int argc, const char* const* argv);
+
 // The whole program: reads the command line, prints the usage text (--help, exit status 0) or
 // an error on standard error (exit status 2), or runs the sketch to its bound (exit status 0).
 int run(int argc, const char* const* argv, Function setup, Function loop);

@@ -1,5 +1,5 @@
-// The build's sketch converter: ino2cpp OUTPUT SKETCH.ino [MORE.ino...] writes the C++ unit of
-// the sketch files, joined in the given order.
+// The build's sketch converter: ino2cpp OUTPUT SKETCH.ino [MORE.ino...] (or .pde) writes the C++
+// unit of the sketch files, joined in the given order.
 #include <stdio.h>
 
 #include <fstream>
@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        fprintf(stderr, "usage: %s OUTPUT SKETCH.ino [MORE.ino...]\n",
+        fprintf(stderr, "usage: %s OUTPUT SKETCH.ino [MORE.ino...] (or .pde)\n",
                 argc > 0 ? argv[0] : "ino2cpp");
         return 2;
     }

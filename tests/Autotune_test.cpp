@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "autotune_loop.h"
 #include "plants.h"
@@ -178,6 +179,81 @@ TEST(AutotuneTest, RelaySwitchesPastTheHysteresisOnly) {
         t += 10;
     }
     EXPECT_EQ(forward.getState(), State::Running);
+}
+
+// Without hysteresis the relay switches as soon as the set point is passed, not on reaching it.
+TEST(AutotuneTest, ZeroHysteresisSwitchesPastTheSetPoint) {
+    const double feeds[][2] = {{-1, 1}, {0, 1}, {0.25, -1}, {0, -1}, {-0.25, 1}};
+    Tuner<double> tuner(0, 0, 1, 0);
+    unsigned long t = 0;
+    for (const auto& f : feeds) {
+        EXPECT_EQ(tuner.setInput(f[0], t), f[1]) << "at " << f[0];
+        t += 10;
+    }
+    EXPECT_EQ(tuner.getState(), State::Running);
+}
+
+// Which failure a time-out reports, either side of one whole cycle: the measurements 10 ms
+// apart, the last one repeated at the time-out. Starting above the set point, one switch (to
+// "raise") is no cycle yet; two switches to "raise" are one.
+TEST(AutotuneTest, TimeOutBeforeAWholeCycleIsNoOscillation) {
+    const struct {
+        const char* name;
+        std::vector<double> values;
+        Failure failure;
+    } rows[] = {
+        {"OneSwitch", {1, -1}, Failure::NoOscillation},
+        {"OneWholeCycle", {-1, 1, -1, 1, -1}, Failure::TimedOut},
+    };
+    for (const auto& row : rows) {
+        Tuner<double> tuner(0, 0, 1, 0.1);
+        tuner.setTimeout(100);
+        unsigned long t = 0;
+        for (double value : row.values) {
+            tuner.setInput(value, t);
+            t += 10;
+        }
+        EXPECT_EQ(tuner.getState(), State::Running) << row.name;
+        tuner.setInput(row.values.back(), 100);
+        EXPECT_EQ(tuner.getFailure(), row.failure) << row.name;
+    }
+}
+
+// Two cycles measured at a time, none discarded: a pair that disagrees is dropped, and the
+// measurement starts over on the next pair, which finishes with its own figures alone. Each
+// cycle rises to +a half a period after the switch to "raise" and falls to -a at its end, so
+// its swing is a plus the larger of a and the previous cycle's a.
+TEST(AutotuneTest, CyclesThatDisagreeStartTheMeasurementOver) {
+    struct Cycle {
+        unsigned long period;
+        double a;
+    };
+    const struct {
+        const char* name;
+        std::vector<Cycle> cycles;
+        double amplitude;
+    } rows[] = {
+        {"PeriodsDisagree", {{100, 1}, {200, 1}, {100, 1}, {100, 1}}, 1},
+        {"SwingsDisagreeWhilePeriodsAgree", {{100, 1}, {100, 2}, {100, 2}, {100, 2}}, 2},
+    };
+    for (const auto& row : rows) {
+        Tuner<double> tuner(0, 0, 1, 0.1);
+        tuner.setCycles(2, 0);
+        tuner.setInput(-1, 0);
+        tuner.setInput(1, 50);
+        unsigned long t = 100;
+        tuner.setInput(-1, t);  // the first switch to "raise": cycles count from here
+        for (const Cycle& c : row.cycles) {
+            EXPECT_EQ(tuner.getState(), State::Running) << row.name << " at " << t;
+            tuner.setInput(c.a, t + c.period / 2);
+            t += c.period;
+            tuner.setInput(-c.a, t);
+        }
+        EXPECT_EQ(tuner.getState(), State::Done) << row.name;
+        EXPECT_EQ(tuner.getCycles(), 4u) << row.name;
+        EXPECT_DOUBLE_EQ(tuner.getUltimatePeriod(), 0.1) << row.name;
+        EXPECT_EQ(tuner.getAmplitude(), row.amplitude) << row.name;
+    }
 }
 
 TEST(AutotuneTest, StartingAboveTheSetPointLowersFirst) {

@@ -53,13 +53,14 @@ INSTANTIATE_TEST_SUITE_P(ControllerTable, ControllerCases,
 // Follows a loop: the output's range, the measurement where each set point ends, and the
 // largest step-to-step change of the output.
 struct Watch {
+    int change = controller_loop::kTargetChange;
     double least = 1e300, most = -1e300;
     double beforeChange = 0, last = 0;
     template <typename V>
     void operator()(int i, V out, V y) {
         least = std::min(least, static_cast<double>(out));
         most = std::max(most, static_cast<double>(out));
-        if (i == controller_loop::kTargetChange - 1) {
+        if (i == change - 1) {
             beforeChange = static_cast<double>(y);
         }
         last = static_cast<double>(y);
@@ -77,9 +78,13 @@ TEST(ControllerTest, ClosedLoopsSettleWithinTheLimitsAndKeepTheirTraces) {
     const struct {
         controller_loop::Config config;
         double first, second;
-    } loops[] = {{controller_loop::FULL, 70, 40}, {controller_loop::PEERS, 30, 60}};
+    } loops[] = {{controller_loop::FULL, 70, 40},
+                 {controller_loop::PEERS, 30, 60},
+                 {controller_loop::SATURATING, 60, 20},
+                 {controller_loop::SATURATING_FULL, 60, 20}};
     for (const auto& loop : loops) {
         Watch watch;
+        watch.change = controller_loop::changeAt(loop.config);
         controller_loop::run<double>(loop.config, watch);
         EXPECT_GE(watch.least, 0);
         EXPECT_LE(watch.most, 100);
@@ -90,6 +95,12 @@ TEST(ControllerTest, ClosedLoopsSettleWithinTheLimitsAndKeepTheirTraces) {
     EXPECT_EQ(traceOf<float>(controller_loop::FULL), controller_loop::kFullFloatHash);
     EXPECT_EQ(traceOf<double>(controller_loop::PEERS), controller_loop::kPeersDoubleHash);
     EXPECT_EQ(traceOf<float>(controller_loop::PEERS), controller_loop::kPeersFloatHash);
+    EXPECT_EQ(traceOf<double>(controller_loop::SATURATING), controller_loop::kSaturatingDoubleHash);
+    EXPECT_EQ(traceOf<float>(controller_loop::SATURATING), controller_loop::kSaturatingFloatHash);
+    EXPECT_EQ(traceOf<double>(controller_loop::SATURATING_FULL),
+              controller_loop::kSaturatingFullDoubleHash);
+    EXPECT_EQ(traceOf<float>(controller_loop::SATURATING_FULL),
+              controller_loop::kSaturatingFullFloatHash);
 }
 
 template <typename V>
@@ -132,21 +143,31 @@ TEST(ControllerTest, NonFiniteMeasurementsLeaveTheControllerAsItWas) {
     EXPECT_EQ(extremes.getNonFiniteCount(), 255u);
 }
 
-// Reverse action is the direct controller negated, bit for bit, term by term.
+// Reverse action is the direct controller negated, bit for bit, term by term, whether the
+// gains were given before the direction was chosen or set after it.
 TEST(ControllerTest, ReverseActionNegatesEveryTermExactly) {
     C direct(1.5, 0.75, 0.3);
     C reverse(1.5, 0.75, 0.3);
-    for (C* c : {&direct, &reverse}) {
+    C gainsAfter(0, 0, 0);
+    for (C* c : {&direct, &reverse, &gainsAfter}) {
         c->setFilterTime(0.05).setProportionalWeight(0.7).setTarget(2.5);
     }
     reverse.setDirection(C::REVERSE_ACTION);
+    gainsAfter.setDirection(C::REVERSE_ACTION).setKp(1.5).setKi(0.75).setKd(0.3);
+    EXPECT_EQ(gainsAfter.getKp(), 1.5);
+    EXPECT_EQ(gainsAfter.getKi(), 0.75);
+    EXPECT_EQ(gainsAfter.getKd(), 0.3);
     const double ys[] = {0.1, 0.9, 1.7, 2.2, 2.6, 2.45, 2.51};
     unsigned long interval = 7;
     for (double y : ys) {
-        EXPECT_EQ(reverse.update(y, interval), -direct.update(y, interval));
-        EXPECT_EQ(reverse.getP(), -direct.getP());
-        EXPECT_EQ(reverse.getI(), -direct.getI());
-        EXPECT_EQ(reverse.getD(), -direct.getD());
+        const double out = direct.update(y, interval);
+        for (C* c : {&reverse, &gainsAfter}) {
+            const char* which = c == &reverse ? "gains first" : "gains after";
+            EXPECT_EQ(c->update(y, interval), -out) << which;
+            EXPECT_EQ(c->getP(), -direct.getP()) << which;
+            EXPECT_EQ(c->getI(), -direct.getI()) << which;
+            EXPECT_EQ(c->getD(), -direct.getD()) << which;
+        }
         interval += 3;
     }
 }
@@ -261,6 +282,61 @@ TEST(ControllerTest, CachedAndUncachedIntervalsGiveTheSameBits) {
     }
 }
 
+// At a fixed period the coefficients are worked out by the setters, never by the step: each
+// setter that feeds them, called between steps, must leave the trace of a controller fed the
+// same measurements with time stamps one period apart. Periods beyond the cache's 15 bits too;
+// a step of another interval through update() leaves the period's coefficients in place.
+TEST(ControllerTest, FixedPeriodStepsGiveTheTimeStampedBits) {
+    struct Row {
+        const char* name;
+        void (*set)(C&);
+    };
+    const Row rows[] = {
+        {"nothing", [](C&) {}},
+        {"kp with N", [](C& c) { c.setKp(3); }},
+        {"ki", [](C& c) { c.setKi(3); }},
+        {"kd", [](C& c) { c.setKd(0.25); }},
+        {"tracking time", [](C& c) { c.setTrackingTime(0.375); }},
+        {"direction", [](C& c) { c.setDirection(C::REVERSE_ACTION); }},
+        {"filter time", [](C& c) { c.setFilterTime(0.125); }},
+        {"filter N", [](C& c) { c.setFilterN(6); }},
+    };
+    for (unsigned long period : {10UL, 32767UL, 40000UL}) {
+        for (const Row& row : rows) {
+            C stamped(2, 5, 0.5);
+            C periodic(2, 5, 0.5);
+            for (C* c : {&stamped, &periodic}) {
+                c->setFilterN(8)
+                    .setOutputLimits(-5, 5)
+                    .setAntiWindup(C::BACK_CALCULATION)
+                    .setTarget(1);
+            }
+            unsigned long t = 1000;
+            stamped.setInput(0, t);
+            periodic.setInput(0, t);
+            periodic.setPeriod(period);
+            double y = 0.25;
+            for (int k = 0; k < 12; ++k) {
+                if (k == 4) {
+                    row.set(stamped);
+                    row.set(periodic);
+                }
+                if (k == 8) {
+                    // Another interval for one step, on both.
+                    stamped.update(y, 7);
+                    periodic.update(y, 7);
+                }
+                t += period;
+                const double out = stamped.setInput(y, t);
+                EXPECT_EQ(bitsOf(out), bitsOf(periodic.setInput(y)))
+                    << row.name << ", period " << period << ", step " << k;
+                EXPECT_EQ(bitsOf(stamped.getI()), bitsOf(periodic.getI())) << row.name;
+                y += 0.375;
+            }
+        }
+    }
+}
+
 // The step a board without a float unit takes skips the operations whose result it knows; it
 // must give the bits of the full step, signs of zero included, in every setting that skips.
 TEST(ControllerTest, SkippingKnownOperationsKeepsTheBits) {
@@ -367,6 +443,7 @@ TEST(ControllerTest, SettersKeepTheirValuesAndIgnoreWhatIsNoValue) {
     EXPECT_EQ(c.setPeriod(25).getPeriod(), 25u);
     EXPECT_EQ(c.setOutput(NAN).getOutput(), 0);
     EXPECT_EQ(c.setOutput(7).getOutput(), 1);
+    EXPECT_EQ(c.setOutput(-7).getOutput(), -1);
     static_assert(std::is_trivially_copyable<norv::Controller<float>>::value, "");
     static_assert(!std::is_polymorphic<norv::Controller<double>>::value, "");
 }

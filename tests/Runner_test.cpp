@@ -23,8 +23,12 @@ void countSetup() {
     ++setups;
 }
 
+// Also echoes what has arrived on Serial, so that a run shows the input it was given.
 void countLoop() {
     ++loops;
+    while (Serial.available() > 0) {
+        Serial.write(static_cast<uint8_t>(Serial.read()));
+    }
 }
 
 class Runner : public testing::Test {
@@ -105,6 +109,15 @@ const ProgramCase kProgramCases[] = {
     {"Help", {"--help"}, 0, 0, 0, "usage: blink [--loops N]", ""},
     {"BadNumber", {"--loops", "x"}, 2, 0, 0, "", "blink: invalid value 'x' for --loops\nusage:"},
     {"UnknownOption", {"--fast"}, 2, 0, 0, "", "blink: unknown option '--fast'\n"},
+    // Input options run the sketch on the bench on the wall clock, without --virtual too.
+    {"SerialInputWithoutVirtual", {"--serial-input", "hi", "--loops", "1"}, 0, 1, 1, "hi", ""},
+    {"SerialFileWithoutVirtual",
+     {"--serial-file", "/nonexistent/input", "--loops", "1"},
+     2,
+     0,
+     0,
+     "",
+     "blink: cannot read /nonexistent/input\n"},
 };
 
 class Program : public Runner, public testing::WithParamInterface<ProgramCase> {};

@@ -4,6 +4,7 @@
 #define NORV_TESTS_CLOSED_LOOP_H
 
 #include "PID.h"
+#include "contraction_off.h"
 
 namespace closed_loop {
 

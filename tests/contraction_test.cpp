@@ -1,7 +1,8 @@
 // Built with multiply-add contraction asked for and FMA instructions allowed, as a consumer
 // tuning for its own machine would. The controller's target turns contraction back off for the
-// header's code, so the trace keeps its bits. The control build forces contraction on for this
-// unit alone and must see the bits change, which shows the check can fail.
+// header's code, so the trace keeps its bits; built without that target's flag, the headers'
+// own switch must do the same. The control build forces contraction on for this unit alone, past
+// the headers' switch, and must see the bits change, which shows the check can fail.
 #include <gtest/gtest.h>
 
 #include "closed_loop.h"

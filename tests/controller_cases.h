@@ -43,6 +43,7 @@ enum Action {
     CHECK_I,          // getI() must be b
     COUNT,            // getNonFiniteCount() must be time
     RESET,            // reset(); output 0
+    HOLD,             // setMode(MANUAL_MODE) alone; output b
 };
 
 struct Step {
@@ -97,6 +98,17 @@ const Case kCases[] NORV_CASES_STORAGE = {
       {UPDATE, -1, 0.5, 500}, {UPDATE, -1, 0.25, 500}}},
     {"FilterByN", 1, 0, 1,
      {{FILTER_N, 2, 0, 0}, {UPDATE, 0, 0, 500}, {UPDATE, -1, 2, 500}, {UPDATE, -1, 1.5, 500}}},
+    // A time constant apart from the interval tells tf / (tf + dt) from dt / (tf + dt), and
+    // kd / (tf + dt) from kd / dt or kd / tf: here da 0.25, db 1.
+    {"FilterTimeApartFromTheInterval", 0, 0, 2,
+     {{FILTER_TIME, 0.5, 0, 0}, {UPDATE, 0, 0, 1500}, {UPDATE, -1, 1, 1500},
+      {UPDATE, -1, 0.25, 1500}, {UPDATE, -3, 2.0625, 1500}}},
+    // The same for N with kp 2: time constant 0.25 s, dt 0.75 s, da 0.25, db 1.
+    {"FilterNApartFromTheInterval", 2, 0, 1,
+     {{FILTER_N, 2, 0, 0}, {UPDATE, 0, 0, 750}, {UPDATE, -1, 3, 750}, {UPDATE, -1, 2.25, 750},
+      {UPDATE, -3, 8.0625, 750}}},
+    {"EqualLimitsHoldTheOutput", 1, 0, 0,
+     {{LIMITS, 2, 2, 0}, {TARGET, 4, 0, 0}, {UPDATE, 0, 2, 500}, {UPDATE, 9, 2, 500}}},
     {"FeedForwardBeforeTheLimits", 1, 0, 0,
      {{FEED_FORWARD, 10, 0, 0}, {TARGET, 2, 0, 0}, {UPDATE, 0, 12, 500}, {LIMITS, 0, 11, 0},
       {UPDATE, 0, 11, 500}}},
@@ -105,12 +117,25 @@ const Case kCases[] NORV_CASES_STORAGE = {
     {"ManualHoldsTheOutputAndTracks", 1, 2, 0,
      {{TARGET, 4, 0, 0}, {UPDATE, 0, 8, 500}, {MANUAL, 3, 3, 0}, {UPDATE, 1, 3, 500},
       {CHECK_I, 0, 0, 0}, {AUTOMATIC, 0, 3, 0}, {UPDATE, 1, 6, 500}}},
+    // Tracking leaves room for the feed-forward: I = output - (P + D + ff).
+    {"ManualTracksWithTheFeedForward", 1, 2, 0,
+     {{FEED_FORWARD, 10, 0, 0}, {TARGET, 4, 0, 0}, {UPDATE, 0, 18, 500}, {MANUAL, 3, 3, 0},
+      {CHECK_I, 0, -11, 0}, {UPDATE, 1, 3, 500}, {AUTOMATIC, 0, 3, 0}, {UPDATE, 1, 6, 500}}},
+    // Manual and back with no step between, the output on its limit: the integral tracks it,
+    // and the output no longer counts as beyond the limit, so the next increment is taken.
+    {"ManualAndBackOnTheLimit", 1, 2, 0,
+     {{LIMITS, 0, 5, 0}, {TARGET, 4, 0, 0}, {UPDATE, 0, 5, 500}, {HOLD, 0, 5, 0},
+      {AUTOMATIC, 0, 5, 0}, {CHECK_I, 0, 1, 0}, {UPDATE, 0, 5, 500}, {CHECK_I, 0, 5, 0}}},
     {"KpChangeIsBumpless", 2, 0, 0,
      {{TARGET, 4, 0, 0}, {UPDATE, 0, 8, 500}, {KP, 1, 0, 0}, {CHECK_I, 0, 4, 0},
       {UPDATE, 0, 8, 500}}},
     {"FixedPeriod", 0, 1, 0,
      {{PERIOD, 0, 0, 500}, {TARGET, 2, 0, 0}, {TICK, 0, 1, 0}, {TICK, 0, 2, 0},
       {FEED, 0, 3, 123456}, {UPDATE, 0, 5, 1000}, {TICK, 0, 6, 0}}},
+    // Back to measured intervals the next feed is a first one: it only takes the time.
+    {"LeavingFixedPeriodStartsOver", 0, 1, 0,
+     {{PERIOD, 0, 0, 500}, {TARGET, 2, 0, 0}, {TICK, 0, 1, 0}, {PERIOD, 0, 0, 0},
+      {FEED, 0, 1, 123456}, {FEED, 0, 2, 123956}}},
     {"NonFiniteIsNoStep", 1, 1, 0,
      {{TARGET, 2, 0, 0}, {UPDATE, 0, 3, 500}, {BAD_UPDATE, 0, 3, 500}, {FEED, 0, 5, 1000},
       {BAD_FEED, 1, 5, 2000}, {BAD_FEED, 2, 5, 2200}, {FEED, 0, 8, 2500}, {COUNT, 0, 0, 3}}},
@@ -214,6 +239,10 @@ int run(int k, V* got) {
                 break;
             case AUTOMATIC:
                 ctl.setMode(C::AUTOMATIC_MODE);
+                expected = b;
+                break;
+            case HOLD:
+                ctl.setMode(C::MANUAL_MODE);
                 expected = b;
                 break;
             case REVERSE:

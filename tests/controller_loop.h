@@ -22,21 +22,38 @@ enum Config {
     // What the common board libraries offer: limits 0..100, conditional integration and the
     // derivative on measurement. The plant is heated from 0; set points 30, then 60.
     PEERS,
+    // The loop the board libraries are compared on: the peers' features, set point 60 for 500
+    // steps, then 20, so that the output sits on its upper and then on its lower limit.
+    SATURATING,
+    // The same plant and set points with every feature that loop can use: FULL's settings in
+    // direct action, with the steady drive (the set point) as feed-forward.
+    SATURATING_FULL,
 };
+
+// The step where the set point changes.
+inline int changeAt(Config config) {
+    return config == SATURATING || config == SATURATING_FULL ? 500 : kTargetChange;
+}
 
 // The traces of a correct controller with IEEE single and double arithmetic (TraceHash).
 const unsigned long long kFullDoubleHash = 0x4cadd43a2ee0cde3ULL;
 const unsigned long long kFullFloatHash = 0x1c951d169d97a9ceULL;
 const unsigned long long kPeersDoubleHash = 0x710ace32997bd8adULL;
 const unsigned long long kPeersFloatHash = 0x160d4b254292a8e6ULL;
+const unsigned long long kSaturatingDoubleHash = 0x42f3457410d577c0ULL;
+const unsigned long long kSaturatingFloatHash = 0x87448152e210a2eaULL;
+const unsigned long long kSaturatingFullDoubleHash = 0x7f2a9b16e2f5dd0dULL;
+const unsigned long long kSaturatingFullFloatHash = 0x6b027f2185ae2285ULL;
 
 template <typename V>
 void configure(norv::Controller<V>& c, Config config) {
     typedef norv::Controller<V> C;
     c.setOutputLimits(V(0), V(100));
     if (config == FULL) {
-        c.setDirection(C::REVERSE_ACTION)
-            .setAntiWindup(C::BACK_CALCULATION)
+        c.setDirection(C::REVERSE_ACTION);
+    }
+    if (config == FULL || config == SATURATING_FULL) {
+        c.setAntiWindup(C::BACK_CALCULATION)
             .setTrackingTime(static_cast<V>(0.25))
             .setIntegralLimits(V(-200), V(200))
             .setProportionalWeight(static_cast<V>(0.5))
@@ -49,7 +66,10 @@ V targetAt(Config config, int step) {
     if (config == FULL) {
         return step < kTargetChange ? V(70) : V(40);
     }
-    return step < kTargetChange ? V(30) : V(60);
+    if (config == PEERS) {
+        return step < kTargetChange ? V(30) : V(60);
+    }
+    return step < changeAt(config) ? V(60) : V(20);
 }
 
 // What the actuator makes of the output: no more than `most`.
@@ -90,6 +110,8 @@ V runOn(C& c, Config config, FeedStep& feed, OnStep& onStep) {
         c.setTarget(target);
         if (config == FULL) {
             c.setFeedForward(ambient - target);
+        } else if (config == SATURATING_FULL) {
+            c.setFeedForward(target);
         }
         t += kStepMs;
         const V out = feed(c, y, t, config == FULL ? &most : nullptr);

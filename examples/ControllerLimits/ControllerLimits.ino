@@ -6,7 +6,7 @@
 //
 // Wiring: a heater driven through a transistor from PWM pin 9; a temperature sensor giving
 // 10 mV per degree on A0; a button from pin 2 to ground.
-#include <Controller.h>
+#include <norv.h>
 
 typedef norv::Controller<float> Heater;
 

@@ -6,7 +6,7 @@
 // A0 turns the PWM into a voltage. The controller's output is the change of the duty per step,
 // so the duty sums the outputs and holds the voltage with no error left; kp then acts as the
 // loop's integral gain and kd as its proportional one.
-#include <PID.h>
+#include <norv.h>
 
 const int ledPin = 9;  // a PWM pin
 const unsigned long blinkMs = 1000;

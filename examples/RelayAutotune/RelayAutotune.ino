@@ -5,7 +5,7 @@
 //
 // Wiring: a heater driven through a transistor from PWM pin 9; a temperature sensor giving
 // 10 mV per degree on A0.
-#include <Autotune.h>
+#include <norv.h>
 
 typedef norv::Autotune<float> Tuner;
 

@@ -10,7 +10,7 @@
 // sensor on A0, the actuator on PWM pin 9), set simulated to false: the sketch then
 // paces its steps with millis() and measures with analogRead. A test on the host bench does the
 // same, with a plant model behind A0 and pin 9.
-#include <PID.h>
+#include <norv.h>
 
 bool simulated = true;
 const byte kSensorPin = A0;

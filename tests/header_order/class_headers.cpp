@@ -1,8 +1,13 @@
 // Libraries that include the per-class headers, and the program-memory header by its board
 // path, without the board header.
+#include <Client.h>
+#include <IPAddress.h>
 #include <Print.h>
 #include <Printable.h>
+#include <Server.h>
+#include <Servo.h>
 #include <Stream.h>
+#include <Udp.h>
 #include <avr/pgmspace.h>
 #include <binary.h>
 
@@ -14,6 +19,8 @@ class Reading : public Printable {
 size_t classHeaders(Stream& s) {
     static const char kName[] PROGMEM = "name";
     const Reading r;
-    return r.printTo(s) + s.println(FPSTR(kName)) + static_cast<size_t>(B101) +
-           static_cast<size_t>(s.parseInt());
+    Servo servo;
+    servo.attach(9, MIN_PULSE_WIDTH, MAX_PULSE_WIDTH);
+    return IPAddress(10, 0, 0, 1).printTo(s) + r.printTo(s) + s.println(FPSTR(kName)) +
+           static_cast<size_t>(B101) + static_cast<size_t>(s.parseInt());
 }

@@ -1,0 +1,76 @@
+// Every variant of the float controller on the loop the board libraries are compared on
+// (controller_loop.h's SATURATING): the peers' features fed with time stamps and at a fixed
+// period, every feature that loop can use, PID<float> on the same measurements and the peers'
+// step on plain values, its floor. Each variant's trace must be the host's. Prints the mean
+// cost per step of each; exits with 0 only when every check passes.
+#include "Controller.h"
+#include "board.h"
+#include "controller_loop.h"
+#include "measure.h"
+#include "report.h"
+#include "steps.h"
+
+namespace {
+
+using controller_loop::Config;
+using steps::Timing;
+
+// One variant: the loop with its configuration on controller c, fed by feed; checks the trace
+// and prints the cost. Returns the timing.
+template <typename C, typename Feed>
+Timing runVariant(const char* what, C& c, Config config, unsigned long long expected,
+                  unsigned long window) {
+    Feed feed;
+    closed_loop::TraceHash hash;
+    controller_loop::runOn<float>(c, config, feed, hash);
+    report::check(hash.value == expected, what, "gives the host's trace");
+    report::text("     ");
+    steps::printCost(what, feed.timing, window);
+    return feed.timing;
+}
+
+template <typename Feed>
+Timing runController(const char* what, Config config, unsigned long long expected,
+                     unsigned long window) {
+    norv::Controller<float> c(2.0f, 8.0f, 0.02f);
+    controller_loop::configure(c, config);
+    return runVariant<norv::Controller<float>, Feed>(what, c, config, expected, window);
+}
+
+}  // namespace
+
+int main() {
+    board::init();
+    const unsigned long window = measure::emptyWindow();
+    const Config peers = controller_loop::SATURATING;
+    const Config full = controller_loop::SATURATING_FULL;
+    const unsigned long long peersHash = controller_loop::kSaturatingFloatHash;
+    const unsigned long long fullHash = controller_loop::kSaturatingFullFloatHash;
+
+    const Timing stamped = runController<steps::TimedFeed<false> >(
+        "Controller<float>, peers' features, setInput(y, t): ", peers, peersHash, window);
+    const Timing periodic = runController<steps::TimedFeed<true> >(
+        "Controller<float>, peers' features, setPeriod(10): ", peers, peersHash, window);
+    runController<steps::TimedFeed<false> >(
+        "Controller<float>, every feature, setInput(y, t): ", full, fullHash, window);
+    runController<steps::TimedFeed<true> >(
+        "Controller<float>, every feature, setPeriod(10): ", full, fullHash, window);
+
+    // PID<float> on the measurements of the peers' loop.
+    steps::TimedFeed<false> feed;
+    steps::PidAlongside<float> pid;
+    norv::Controller<float> c(2.0f, 8.0f, 0.02f);
+    controller_loop::configure(c, peers);
+    controller_loop::runOn<float>(c, peers, feed, pid);
+    report::text("     ");
+    steps::printCost("PID<float> on the same measurements: ", pid.timing, window);
+
+    steps::PlainPeers<float> plain;
+    const Timing floor = runVariant<steps::PlainPeers<float>, steps::TimedFeed<false> >(
+        "the peers' step on plain values: ", plain, peers, peersHash, window);
+    report::text("     ");
+    steps::printPercent("setInput(y, t) / plain step: ", stamped, floor, window);
+    report::text("     ");
+    steps::printPercent("setPeriod(10) / plain step: ", periodic, floor, window);
+    report::finish();
+}

@@ -1,0 +1,159 @@
+#include "SerialPort.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace norv::testbench {
+
+namespace {
+
+// At most this many bytes of a port's text are kept.
+const size_t kTextLimit = size_t{16} << 20;
+
+}  // namespace
+
+std::string bytes(size_t n) {
+    return std::to_string(n) + (n == 1 ? " byte" : " bytes");
+}
+
+void SerialPort::attach(Clock& clock, Trace& trace, uint8_t number) {
+    clock_ = &clock;
+    trace_ = &trace;
+    number_ = number;
+}
+
+size_t SerialPort::write(uint8_t c) {
+    trace_->add(Entry{clock_->now(), Entry::Tx, number_, c});
+    if (text_.size() < kTextLimit) {
+        text_.push_back(static_cast<char>(c));
+    } else {
+        ++textDropped_;
+    }
+    if (echo_) {
+        putchar(c);
+    }
+    if (responder_) {
+        if (c == '\n') {
+            std::string line;
+            line.swap(line_);
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            const std::string answer = responder_(line);
+            if (!answer.empty()) {
+                feedAt(clock_->now() + responseDelay_, answer);
+            }
+        } else {
+            line_.push_back(static_cast<char>(c));
+        }
+    }
+    return 1;
+}
+
+bool SerialPort::receive() {
+    clock_->settle();
+    pollTerminal();
+    if (rx_.empty()) {
+        clock_->idle();
+        return false;
+    }
+    return true;
+}
+
+int SerialPort::available() {
+    receive();
+    return static_cast<int>(std::min<size_t>(rx_.size(), 0x7FFFFFFF));
+}
+
+int SerialPort::read() {
+    if (!receive()) {
+        return -1;
+    }
+    const int c = rx_.front();
+    rx_.pop_front();
+    return c;
+}
+
+int SerialPort::peek() {
+    if (!receive()) {
+        return -1;
+    }
+    return rx_.front();
+}
+
+void SerialPort::report(std::string& out) const {
+    const std::string name = number_ == 0 ? "Serial" : "Serial" + std::to_string(number_);
+    if (rxDropped_ > 0) {
+        out += name + ": receive buffer full at " + bytes(rxCapacity_) + ": " + bytes(rxDropped_) +
+               " dropped\n";
+    }
+    if (textDropped_ > 0) {
+        out += name + ": text full at " + bytes(kTextLimit) + ": " + bytes(textDropped_) +
+               " written after it not kept\n";
+    }
+    if (!rx_.empty()) {
+        out += name + ": " + bytes(rx_.size()) + " arrived and never read\n";
+    }
+}
+
+void SerialPort::arrive(const std::string& bytes) {
+    for (const char c : bytes) {
+        if (rx_.size() >= rxCapacity_) {
+            ++rxDropped_;
+            continue;
+        }
+        rx_.push_back(static_cast<uint8_t>(c));
+        trace_->add(Entry{clock_->now(), Entry::Rx, number_, static_cast<uint8_t>(c)});
+    }
+}
+
+void SerialPort::feed(const std::string& bytes) {
+    arrive(bytes);
+}
+
+void SerialPort::feedAt(uint64_t t, const std::string& bytes) {
+    clock_->at(t, [this, bytes] { arrive(bytes); });
+}
+
+void SerialPort::respond(std::function<std::string(const std::string&)> fn, uint64_t delay) {
+    responder_ = std::move(fn);
+    responseDelay_ = delay;
+    line_.clear();
+}
+
+std::vector<std::pair<uint64_t, uint8_t>> SerialPort::written() const {
+    std::vector<std::pair<uint64_t, uint8_t>> out;
+    for (const Entry& e : trace_->entries()) {
+        if (e.kind == Entry::Tx && e.where == number_) {
+            out.emplace_back(e.time, static_cast<uint8_t>(e.value));
+        }
+    }
+    return out;
+}
+
+void SerialPort::connectTerminal() {
+    const int flags = fcntl(STDIN_FILENO, F_GETFL);
+    if (flags >= 0) {
+        fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
+    }
+    terminal_ = true;
+    echo_ = true;
+}
+
+void SerialPort::pollTerminal() {
+    if (!terminal_ || !rx_.empty()) {
+        return;
+    }
+    char buf[256];
+    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n > 0) {
+        arrive(std::string(buf, static_cast<size_t>(n)));
+    } else if (n == 0) {
+        terminal_ = false;  // end of input
+    }
+}
+
+}  // namespace norv::testbench

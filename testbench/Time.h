@@ -1,0 +1,109 @@
+// Board time and the events scheduled on it: the clock a bench runs board code on, which moves
+// only when the program reads or waits (or follows the wall clock, if asked), firing what falls
+// due on the way.
+#ifndef NORV_TESTBENCH_TIME_H
+#define NORV_TESTBENCH_TIME_H
+
+#include <stdint.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace norv::testbench {
+
+// Board time: microseconds.
+constexpr uint64_t ms(uint64_t n) {
+    return n * 1000u;
+}
+constexpr uint64_t seconds(uint64_t n) {
+    return n * 1000000u;
+}
+// The board times at which millis() and micros() come back to 0.
+constexpr uint64_t kMillisWrap = (uint64_t{1} << 32) * 1000u;
+constexpr uint64_t kMicrosWrap = uint64_t{1} << 32;
+
+// Board time as text, in seconds with six decimals: "12.345678 s".
+std::string formatTime(uint64_t t);
+
+class Clock {
+  public:
+    // Read from the hang guard's thread too, hence atomic.
+    uint64_t now() const { return now_.load(std::memory_order_relaxed); }
+    // Moves the clock to t, firing what falls due on the way; a t before now() throws
+    // std::invalid_argument and changes nothing.
+    void setTime(uint64_t t);
+    // As setTime, but a t that has passed is no error and does nothing.
+    void runTo(uint64_t t);
+    void setIdleStep(uint64_t d) { idleStep_ = d; }
+    uint64_t idleStep() const { return idleStep_; }
+    // Calls fn at board time t; callbacks due at the same time run in the order scheduled.
+    void at(uint64_t t, std::function<void()> fn);
+    void followRealTime();
+    bool realTime() const { return realTime_; }
+    // The board time of the earliest event, UINT64_MAX when none is scheduled.
+    uint64_t nextDue() const { return nextDue_; }
+    bool dispatching() const { return dispatching_; }
+    // While held (an interrupt handler runs), a move of the clock fires nothing: what falls due
+    // fires, in order, once it is released and the clock next moves or settles.
+    bool& held() { return held_; }
+
+    // A read that finds nothing costs the idle step (or, in real time, sees the wall clock).
+    void idle() {
+        if (realTime_) {
+            followWallClock();
+        } else {
+            moveTo(now() + idleStep_);
+        }
+    }
+    // Fires what is due at or before now, so that a read sees it.
+    void settle() {
+        if (nextDue_ <= now()) {
+            dispatchTo(now());
+        }
+    }
+    // The time a clock read shows; the read itself costs the idle step.
+    uint64_t read();
+    void moveTo(uint64_t t) {
+        if (t >= nextDue_) {
+            dispatchTo(t);
+        } else {
+            now_.store(t, std::memory_order_relaxed);
+        }
+    }
+    void dispatchTo(uint64_t t);
+    // A delay of `us`: board time moves on, or, in real time, the wall clock is slept on.
+    void wait(uint64_t us);
+
+  private:
+    struct Event {
+        uint64_t time;
+        uint64_t order;
+        std::function<void()> fire;
+    };
+    void followWallClock();
+
+    std::atomic<uint64_t> now_{0};
+    uint64_t idleStep_ = 10;
+    uint64_t nextDue_ = UINT64_MAX;
+    uint64_t order_ = 0;
+    std::vector<Event> events_;
+    bool dispatching_ = false;
+    bool realTime_ = false;
+    bool held_ = false;
+    uint64_t wallBase_ = 0;  // board time minus the wall clock's microseconds, in real time
+};
+
+// Holds a flag up for its lifetime.
+struct Raised {
+    bool& flag;
+    explicit Raised(bool& f) : flag(f) { flag = true; }
+    ~Raised() { flag = false; }
+    Raised(const Raised&) = delete;
+    Raised& operator=(const Raised&) = delete;
+};
+
+}  // namespace norv::testbench
+
+#endif  // NORV_TESTBENCH_TIME_H

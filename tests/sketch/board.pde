@@ -1,0 +1,25 @@
+// A sketch in the older .pde form that defines its pins per board, as examples do under the
+// macro that names the board; built for each profile, it prints which one it saw.
+#if defined(ARDUINO_AVR_MEGA2560)
+const char* const kBoard = "mega";
+#elif defined(ARDUINO_AVR_UNO)
+const char* const kBoard = "uno";
+#else
+const char* const kBoard = "host";
+#endif
+
+void setup() {
+    show();
+}
+
+void loop() {}
+
+void show() {
+    Serial.print(kBoard);
+    Serial.print(' ');
+    Serial.print(NUM_DIGITAL_PINS);
+    Serial.print(' ');
+    Serial.print(A0);
+    Serial.print(' ');
+    Serial.println(digitalPinToInterrupt(3));
+}
