@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "Arduino.h"
+#include "SerialEvent.h"
 
 namespace norv::testbench {
 
@@ -35,7 +36,12 @@ Bench::~Bench() {
 
 void Bench::runSketch(void (*setup)(), void (*loop)(), uint64_t until) {
     run(setup);
-    this->loop(loop, until);
+    this->loop(
+        [loop] {
+            loop();
+            serialEvents();
+        },
+        until);
 }
 
 std::string Bench::report() const {

@@ -96,7 +96,8 @@ class Bench final : public Backend {
     // Calls fn over and over, each pass a guarded section, until board time reaches `until`. A
     // pass that does not move the clock costs the idle step.
     void loop(const std::function<void()>& fn, uint64_t until) { guard_.loop(fn, until); }
-    // setup() once, then loop() until board time reaches `until`.
+    // setup() once, then loop() until board time reaches `until`; after each loop(), the
+    // serial hooks the program defines (serialEvent() and the others) of ports with input.
     void runSketch(void (*setup)(), void (*loop)(), uint64_t until);
     // The name of the latest board call, for reports.
     const char* lastCall() const { return guard_.lastCall(); }

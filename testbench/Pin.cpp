@@ -55,7 +55,13 @@ void Pins::stubLine(const char* format, ...) {
 }
 
 void Pins::pinMode(uint8_t pin, uint8_t mode) {
-    update(pins_[pin].mode_, mode, Entry::Mode, pin);
+    Pin& p = pins_[pin];
+    update(p.mode_, mode, Entry::Mode, pin);
+    if (mode == INPUT_PULLUP) {
+        p.pullUp_ = true;
+    } else if (mode == INPUT) {
+        p.pullUp_ = false;
+    }
     stubLine("Set pin[%d] mode to %c\n", pin, mode);
 }
 
@@ -65,6 +71,11 @@ void Pins::digitalWrite(uint8_t pin, uint8_t value) {
     // The first write is recorded even at the power-on level, so the trace shows it.
     update(p.level_, level, Entry::Digital, pin, !p.written_);
     p.written_ = true;
+    // A pin that is not an output (every pin is an input until pinMode) takes the write as its
+    // pull-up.
+    if (p.mode_ != OUTPUT) {
+        p.pullUp_ = level == 1;
+    }
     stubLine("Set pin[%d] value to %d\n", pin, value);
 }
 
@@ -86,7 +97,7 @@ int Pins::inputLevel(const Pin& p) const {
         return p.inputLevel_;
     }
     // An input nobody drives: the pull-up holds it high, otherwise it reads low.
-    return p.mode_ == INPUT_PULLUP ? 1 : 0;
+    return p.pullUp_ ? 1 : 0;
 }
 
 int Pins::analogRead(uint8_t pin) {
