@@ -1,5 +1,7 @@
 #include "Export.h"
 
+#include <stdio.h>
+
 #include <fstream>
 #include <map>
 
@@ -25,6 +27,16 @@ const char* kindName(Entry::Kind kind) {
             return "rx";
         case Entry::Tone:
             return "tone";
+        case Entry::I2cStart:
+            return "i2c_start";
+        case Entry::I2cTx:
+            return "i2c_tx";
+        case Entry::I2cRx:
+            return "i2c_rx";
+        case Entry::I2cEnd:
+            return "i2c_end";
+        case Entry::Spi:
+            return "spi";
     }
     return "?";
 }
@@ -108,6 +120,16 @@ std::string variableName(Entry::Kind kind, int where) {
             return "pin" + n + "_in";
         case Entry::Digital:
             return "pin" + n;
+        case Entry::I2cStart:
+        case Entry::I2cTx:
+        case Entry::I2cRx:
+        case Entry::I2cEnd: {
+            char address[8];
+            snprintf(address, sizeof address, "0x%02X", where);
+            return std::string("i2c_") + address + (kindName(kind) + 3);
+        }
+        case Entry::Spi:
+            return where == 255 ? "spi_none" : "spi_cs" + n;
         default:
             return std::string(kindName(kind)) + n;
     }
@@ -121,7 +143,15 @@ int widthOf(Entry::Kind kind) {
         case Entry::Tx:
         case Entry::Rx:
         case Entry::Mode:
+        case Entry::I2cRx:
             return 8;
+        case Entry::I2cStart:
+            return 2;
+        case Entry::I2cTx:
+        case Entry::I2cEnd:
+            return 9;
+        case Entry::Spi:
+            return 16;
         default:
             return 32;
     }
@@ -178,7 +208,7 @@ void writeVcd(const Trace& trace, std::ostream& out) {
     uint64_t lastSerial = 0;
     for (const Entry& e : trace.entries()) {
         uint64_t t = e.time * 1000u;
-        if (e.kind == Entry::Tx || e.kind == Entry::Rx) {
+        if (e.kind == Entry::Tx || e.kind == Entry::Rx || e.kind >= Entry::I2cStart) {
             if (anySerial && t <= lastSerial) {
                 t = lastSerial + 1;
             }
