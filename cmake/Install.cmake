@@ -44,7 +44,8 @@ if(TARGET norv_testbench)
     install(FILES testbench/Bench.h testbench/BenchTest.h testbench/Bus.h testbench/Export.h testbench/Guard.h
         testbench/Pin.h testbench/SerialPort.h testbench/Time.h testbench/Trace.h
         testbench/Watchdog.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench")
-    list(APPEND norv_installed norv_testbench)
+    set_target_properties(norv_testbench_startup PROPERTIES EXPORT_NAME testbench_startup)
+    list(APPEND norv_installed norv_testbench norv_testbench_startup)
 endif()
 # The sketch runner, the .ino converter (an imported executable to consumers) and
 # norv_add_sketch, which the package configuration includes.

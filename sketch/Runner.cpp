@@ -80,6 +80,7 @@ std::unique_ptr<testbench::Bench> board;
 testbench::Bench& makeBoard(const Options& options) {
     if (!board) {
         board = std::make_unique<testbench::Bench>();
+        board->setTime(testbench::startTime());
         board->setStubLines(stubLines(options));
         board->serial().echo(true);
         if (!options.virtualTime) {
