@@ -190,8 +190,30 @@ int Bench::serialPeek(uint8_t port) {
     return ports_[port].peek();
 }
 
-void Bench::serialFlush(uint8_t /*port*/) {
+void Bench::serialFlush(uint8_t port) {
     enter("Serial.flush()");
+    ports_[port].flush();
+}
+
+void Bench::serialBegin(uint8_t port, unsigned long baud) {
+    enter("Serial.begin()");
+    ports_[port].begin(baud);
+}
+
+void Bench::serialEnd(uint8_t port) {
+    enter("Serial.end()");
+    ports_[port].end();
+}
+
+int Bench::serialAvailableForWrite(uint8_t port) {
+    enter("Serial.availableForWrite()");
+    return ports_[port].availableForWrite();
+}
+
+void Bench::setLineRate(bool on) {
+    for (Port& p : ports_) {
+        p.setLineRate(on);
+    }
 }
 
 // The buses' stub lines are not printed: the trace has each transaction.

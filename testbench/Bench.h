@@ -71,6 +71,10 @@ class Bench final : public Backend {
     using Port = SerialPort;
     // 0 is Serial, 1 to 3 are Serial1 to Serial3.
     Port& serial(uint8_t port = 0);
+    // The line rate: once begin(baud) has set it, each byte a port sends or receives takes ten
+    // bit times of board time, and writes wait while the 64-byte transmit buffer is full. On
+    // unless turned off; off, bytes take no time.
+    void setLineRate(bool on);
 
     // ---- Pins
 
@@ -137,6 +141,9 @@ class Bench final : public Backend {
     int serialRead(uint8_t port) override;
     int serialPeek(uint8_t port) override;
     void serialFlush(uint8_t port) override;
+    void serialBegin(uint8_t port, unsigned long baud) override;
+    void serialEnd(uint8_t port) override;
+    int serialAvailableForWrite(uint8_t port) override;
 
     unsigned long micros() override;
     void delay(unsigned long ms) override;

@@ -41,11 +41,51 @@ const char* kindName(Entry::Kind kind) {
     return "?";
 }
 
+namespace {
+
+// A byte as text that a CSV reader takes as one field: printable characters as they are, the
+// usual escapes, and \xHH for the rest (a comma too, so that no field needs quotes).
+void writeChar(std::ostream& out, uint8_t c) {
+    static const char kHex[] = "0123456789abcdef";
+    switch (c) {
+        case '\n':
+            out << "\\n";
+            return;
+        case '\r':
+            out << "\\r";
+            return;
+        case '\t':
+            out << "\\t";
+            return;
+        case '\\':
+            out << "\\\\";
+            return;
+        case '"':
+            out << "\\\"";
+            return;
+        default:
+            break;
+    }
+    if (c >= 0x20 && c < 0x7F && c != ',') {
+        out << static_cast<char>(c);
+    } else {
+        out << "\\x" << kHex[c >> 4] << kHex[c & 15];
+    }
+}
+
+}  // namespace
+
 void writeCsv(const Trace& trace, std::ostream& out) {
     out << "time_us,kind,where,value\n";
     for (const Entry& e : trace.entries()) {
-        out << e.time << ',' << kindName(e.kind) << ',' << static_cast<int>(e.where) << ','
-            << e.value << '\n';
+        out << e.time << ',' << kindName(e.kind) << ',' << static_cast<int>(e.where) << ',';
+        // Serial bytes read as text and modes as their letters; the rest are numbers.
+        if (e.kind == Entry::Tx || e.kind == Entry::Rx || e.kind == Entry::Mode) {
+            writeChar(out, static_cast<uint8_t>(e.value));
+        } else {
+            out << e.value;
+        }
+        out << '\n';
     }
     if (trace.dropped() > 0) {
         out << "# dropped," << trace.dropped() << ",first at," << trace.firstDrop() << '\n';
@@ -186,17 +226,24 @@ void writeVcd(const Trace& trace, std::ostream& out) {
     }
 }
 
-bool writeTrace(const Trace& trace, const std::string& path) {
-    std::ofstream out(path, std::ios::binary);
-    if (!out) {
-        return false;
-    }
-    const bool vcd = path.size() >= 4 && path.compare(path.size() - 4, 4, ".vcd") == 0;
+bool isVcdName(const std::string& path) {
+    return path.size() >= 4 && path.compare(path.size() - 4, 4, ".vcd") == 0;
+}
+
+void writeTrace(const Trace& trace, bool vcd, std::ostream& out) {
     if (vcd) {
         writeVcd(trace, out);
     } else {
         writeCsv(trace, out);
     }
+}
+
+bool writeTrace(const Trace& trace, const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    if (!out) {
+        return false;
+    }
+    writeTrace(trace, isVcdName(path), out);
     out.flush();
     return static_cast<bool>(out);
 }
