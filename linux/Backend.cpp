@@ -153,4 +153,58 @@ int Backend::serialPeek(uint8_t /*port*/) {
 // Standard output is not flushed: its text stays in call order with the pin lines.
 void Backend::serialFlush(uint8_t /*port*/) {}
 
+// The console has no devices on its buses: no address is acknowledged, and SPI reads the idle
+// level of its data line, 0xFF.
+void Backend::i2cBegin(int ownAddress) {
+    if (ownAddress < 0) {
+        printf("Set I2C to controller\n");
+    } else {
+        printf("Set I2C to target at 0x%02X\n", ownAddress);
+    }
+}
+
+void Backend::i2cEnd() {
+    printf("Set I2C off\n");
+}
+
+void Backend::i2cSetClock(uint32_t hz) {
+    printf("Set I2C clock to %lu Hz\n", static_cast<unsigned long>(hz));
+}
+
+void Backend::i2cSetTimeout(uint32_t us) {
+    printf("Set I2C time-out to %lu us\n", static_cast<unsigned long>(us));
+}
+
+uint8_t Backend::i2cWrite(uint8_t address, const uint8_t* /*data*/, size_t n, bool /*stop*/) {
+    printf("I2C write to 0x%02X of %zu bytes: address not acknowledged\n", address, n);
+    return 2;
+}
+
+size_t Backend::i2cRead(uint8_t address, uint8_t* /*data*/, size_t n, bool /*stop*/) {
+    printf("I2C read from 0x%02X of %zu bytes: address not acknowledged\n", address, n);
+    return 0;
+}
+
+void Backend::spiBegin() {
+    printf("Set SPI on\n");
+}
+
+void Backend::spiEnd() {
+    printf("Set SPI off\n");
+}
+
+void Backend::spiBeginTransaction(uint32_t clock, uint8_t bitOrder, uint8_t dataMode) {
+    printf("Set SPI to %lu Hz, %s first, mode %d\n", static_cast<unsigned long>(clock),
+           bitOrder == LSBFIRST ? "LSB" : "MSB", dataMode >> 2);
+}
+
+void Backend::spiEndTransaction() {
+    printf("Set SPI transaction end\n");
+}
+
+uint8_t Backend::spiTransfer(uint8_t out) {
+    printf("SPI transfer 0x%02X: read 0xFF\n", out);
+    return 0xFF;
+}
+
 }  // namespace norv

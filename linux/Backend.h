@@ -58,6 +58,24 @@ class Backend {
     virtual int serialPeek(uint8_t port);
     virtual void serialFlush(uint8_t port);
 
+    // The I2C bus, the board as its controller. A write sends `n` bytes to a 7-bit address and
+    // gives Wire's status (0 done, 2 address not acknowledged, 3 data not acknowledged, 4 other
+    // error, 5 time-out); a read asks for up to `n` bytes and gives how many came. `stop` false
+    // keeps the bus for a repeated start.
+    virtual void i2cBegin(int ownAddress);  // -1: the controller; else a target's address
+    virtual void i2cEnd();
+    virtual void i2cSetClock(uint32_t hz);
+    virtual void i2cSetTimeout(uint32_t us);  // 0: none
+    virtual uint8_t i2cWrite(uint8_t address, const uint8_t* data, size_t n, bool stop);
+    virtual size_t i2cRead(uint8_t address, uint8_t* data, size_t n, bool stop);
+
+    // The SPI bus: the settings of a transaction, and a byte out for each byte in.
+    virtual void spiBegin();
+    virtual void spiEnd();
+    virtual void spiBeginTransaction(uint32_t clock, uint8_t bitOrder, uint8_t dataMode);
+    virtual void spiEndTransaction();
+    virtual uint8_t spiTransfer(uint8_t out);
+
   protected:
     // Backends are installed by pointer and never deleted through one.
     ~Backend() = default;

@@ -4,9 +4,13 @@
 #include <math.h>
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "devices.h"
 
@@ -148,6 +152,143 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"UnsignedShortInHex",
             [](Print& p) { return p.print(static_cast<unsigned short>(0xBEEF), HEX); }, "BEEF"}),
     [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+// Float printing worked out apart from Print and from the machine's floating point, in exact
+// integer arithmetic: a double is m * 2^e, and each operation of the board's algorithm that
+// rounds (the rounding term divided by ten once per decimal, its addition to the number, each
+// remainder multiplied by ten) is rounded here to 53 bits, to nearest, ties to even.
+class BoardFloat {
+  public:
+    // For finite numbers within the range that prints.
+    static std::string text(double number, int digits) {
+        std::string out;
+        if (number < 0) {
+            out += '-';
+            number = -number;
+        }
+        Exact rounding = of(0.5);
+        for (int k = 0; k < digits; ++k) {
+            rounding = tenth(rounding);
+        }
+        Exact n = sum(of(number), rounding);
+        out += std::to_string(static_cast<unsigned long long>(whole(n)));
+        n = fraction(n);
+        if (digits > 0) {
+            out += '.';
+        }
+        for (int k = 0; k < digits; ++k) {
+            n = rounded(n.m * 10, n.e, false);
+            out += std::to_string(static_cast<unsigned long long>(whole(n)));
+            n = fraction(n);
+        }
+        return out;
+    }
+
+  private:
+    __extension__ typedef unsigned __int128 Wide;
+    struct Exact {
+        Wide m;  // the value is m * 2^e
+        int e;
+    };
+
+    static Exact of(double x) {
+        uint64_t bits = 0;
+        memcpy(&bits, &x, sizeof bits);
+        const int biased = static_cast<int>(bits >> 52);
+        const uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+        if (biased == 0) {
+            return {mantissa, -1074};
+        }
+        return {mantissa | uint64_t{1} << 52, biased - 1075};
+    }
+
+    static int width(Wide m) {
+        int w = 0;
+        for (; m != 0; m >>= 1) {
+            ++w;
+        }
+        return w;
+    }
+
+    // m * 2^e, plus something below the last bit of m when `below`, to 53 bits.
+    static Exact rounded(Wide m, int e, bool below) {
+        const int excess = width(m) - 53;
+        if (excess <= 0) {
+            return {m, e};
+        }
+        const Wide keep = m >> excess;
+        const Wide rest = m & ((Wide{1} << excess) - 1);
+        const Wide half = Wide{1} << (excess - 1);
+        const bool up = rest > half || (rest == half && (below || (keep & 1) != 0));
+        return {keep + (up ? 1 : 0), e + excess};
+    }
+
+    static Exact tenth(Exact a) {
+        const Wide scaled = a.m << 64;
+        return rounded(scaled / 10, a.e - 64, scaled % 10 != 0);
+    }
+
+    // Both of 53 bits or zero.
+    static Exact sum(Exact a, Exact b) {
+        if (a.m == 0 || b.m == 0) {
+            return a.m == 0 ? b : a;
+        }
+        if (a.e < b.e) {
+            std::swap(a, b);
+        }
+        if (a.e - b.e > 70) {
+            return a;  // b lies far below half of a's last bit
+        }
+        return rounded((a.m << (a.e - b.e)) + b.m, b.e, false);
+    }
+
+    static Wide whole(Exact a) { return a.e >= 0 ? a.m << a.e : a.e <= -128 ? 0 : a.m >> -a.e; }
+
+    static Exact fraction(Exact a) {
+        if (a.e >= 0) {
+            return {0, 0};
+        }
+        return {a.e <= -128 ? a.m : a.m & ((Wide{1} << -a.e) - 1), a.e};
+    }
+};
+
+// Every number next to a rounding boundary, (n + 1/2) 10^-d and the doubles up to two steps
+// either side of it, for 0 to 9 decimals and for small and large n, prints as the board's
+// algorithm prints it: the boundaries are where a slip in the order or kind of the roundings
+// shows, and where a text worked out from the code itself would share the slip.
+TEST(Print, FloatsNearARoundingBoundaryPrintAsTheBoardPrintsThem) {
+    std::mt19937_64 rng(20261225);
+    int checked = 0;
+    int wrong = 0;
+    for (int digits = 0; digits <= 9; ++digits) {
+        for (int k = 0; k < 300; ++k) {
+            // n up to 4 10^(9 + d), so that every number prints: the first 200 small, the rest
+            // drawn evenly on a log scale.
+            const double most = 4e9 * std::pow(10.0, digits);
+            const unsigned long long n =
+                k < 200 ? static_cast<unsigned long long>(k)
+                        : static_cast<unsigned long long>(std::exp(
+                              std::uniform_real_distribution<double>(0, std::log(most))(rng)));
+            const std::string decimal = std::to_string(n) + "5e-" + std::to_string(digits + 1);
+            const double boundary = std::strtod(decimal.c_str(), nullptr);
+            double x = std::nextafter(std::nextafter(boundary, 0.0), 0.0);
+            for (int step = 0; step < 5; ++step, x = std::nextafter(x, INFINITY)) {
+                for (const double signed_x : {x, -x}) {
+                    Recorder out;
+                    out.print(signed_x, digits);
+                    const std::string want = BoardFloat::text(signed_x, digits);
+                    ++checked;
+                    if (out.text() != want && ++wrong <= 5) {
+                        ADD_FAILURE() << std::hexfloat << signed_x << std::defaultfloat << " ("
+                                      << decimal << ") with " << digits << " decimals: printed "
+                                      << out.text() << ", the board prints " << want;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << checked;
+}
 
 // A device that writes buffers itself sees numbers and strings arrive in one call each.
 class BufferDevice : public Recorder {
