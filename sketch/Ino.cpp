@@ -535,7 +535,7 @@ Found find(const Views& v) {
     bool between = false;
     const auto inBetween = [&] { return found.early.at != npos && found.late.at == npos; };
     const auto scopeStatement = [&](size_t to) {
-        const std::vector<Token> first = tokenize(v.code, statement, to);
+        std::vector<Token> first = tokenize(v.code, statement, to);
         if (inBetween() && !first.empty() &&
             (first[0].text == "using" || first[0].text == "namespace")) {
             between = true;
