@@ -47,8 +47,8 @@ void Pins::stubLine(const char* format, ...) {
     const int n = vsnprintf(line, sizeof line, format, args);
     va_end(args);
     const size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof line - 1);
-    if (stubLines_ == StubLines::Keep) {
-        fwrite(line, 1, length, stdout);
+    if (stubLines_ == StubLines::Keep || stubLines_ == StubLines::Stderr) {
+        fwrite(line, 1, length, stubLines_ == StubLines::Keep ? stdout : stderr);
     } else if (stubLines_ == StubLines::Record && stubText_.size() < kStubTextLimit) {
         stubText_.append(line, length);
     }

@@ -21,6 +21,7 @@ namespace norv::testbench {
 // What becomes of the lines the console emulation prints for pins and servos.
 enum class StubLines {
     Keep,    // printed on standard output, as without the bench
+    Stderr,  // printed on standard error, so that standard output carries Serial alone
     Drop,    // not printed (the default: the trace has the same facts)
     Record,  // kept in memory for stubText()
 };
