@@ -7,10 +7,15 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Bench.h"
 #include "Export.h"
 #include "SerialEvent.h"
+#include "devices/CharacterLcd.h"
+#include "devices/I2cEeprom.h"
+#include "devices/TemperatureSensor.h"
 
 namespace norv {
 namespace sketch {
@@ -32,39 +37,137 @@ void run(const Options& options, Function setup, Function loop) {
 namespace {
 
 bool onBench(const Options& o) {
-    return o.virtualTime || !o.trace.empty() || o.serialInput || !o.serialFile.empty() ||
-           o.terminal;
+    return o.virtualTime || o.realTime || !o.trace.empty() || o.serialInput ||
+           !o.serialFile.empty() || o.terminal || !o.inputs.empty() ||
+           (o.pinLog != Options::PinLog::Unset && o.pinLog != Options::PinLog::Stdout) ||
+           !o.i2c.empty();
+}
+
+testbench::StubLines stubLines(const Options& o) {
+    switch (o.pinLog) {
+        case Options::PinLog::Stdout:
+            return testbench::StubLines::Keep;
+        case Options::PinLog::Stderr:
+            return testbench::StubLines::Stderr;
+        case Options::PinLog::Trace:
+        case Options::PinLog::None:
+            return testbench::StubLines::Drop;
+        case Options::PinLog::Unset:
+            break;
+    }
+    // A board prints nothing for a pin: on board time standard output carries Serial alone,
+    // and the pins are in the trace. On the wall clock the lines stay, as without the bench.
+    return o.virtualTime ? testbench::StubLines::Drop : testbench::StubLines::Keep;
+}
+
+void schedule(testbench::Bench& bench, const std::vector<Input>& inputs) {
+    for (const Input& in : inputs) {
+        switch (in.kind) {
+            case Input::Level:
+                bench.pin(in.pin).setAt(in.time, in.value);
+                break;
+            case Input::Analog:
+                bench.pin(in.pin).setAnalogAt(in.time, in.value);
+                break;
+            case Input::Serial:
+                bench.serial().feedAt(in.time, in.bytes);
+                break;
+        }
+    }
 }
 
 // The bench of the run. It is made at start-up, before the program's constructors run (see
-// startUp), so that they already see board time; a run without a start-up makes it late.
-// Constant-initialized, so start-up can set it before this unit's own initialization.
+// startUp), so that they already see board time and the scripted inputs; a run without a
+// start-up makes it late. Constant-initialized, so start-up can set it before this unit's own
+// initialization.
 std::unique_ptr<testbench::Bench> board;
+// The --i2c models, which outlive the bench's use of them, and the LCDs among them by address,
+// so that their displays are printed at the end. Made on first use, since start-up comes before
+// this unit's initialization.
+struct Devices {
+    std::vector<std::unique_ptr<testbench::Device>> owned;
+    std::vector<std::pair<uint8_t, const testbench::LcdBackpack*>> displays;
+};
+Devices& devices() {
+    static Devices d;
+    return d;
+}
+
+void attachDevices(testbench::Bench& bench, const std::vector<Options::I2cDevice>& list) {
+    for (const Options::I2cDevice& d : list) {
+        std::unique_ptr<testbench::Device> device;
+        if (d.model == "lcd" || d.model == "lcd20x4") {
+            auto lcd = d.model == "lcd" ? std::make_unique<testbench::LcdBackpack>()
+                                        : std::make_unique<testbench::LcdBackpack>(20, 4);
+            devices().displays.emplace_back(d.address, lcd.get());
+            device = std::move(lcd);
+        } else if (d.model == "eeprom") {
+            device = std::make_unique<testbench::I2cEeprom>();
+        } else {
+            device = std::make_unique<testbench::TemperatureSensor>([](uint64_t) { return 25.0; });
+        }
+        bench.attachI2c(d.address, *device);
+        devices().owned.push_back(std::move(device));
+    }
+}
+
+// The display of each LCD as the run left it, framed so that its blanks show.
+void printDisplays() {
+    for (const auto& d : devices().displays) {
+        printf("LCD at 0x%02X:\n", d.first);
+        const std::string text = d.second->text();
+        size_t from = 0;
+        for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', from)) {
+            printf("|%s|\n", text.substr(from, end - from).c_str());
+            from = end + 1;
+        }
+    }
+}
+
+void release() {
+    board.reset();
+    devices().displays.clear();
+    devices().owned.clear();
+}
 
 testbench::Bench& makeBoard(const Options& options) {
     if (!board) {
         board = std::make_unique<testbench::Bench>();
-        board->setStubLines(testbench::StubLines::Keep);
+        board->setTime(testbench::startTime());
+        board->setStubLines(stubLines(options));
         board->serial().echo(true);
         if (!options.virtualTime) {
             board->followRealTime();
         }
+        schedule(*board, options.inputs);
+        attachDevices(*board, options.i2c);
     }
     return *board;
 }
 
-// The run on the test bench: output goes to standard output as without it. On board time each
-// call is guarded, so a sketch that hangs ends with the board time and its last board call;
-// on the wall clock waiting is what a sketch does, so nothing is guarded.
+// The run on the test bench: Serial's output goes to standard output as without it. On board
+// time each call is guarded, so a sketch that hangs ends with the board time and its last board
+// call; on the wall clock waiting is what a sketch does, so nothing is guarded. Every file is
+// opened before setup() runs, so a bad name costs no run.
 int runOnBench(const Options& options, Function setup, Function loop, const char* program) {
     std::string input;
     if (!options.serialFile.empty()) {
         std::ifstream file(options.serialFile, std::ios::binary);
         if (!file) {
             fprintf(stderr, "%s: cannot read %s\n", program, options.serialFile.c_str());
+            release();
             return 2;
         }
         input.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    std::ofstream trace;
+    if (!options.trace.empty()) {
+        trace.open(options.trace, std::ios::binary);
+        if (!trace) {
+            fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
+            release();
+            return 2;
+        }
     }
     testbench::Bench& bench = makeBoard(options);
     if (options.serialInput) {
@@ -105,16 +208,21 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         fprintf(stderr, "%s: %s\n", program, e.what());
         status = 1;
     }
+    printDisplays();
     fflush(stdout);
-    if (!options.trace.empty() && !testbench::writeTrace(bench.trace(), options.trace)) {
-        fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
-        status = 1;
+    if (trace.is_open()) {
+        testbench::writeTrace(bench.trace(), testbench::isVcdName(options.trace), trace);
+        trace.flush();
+        if (!trace) {
+            fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
+            status = 1;
+        }
     }
     const std::string report = bench.report();
     if (!report.empty()) {
         fprintf(stderr, "%s: %s", program, report.c_str());
     }
-    board.reset();
+    release();
     return status;
 }
 
