@@ -133,8 +133,10 @@ void release() {
 testbench::Bench& makeBoard(const Options& options) {
     if (!board) {
         board = std::make_unique<testbench::Bench>();
+        board->setTime(testbench::startTime());
         board->setStubLines(stubLines(options));
         board->serial().echo(true);
+        board->setLineRate(options.lineRate);
         if (!options.virtualTime) {
             board->followRealTime();
         }
