@@ -2,6 +2,7 @@
 // that the controllers' headers need nothing but the board header.
 #include "Autotune.h"
 #include "Controller.h"
+#include "FixedController.h"
 #include "PID.h"
 
 template class norv::PID<double>;
@@ -20,6 +21,11 @@ float boardStep(norv::Controller<float>& controller, float measurement) {
     controller.setOutputLimits(0.0f, 255.0f).setFilterN(10.0f).setTarget(3.0f);
     controller.setInput(measurement);
     return controller.update(measurement, 10UL);
+}
+
+long boardStep(norv::FixedController& controller, long measurement) {
+    controller.setOutputLimits(0, norv::FixedController::fromInt(255)).setPeriod(10);
+    return controller.setInput(measurement) + controller.update(measurement, 10UL);
 }
 
 float boardTune(norv::Autotune<float>& tuner, float measurement) {

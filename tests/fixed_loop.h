@@ -1,0 +1,61 @@
+// The closed loops of controller_loop.h on the fixed-point controller: an adapter converts the
+// loop's measurements to Q16.16 and the outputs back, with operations that give the same bits
+// on every board (a scaling by 2^16, a conversion to and from an integer).
+#ifndef NORV_TESTS_FIXED_LOOP_H
+#define NORV_TESTS_FIXED_LOOP_H
+
+#include "FixedController.h"
+#include "controller_loop.h"
+
+namespace fixed_loop {
+
+typedef norv::FixedController::Fixed Fixed;
+
+// Truncated toward zero; the loops' values are well inside the range.
+template <typename V>
+Fixed toFixed(V v) {
+    return static_cast<Fixed>(v * V(65536));
+}
+template <typename V>
+V fromFixed(Fixed q) {
+    return static_cast<V>(q) / V(65536);
+}
+
+// The trace of the saturating loop (the peers' features), float plant, TraceHash.
+const unsigned long long kSaturatingFloatHash = 0xdc6e8f08b64836d6ULL;
+
+// The loop's settings: gains 2, 8 /s, 0.02 s, limits 0..100, and for the loops with every
+// feature the run-time class's settings (the filter as its time constant kd / (kp * N)).
+inline void configure(norv::FixedController& c, controller_loop::Config config) {
+    typedef norv::FixedController C;
+    c.setOutputLimits(C::fromInt(0), C::fromInt(100));
+    if (config == controller_loop::FULL) {
+        c.setDirection(C::REVERSE_ACTION);
+    }
+    if (config == controller_loop::FULL || config == controller_loop::SATURATING_FULL) {
+        c.setAntiWindup(C::BACK_CALCULATION)
+            .setTrackingTime(C::ratio(1, 4))
+            .setIntegralLimits(C::fromInt(-200), C::fromInt(200))
+            .setProportionalWeight(C::ratio(1, 2))
+            .setFilterTime(C::ratio(1, 1000));
+    }
+}
+
+// The fixed-point controller behind the loop's interface in V.
+template <typename V>
+struct Adapter {
+    norv::FixedController c;
+    explicit Adapter(controller_loop::Config config)
+        : c(norv::FixedController::fromInt(2), norv::FixedController::fromInt(8),
+            norv::FixedController::ratio(1, 50)) {
+        configure(c, config);
+    }
+    void setTarget(V v) { c.setTarget(toFixed(v)); }
+    void setFeedForward(V v) { c.setFeedForward(toFixed(v)); }
+    void setApplied(V v) { c.setApplied(toFixed(v)); }
+    V setInput(V y, unsigned long t) { return fromFixed<V>(c.setInput(toFixed(y), t)); }
+};
+
+}  // namespace fixed_loop
+
+#endif  // NORV_TESTS_FIXED_LOOP_H
