@@ -41,9 +41,12 @@ if(TARGET norv_testbench)
     target_include_directories(norv_testbench PUBLIC
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench>)
     set_target_properties(norv_testbench PROPERTIES EXPORT_NAME testbench)
-    install(FILES testbench/Bench.h testbench/BenchTest.h testbench/Export.h testbench/Guard.h
-        testbench/Pin.h testbench/SerialPort.h testbench/Time.h testbench/Trace.h
-        testbench/Watchdog.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench")
+    install(FILES testbench/Bench.h testbench/BenchTest.h testbench/Bus.h testbench/Export.h
+        testbench/Guard.h testbench/Pin.h testbench/SerialPort.h testbench/Time.h
+        testbench/Trace.h testbench/Watchdog.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench")
+    install(FILES testbench/devices/CharacterLcd.h testbench/devices/I2cEeprom.h
+        testbench/devices/PortExpander.h testbench/devices/TemperatureSensor.h
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/devices")
     list(APPEND norv_installed norv_testbench)
 endif()
 # The sketch runner, the .ino converter (an imported executable to consumers) and

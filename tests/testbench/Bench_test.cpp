@@ -125,6 +125,7 @@ TEST_F(Clock, DelaysJumpAndFireWhatIsDueOnTheWay) {
 }
 
 using SerialPorts = BenchTest;
+using SketchRuns = BenchTest;
 
 TEST_F(SerialPorts, EchoCopiesOutputToStandardOutput) {
     bench.serial().echo(true);
@@ -190,6 +191,71 @@ TEST_F(SerialPorts, AResponderAnswersEachLineAfterItsDelay) {
     EXPECT_EQ(Serial1.readBytes(reply, 1), 0u) << "an empty answer sends nothing";
 }
 
+// At 9600 baud a byte takes 10 / 9600 s, 1041 2/3 us: the first ends at 1042 us, the 65th at
+// 67709 us.
+TEST_F(SerialPorts, OutputTakesTenBitTimesAByteThroughA64ByteBuffer) {
+    Serial.begin(9600);
+    EXPECT_EQ(Serial.availableForWrite(), 64);
+    EXPECT_EQ(Serial.print(std::string(64, 'x').c_str()), 64u);
+    EXPECT_EQ(bench.now(), 0u) << "the buffer takes 64 bytes at once";
+    EXPECT_EQ(Serial.availableForWrite(), 0) << "and costs an idle step to ask";
+    Serial.write('y');
+    EXPECT_EQ(bench.now(), 1042u) << "a full buffer waits for its first byte to go";
+    EXPECT_EQ(bench.serial().written().back(), std::make_pair(uint64_t{1042}, uint8_t{'y'}));
+    bench.advance(ms(10));
+    EXPECT_EQ(Serial.availableForWrite(), 9) << "nine bytes sent in the 10 ms since";
+    Serial.flush();
+    EXPECT_EQ(bench.now(), 67709u) << "flush waits for the last byte's stop bit";
+    EXPECT_EQ(Serial.availableForWrite(), 64);
+}
+
+TEST_F(SerialPorts, InputArrivesAtTheLineRateUnlessFedAsWaiting) {
+    bench.serial(1).feed("ab");  // before begin(): no line rate yet, so waiting at once
+    EXPECT_EQ(bench.serial(1).unread(), 2u);
+    Serial1.begin(115200);  // 86 4/5 us a byte
+    Serial1.readString();
+    const uint64_t t = bench.now();
+    bench.serial(1).feed("xyz");
+    bench.serial(1).feedWaiting("!");
+    EXPECT_EQ(Serial1.read(), '!');
+    bench.runTo(t + 86);
+    EXPECT_EQ(bench.serial(1).unread(), 0u);
+    bench.runTo(t + 87);
+    EXPECT_EQ(bench.serial(1).unread(), 1u);
+    bench.runTo(t + 261);
+    EXPECT_EQ(bench.serial(1).unread(), 3u);
+    EXPECT_EQ(Serial1.readString(), "xyz");
+    std::vector<std::pair<uint64_t, int>> arrivals;  // the trace has each byte as it arrived
+    for (const Entry& e : bench.trace().entries()) {
+        if (e.kind == Entry::Rx && e.where == 1 && e.time >= t) {
+            arrivals.emplace_back(e.time - t, e.value);
+        }
+    }
+    EXPECT_EQ(arrivals,
+              (std::vector<std::pair<uint64_t, int>>{{0, '!'}, {87, 'x'}, {174, 'y'}, {261, 'z'}}));
+}
+
+TEST_F(SerialPorts, TheLineRateCanBeTurnedOff) {
+    bench.setLineRate(false);
+    Serial.begin(300);
+    Serial.print(std::string(1000, 'x').c_str());
+    Serial.flush();
+    EXPECT_EQ(bench.now(), 0u);
+    EXPECT_EQ(bench.serial().baud(), 0u);
+    bench.serial().feed("now");
+    EXPECT_EQ(bench.serial().unread(), 3u);
+    Serial.readString();
+}
+
+// A sketch that prints a reading every pass is held to what the line carries: at 9600 baud,
+// 960 bytes a second, the 64 that the buffer holds at the end, and the line ("0\r\n") of the
+// last pass, which started before the end.
+TEST_F(SketchRuns, PrintingEveryPassIsHeldToTheLineRate) {
+    bench.runSketch([] { Serial.begin(9600); }, [] { Serial.println(analogRead(A0)); }, seconds(5));
+    EXPECT_LE(bench.serial().text().size(), 5u * 960 + 64 + 3);
+    EXPECT_GE(bench.serial().text().size(), 5u * 960);
+}
+
 // A read that finds nothing has looked before its idle step: what arrives during the step is for
 // the next read.
 TEST_F(SerialPorts, AnEmptyReadMissesWhatArrivesDuringItsStep) {
@@ -251,6 +317,45 @@ TEST_F(Pins, InputsAreConstantScriptedOrFunctions) {
     bench.runTo(ms(41) + 500);
     EXPECT_EQ(digitalRead(4), 1);
 }
+
+// What the program does to pin 2, in order, before it reads the pin with nothing driving it.
+struct PullUpRow {
+    const char* name;
+    std::vector<std::pair<char, int>> calls;  // 'm': pinMode, 'w': digitalWrite
+    int reads;
+};
+
+void PrintTo(const PullUpRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class PullUps : public BenchTest, public testing::WithParamInterface<PullUpRow> {};
+
+TEST_P(PullUps, HoldAnUndrivenInputAtTheirLevel) {
+    for (const auto& call : GetParam().calls) {
+        if (call.first == 'm') {
+            pinMode(2, static_cast<byte>(call.second));
+        } else {
+            digitalWrite(2, static_cast<byte>(call.second));
+        }
+    }
+    EXPECT_EQ(digitalRead(2), GetParam().reads);
+    EXPECT_EQ(bench.pin(2).pullUp(), GetParam().reads == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pins, PullUps,
+    testing::Values(PullUpRow{"None", {}, 0}, PullUpRow{"InputPullup", {{'m', INPUT_PULLUP}}, 1},
+                    PullUpRow{"HighOnAnInput", {{'m', INPUT}, {'w', HIGH}}, 1},
+                    PullUpRow{"HighBeforeAnyMode", {{'w', HIGH}}, 1},
+                    PullUpRow{"LowTurnsItOff", {{'m', INPUT_PULLUP}, {'w', LOW}}, 0},
+                    PullUpRow{"InputTurnsItOff", {{'w', HIGH}, {'m', INPUT}}, 0},
+                    PullUpRow{
+                        "AnOutputsHighIsNoPullUp", {{'m', OUTPUT}, {'w', HIGH}, {'m', INPUT}}, 0},
+                    PullUpRow{"PullupSurvivesAnOutput",
+                              {{'m', INPUT_PULLUP}, {'m', OUTPUT}, {'w', LOW}, {'m', INPUT_PULLUP}},
+                              1}),
+    [](const testing::TestParamInfo<PullUpRow>& info) { return std::string(info.param.name); });
 
 TEST_F(Pins, AnalogInputsAreClampedToTenBits) {
     EXPECT_EQ(analogRead(A0), 0);
@@ -488,6 +593,32 @@ TEST_F(Greeter, DoublesANumberThatArrivesLate) {
     digitalWrite(13, !digitalRead(13));
     EXPECT_EQ(bench.pin(13).level(), 1);
     EXPECT_TRUE(norv::testbench::writeTrace(bench.trace(), testing::TempDir() + "run.vcd"));
+}
+
+std::string hooked;
+
+}  // namespace
+
+// Serial1's hook; this program defines no other.
+void serialEvent1() {
+    hooked += '[';
+    while (Serial1.available() > 0) {
+        hooked += static_cast<char>(Serial1.read());
+    }
+    hooked += ']';
+}
+
+namespace {
+
+TEST_F(SketchRuns, TheSerialHookFollowsALoopThatLeavesInputWaiting) {
+    hooked.clear();
+    bench.serial(1).feedAt(ms(5) + 500, "ab");
+    bench.serial(0).feedAt(ms(5) + 500, "unread");
+    bench.runSketch([] {}, [] { delay(1); }, ms(10));
+    EXPECT_EQ(hooked, "[ab]") << "once, after the pass in which the input arrived";
+    EXPECT_EQ(bench.serial(0).unread(), 6u) << "Serial has no hook";
+    while (Serial.read() >= 0) {  // so that the report stays quiet
+    }
 }
 
 TEST(BenchLifetime, OneAtATimeAndTheConsoleComesBack) {
