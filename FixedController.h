@@ -1,30 +1,32 @@
-// norv::FixedController: Controller<V>'s features over scaled integers, for boards without a
-// float unit. Every value is a signed 32-bit Q16.16 number (`Fixed`: the value times 65536),
-// from -32768 to 32767.99998, in steps of 1/65536 (1.5e-5). Header-only, C++11 with nothing
-// but the board header; integer arithmetic only, so every board gives the same bits.
+// norv::FixedController: the production controller over scaled integers, for boards without a
+// float unit. Output limits, conditional integration or back-calculation, integral limits,
+// set-point weights, a derivative filter, feed-forward, manual mode, reverse action and a fixed
+// period, as in Controller<V>; integers only, so every board and the host give the same bits.
+// C++11 without a standard library: nothing but the board header is included.
 //
-// Arithmetic: a sum or difference is worked out in 64 bits and saturates at the ends of the
-// range; a product a * b is the 64-bit product rounded to Q16.16, half away from zero (so that
-// -a * b is exactly -(a * b), and reverse action negates every term), then saturated. Nothing
-// overflows, nothing is undefined: what does not fit sits on the nearest end.
+// Format. Every value (measurement, set point, output, limits, feed-forward, the terms P, I
+// and D), the gains kp (output per unit of error), ki (per second), kd (seconds), the weights
+// and the times (s) are Q16.16: a 32-bit signed integer counting 2^-16, so 65536 is 1. Range
+// -32767.99998 to +32767.99998 (the most negative integer is never produced, so that
+// negating a value never overflows), resolution 2^-16 = 0.0000153. The per-step
+// coefficients ki * dt, dt / Tt and the filter's share of the previous D are Q8.24 (resolution
+// 6e-8, range +-128), so that small ones keep their digits at short periods.
+// Why Q16.16 in 32 bits: an 8-bit board multiplies 16 by 16 bits in hardware; each product
+// here is four of those, with no 64-bit arithmetic (which such a board does in slow routines).
 //
-// Gains and times are Q16.16 too: kp (output per unit of error), ki (per second), kd
-// (seconds), the filter's time constant and back-calculation's tracking time (seconds). The
-// coefficients of an interval (ki * dt, dt / Tt, and the derivative's) are worked out with
-// 64-bit divisions when the interval or a setting that feeds them changes, never at a
-// repeated interval, and at a fixed period (setPeriod) only by the setters.
+// Overflow saturates: every sum, difference and product that would leave the range gives the
+// nearest end of the range instead. Products are rounded to nearest, halves away from zero, so
+// that reverse action (the gains negated) negates every term exactly. No signed overflow and no
+// shift of a negative value: each operation is worked out on magnitudes in unsigned words.
 //
-// One step for measurement y over an interval of h ms, in this order (e, P, I, D in Q16.16):
-//  1. e = r - y; ep = b * r - y (e when b is 1); ed = c * r - y (-y when c is 0).
-//  2. delta = ed - edPrevious (0 on the first step); edPrevious = ed.
-//  3. If h != 0: D = da * D + db * delta (db * delta without the filter). P = kp * ep.
-//  4. Manual mode: I = limitI(output - ((P + D) + ff)), the output stays; the step ends here.
-//  5. If h != 0: inc = kidt * e; conditional integration drops it when the output sat on a
-//     limit and inc points into it (0 points nowhere); else I = limitI(I + inc).
-//  6. v = ((P + I) + D) + ff; output = v limited to [outMin, outMax].
-//  7. Back-calculation, when it sat and h != 0: I = limitI(I + kbdt * (output - v)).
-// Without a filter da = 0 and db = kd / dt; with time constant tf: da = tf / (tf + dt),
-// db = kd / (tf + dt), each rounded once from exact integers.
+// Defaults: no limits, conditional integration (tracking time 1 s for back-calculation),
+// proportional weight 1, derivative weight 0 (derivative on measurement), no filter, no
+// feed-forward, automatic mode, direct action, intervals measured from time stamps. Intervals
+// beyond 65535 ms are taken as 65535 ms; times and filter constants are limited to 60 s.
+//
+// One step, as Controller<V>'s (e = r - y, ep = b r - y, ed = c r - y, D = da D + db delta,
+// P = kp ep, I += ki dt e unless conditional integration holds it, v = P + I + D + ff, output
+// = v limited, back-calculation I += (output - v) dt / Tt), each operation saturating.
 #ifndef NORV_FIXED_CONTROLLER_H
 #define NORV_FIXED_CONTROLLER_H
 
@@ -47,389 +49,459 @@ struct Pick<false, A, B> {
 
 class FixedController {
   public:
-    // A Q16.16 value: 32 bits on every board.
-    typedef fixed_detail::Pick<sizeof(int) == 4, int, long>::Type Fixed;
-    typedef fixed_detail::Pick<sizeof(int) == 4, unsigned, unsigned long>::Type Word;
-    typedef long long Wide;
-
-    // 1, and the ends of the range (an enumeration: constants a program may take by reference).
-    enum Constant : long { ONE = 65536L, MOST = 0x7FFFFFFFL, LEAST = -0x7FFFFFFFL - 1 };
-
-    // A whole number as Q16.16, saturated.
-    static Fixed fromInt(long whole) {
-        return whole > 32767L    ? static_cast<Fixed>(MOST)
-               : whole < -32768L ? static_cast<Fixed>(LEAST)
-                                 : static_cast<Fixed>(whole * ONE);
-    }
-    // n / d as Q16.16, rounded half away from zero, saturated; over 0 it is 0.
-    static Fixed ratio(Fixed n, Fixed d) {
-        return d == 0 ? 0 : divide(static_cast<Wide>(n) * ONE, static_cast<Wide>(d));
-    }
+    // A Q16.16 value: 65536 is 1.
+    typedef fixed_detail::Pick<sizeof(int) == 4, int, long>::Type Value;
+    typedef fixed_detail::Pick<sizeof(int) == 4, unsigned int, unsigned long>::Type Word;
 
     enum Mode { AUTOMATIC_MODE, MANUAL_MODE };
     enum Direction { DIRECT_ACTION, REVERSE_ACTION };
     enum AntiWindup { NO_ANTI_WINDUP, CONDITIONAL_INTEGRATION, BACK_CALCULATION };
 
-    FixedController(Fixed kp, Fixed ki, Fixed kd)
-        : kp(kp),
-          ki(ki),
-          kd(kd),
+    static constexpr Value ONE = 65536;
+    static constexpr Value MAX = 0x7FFFFFFF;  // the range is -MAX..MAX
+    static constexpr Value MIN = -0x7FFFFFFF;
+
+    // A value from a number, rounded and limited to the range. Meant for constants: in a
+    // constant expression the compiler works it out, at run time it would take float routines.
+    static constexpr Value fromDouble(double x) {
+        return x >= 32767.99999    ? MAX
+               : x <= -32767.99999 ? MIN
+                                   : static_cast<Value>(x * 65536.0 + (x < 0 ? -0.5 : 0.5));
+    }
+    // An integer as a value, limited to the range.
+    static Value fromInt(long n) {
+        return n > 32767L ? MAX : n < -32767L ? MIN : static_cast<Value>(n * 65536L);
+    }
+    // A value as a whole number, rounded to nearest (halves away from zero).
+    static long toInt(Value v) {
+        return v >= 0 ? static_cast<long>((v / 2 + 0x4000) / 0x8000)
+                      : -static_cast<long>((-(v / 2) + 0x4000) / 0x8000);
+    }
+
+    // Gains in Q16.16: kp in output per unit of error, ki per second, kd in seconds.
+    FixedController(Value kp, Value ki, Value kd)
+        : flags(CONDITIONAL_INTEGRATION << WINDUP_SHIFT),
+          key(0),
+          lastTime(0),
           target(0),
+          kp(limit(kp)),
+          ki(limit(ki)),
+          kd(limit(kd)),
           pWeight(ONE),
           dWeight(0),
-          outMin(LEAST),
-          outMax(MOST),
-          intMin(LEAST),
-          intMax(MOST),
-          filter(0),
-          tracking(ONE),
-          feedForward(0),
-          integral(0),
           ep(0),
-          derivative(0),
           edPrevious(0),
+          derivative(0),
+          integral(0),
+          feedForward(0),
+          outMin(MIN),
+          outMax(MAX),
+          intMin(MIN),
+          intMax(MAX),
           output(0),
-          da(0),
-          db(0),
           kiDt(0),
           kbDt(0),
-          lastTime(0),
-          key(0),
-          phase(NOT_STARTED),
-          windup(CONDITIONAL_INTEGRATION),
-          manual(false),
-          reversed(false),
-          fixedPeriod(false) {}
+          da(0),
+          db(0),
+          filter(0),
+          inverseTracking(ONE) {}
 
-    // A measurement taken now: by the board clock, or one period after the previous one at a
-    // fixed period (then the clock is not read, so a timer interrupt may call it).
-    Fixed setInput(Fixed y) {
-        if (fixedPeriod) {
-            return step(y, true);
+    // Feeds a measurement taken now: by the board clock, or one period after the previous one
+    // in fixed-period mode (then the clock is not read, so a timer interrupt may call it).
+    Value setInput(Value value) { return setInput(value, has(FIXED_PERIOD) ? 0 : millis()); }
+
+    // Feeds a measurement taken at time t (ms); the first feed only takes note of the time.
+    // In fixed-period mode the period is the interval and t is not looked at.
+    Value setInput(Value value, unsigned long t) {
+        if (has(FIXED_PERIOD)) {
+            return advance(value, true);
         }
-        return setInput(y, millis());
-    }
-    // A measurement taken at time t (ms); the first feed only takes note of the time. At a
-    // fixed period the period is the interval.
-    Fixed setInput(Fixed y, unsigned long t) {
-        if (fixedPeriod) {
-            return step(y, true);
-        }
-        const unsigned long interval = phase != NOT_STARTED ? t - lastTime : 0;
+        const unsigned long interval = phase() != NOT_STARTED ? t - lastTime : 0;
         lastTime = t;
         prepare(interval);
-        return step(y, interval != 0);
+        return advance(value, interval != 0);
     }
-    // One step `interval` ms after the previous one; the time stamp stays.
-    Fixed update(Fixed y, unsigned long interval) {
+
+    // One step for a measurement taken `interval` ms after the previous one.
+    Value update(Value feedback, unsigned long interval) {
         prepare(interval);
-        const Fixed u = step(y, interval != 0);
-        if (fixedPeriod && interval != 0 && interval != lastTime) {
+        const Value u = advance(feedback, interval != 0);
+        if (has(FIXED_PERIOD) && interval != 0 && interval != lastTime) {
             preparePeriod();
         }
         return u;
     }
-    Fixed getOutput() const { return output; }
 
-    // Gains; a new kp moves the integral by the change of P (bumpless).
-    FixedController& setKp(Fixed value) {
-        const Fixed signedValue = reversed ? negate(value) : value;
-        if (phase != NOT_STARTED && !manual) {
-            integral = limitIntegral(add(integral, sub(times(kp, ep), times(signedValue, ep))));
+    Value getOutput() const { return output; }
+
+    // Gains, with bumpless changes of kp as in Controller<V>.
+    FixedController& setKp(Value value) {
+        const Value v = has(REVERSED) ? -limit(value) : limit(value);
+        if (bumpless() && phase() != NOT_STARTED && !manual()) {
+            integral = limitIntegral(add(integral, sub(mul(kp, ep), mul(v, ep))));
         }
-        kp = signedValue;
+        kp = v;
+        if (filter < 0) {
+            invalidate();
+        }
         return *this;
     }
-    Fixed getKp() const { return reversed ? negate(kp) : kp; }
-    FixedController& setKi(Fixed value) {
-        ki = reversed ? negate(value) : value;
-        return changed();
-    }
-    Fixed getKi() const { return reversed ? negate(ki) : ki; }
-    FixedController& setKd(Fixed value) {
-        kd = reversed ? negate(value) : value;
-        return changed();
-    }
-    Fixed getKd() const { return reversed ? negate(kd) : kd; }
-
-    FixedController& setTarget(Fixed value) {
-        target = value;
+    Value getKp() const { return has(REVERSED) ? -kp : kp; }
+    FixedController& setKi(Value value) {
+        ki = has(REVERSED) ? -limit(value) : limit(value);
+        invalidate();
         return *this;
     }
-    Fixed getTarget() const { return target; }
+    Value getKi() const { return has(REVERSED) ? -ki : ki; }
+    FixedController& setKd(Value value) {
+        kd = has(REVERSED) ? -limit(value) : limit(value);
+        invalidate();
+        return *this;
+    }
+    Value getKd() const { return has(REVERSED) ? -kd : kd; }
+    FixedController& setBumpless(bool on) {
+        turn(NOT_BUMPLESS, !on);
+        return *this;
+    }
 
-    // Limits that are not ordered are ignored; the output and the integral are limited at once.
-    FixedController& setOutputLimits(Fixed min, Fixed max) {
+    FixedController& setTarget(Value value) {
+        target = limit(value);
+        return *this;
+    }
+    Value getTarget() const { return target; }
+
+    // Limits that are not ordered (min > max) are ignored.
+    FixedController& setOutputLimits(Value min, Value max) {
         if (min <= max) {
-            outMin = min;
-            outMax = max;
+            outMin = limit(min);
+            outMax = limit(max);
             output = clamp(output, outMin, outMax);
         }
         return *this;
     }
-    FixedController& setIntegralLimits(Fixed min, Fixed max) {
+    Value getOutputMin() const { return outMin; }
+    Value getOutputMax() const { return outMax; }
+    FixedController& setIntegralLimits(Value min, Value max) {
         if (min <= max) {
-            intMin = min;
-            intMax = max;
+            intMin = limit(min);
+            intMax = limit(max);
             integral = limitIntegral(integral);
         }
         return *this;
     }
+    Value getIntegralMin() const { return intMin; }
+    Value getIntegralMax() const { return intMax; }
+
     FixedController& setAntiWindup(AntiWindup mode) {
-        windup = static_cast<unsigned char>(mode & 3);
+        flags = static_cast<unsigned char>((flags & ~WINDUP_BITS) | (mode & 3) << WINDUP_SHIFT);
         return *this;
     }
-    AntiWindup getAntiWindup() const { return static_cast<AntiWindup>(windup); }
-    // Back-calculation's tracking time (s); one that is not positive is ignored.
-    FixedController& setTrackingTime(Fixed seconds) {
+    AntiWindup getAntiWindup() const { return static_cast<AntiWindup>(windup()); }
+    // Back-calculation's time constant Tt (s); a time that is not positive is ignored.
+    FixedController& setTrackingTime(Value seconds) {
         if (seconds > 0) {
-            tracking = seconds;
-            return changed();
+            inverseTracking = divide(ONE, seconds < kLongest ? seconds : kLongest, 16);
+            invalidate();
         }
         return *this;
     }
-    // What the actuator did with the latest output: anti-windup works against it.
-    FixedController& setApplied(Fixed actual) {
-        if (phase != NOT_STARTED) {
+
+    // What the actuator really did with the latest output, for anti-windup until the next step.
+    FixedController& setApplied(Value actual) {
+        actual = limit(actual);
+        if (phase() != NOT_STARTED) {
             if (actual < output) {
-                phase = AT_UPPER;
+                setPhase(AT_UPPER);
             } else if (actual > output) {
-                phase = AT_LOWER;
+                setPhase(AT_LOWER);
             }
         }
-        if (windup == BACK_CALCULATION) {
-            integral = limitIntegral(add(integral, times(kbDt, sub(actual, output))));
+        if (windup() == BACK_CALCULATION) {
+            integral = limitIntegral(add(integral, mul24(sub(actual, output), kbDt)));
         }
         return *this;
     }
 
-    FixedController& setProportionalWeight(Fixed b) {
-        pWeight = b;
+    // Set-point weights: b for P (0: proportional on measurement), c for D (0: on measurement).
+    FixedController& setProportionalWeight(Value b) {
+        pWeight = limit(b);
         return *this;
     }
-    FixedController& setDerivativeWeight(Fixed c) {
-        dWeight = c;
+    Value getProportionalWeight() const { return pWeight; }
+    FixedController& setDerivativeWeight(Value c) {
+        dWeight = limit(c);
         return *this;
     }
-    // The derivative filter's time constant (s); 0 or below turns it off.
-    FixedController& setFilterTime(Fixed seconds) {
-        filter = seconds > 0 ? seconds : 0;
-        return changed();
+    Value getDerivativeWeight() const { return dWeight; }
+
+    // A first-order filter on the derivative, by its time constant (s, at most 60) or as N,
+    // the time constant being kd / (kp * N). Zero or negative values turn it off.
+    FixedController& setFilterTime(Value seconds) {
+        filter = seconds > 0 ? (seconds < kLongest ? seconds : kLongest) : 0;
+        invalidate();
+        return *this;
     }
-    FixedController& setFeedForward(Fixed value) {
-        feedForward = value;
+    FixedController& setFilterN(Value n) {
+        filter = n > 0 ? -limit(n) : 0;
+        invalidate();
         return *this;
     }
 
-    // Manual mode holds the output (setOutput sets it); the integral tracks it, so that
-    // automatic mode goes on without a jump.
+    FixedController& setFeedForward(Value value) {
+        feedForward = limit(value);
+        return *this;
+    }
+    Value getFeedForward() const { return feedForward; }
+
+    // Manual mode holds the output that setOutput gives and keeps the integral tracking it.
     FixedController& setMode(Mode mode) {
-        if (mode == AUTOMATIC_MODE && manual) {
-            track(times(kp, ep));
+        if (mode == AUTOMATIC_MODE && manual()) {
+            track(mul(kp, ep));
         }
-        manual = mode == MANUAL_MODE;
+        turn(IN_MANUAL, mode == MANUAL_MODE);
         return *this;
     }
-    Mode getMode() const { return manual ? MANUAL_MODE : AUTOMATIC_MODE; }
-    FixedController& setOutput(Fixed value) {
-        output = clamp(value, outMin, outMax);
-        track(times(kp, ep));
+    Mode getMode() const { return manual() ? MANUAL_MODE : AUTOMATIC_MODE; }
+    FixedController& setOutput(Value value) {
+        output = clamp(limit(value), outMin, outMax);
+        track(mul(kp, ep));
         return *this;
     }
 
     FixedController& setDirection(Direction direction) {
-        if (reversed != (direction == REVERSE_ACTION)) {
-            reversed = reversed ? 0 : 1;
-            kp = negate(kp);
-            ki = negate(ki);
-            kd = negate(kd);
-            changed();
+        if (has(REVERSED) != (direction == REVERSE_ACTION)) {
+            turn(REVERSED, !has(REVERSED));
+            kp = -kp;
+            ki = -ki;
+            kd = -kd;
+            invalidate();
         }
         return *this;
     }
-    Direction getDirection() const { return reversed ? REVERSE_ACTION : DIRECT_ACTION; }
+    Direction getDirection() const { return has(REVERSED) ? REVERSE_ACTION : DIRECT_ACTION; }
 
     // A period (ms) above 0 makes every setInput a step of that period; 0 goes back to
     // measured intervals, where the next feed is taken as a first one.
     FixedController& setPeriod(unsigned long ms) {
-        if (ms == 0 && fixedPeriod) {
-            phase = NOT_STARTED;
+        if (ms == 0 && has(FIXED_PERIOD)) {
+            setPhase(NOT_STARTED);
         }
-        fixedPeriod = ms != 0;
+        turn(FIXED_PERIOD, ms != 0);
         if (ms != 0) {
             lastTime = ms;
             preparePeriod();
         }
         return *this;
     }
-    unsigned long getPeriod() const { return fixedPeriod ? lastTime : 0; }
+    unsigned long getPeriod() const { return has(FIXED_PERIOD) ? lastTime : 0; }
 
-    Fixed getP() const { return times(kp, ep); }
-    Fixed getI() const { return integral; }
-    Fixed getD() const { return derivative; }
-    FixedController& setIntegral(Fixed value) {
-        integral = limitIntegral(value);
+    Value getP() const { return mul(kp, ep); }
+    Value getI() const { return integral; }
+    Value getD() const { return derivative; }
+    FixedController& setIntegral(Value value) {
+        integral = limitIntegral(limit(value));
         return *this;
     }
 
-    // Back to the state after construction, the settings kept (the integral within its limits).
+    // Always 0: every integer is a measurement. Kept for code written for Controller<V>.
+    unsigned getNonFiniteCount() const { return 0; }
+
+    // Back to the state after construction; the settings stay.
     FixedController& reset() {
-        integral = limitIntegral(0);
+        integral = 0;
         ep = 0;
         derivative = 0;
         edPrevious = 0;
         output = 0;
-        phase = NOT_STARTED;
+        setPhase(NOT_STARTED);
         return *this;
     }
 
-    // The arithmetic, public so that a program converts and combines values the same way.
-    static Fixed saturate(Wide v) {
-        return v > MOST    ? static_cast<Fixed>(MOST)
-               : v < LEAST ? static_cast<Fixed>(LEAST)
-                           : static_cast<Fixed>(v);
-    }
-    // In 32 bits: a board without a 64-bit adder pays for none. A sum that would leave the
-    // range is its end.
-    static Fixed add(Fixed a, Fixed b) {
-        if (b > 0 ? a > MOST - b : a < LEAST - b) {
-            return b > 0 ? static_cast<Fixed>(MOST) : static_cast<Fixed>(LEAST);
+    // The arithmetic, for tests and for users' own scaling. Each saturates to -MAX..MAX.
+    static Value limit(Value v) { return v < MIN ? MIN : v; }
+    static Value add(Value a, Value b) {
+        if (b > 0 ? a > MAX - b : a < MIN - b) {
+            return b > 0 ? MAX : MIN;
         }
         return a + b;
     }
-    static Fixed sub(Fixed a, Fixed b) {
-        if (b < 0 ? a > MOST + b : a < LEAST + b) {
-            return b < 0 ? static_cast<Fixed>(MOST) : static_cast<Fixed>(LEAST);
-        }
-        return a - b;
+    static Value sub(Value a, Value b) { return add(a, -limit(b)); }
+    // a * b / 2^16, rounded to nearest (halves away from zero).
+    static Value mul(Value a, Value b) { return product<16>(a, b); }
+
+  protected:
+    enum Phase { NOT_STARTED = 0, RUNNING = 1, AT_UPPER = 2, AT_LOWER = 3, PHASE_BITS = 3 };
+    enum Option {
+        WINDUP_SHIFT = 2,
+        WINDUP_BITS = 12,
+        IN_MANUAL = 16,
+        REVERSED = 32,
+        FIXED_PERIOD = 64,
+        NOT_BUMPLESS = 128
+    };
+    // Times and filter constants are limited to this (60 s), so that a time plus an interval
+    // stays within a Q8.24 word.
+    static constexpr Value kLongest = 60L * 65536L;
+
+    bool has(Option option) const { return (flags & option) != 0; }
+    void turn(Option option, bool on) {
+        flags = static_cast<unsigned char>(on ? flags | option : flags & ~option);
     }
-    static Fixed negate(Fixed a) { return a == LEAST ? static_cast<Fixed>(MOST) : -a; }
-    // a * b rounded half away from zero: the 64-bit product's magnitude (below 2^62) rounded.
-    static Fixed times(Fixed a, Fixed b) {
+    unsigned phase() const { return flags & PHASE_BITS; }
+    void setPhase(unsigned p) { flags = static_cast<unsigned char>((flags & ~PHASE_BITS) | p); }
+    unsigned windup() const { return (flags & WINDUP_BITS) >> WINDUP_SHIFT; }
+    bool manual() const { return has(IN_MANUAL); }
+    bool bumpless() const { return !has(NOT_BUMPLESS); }
+
+    static Word magnitude(Value v) {
+        return v < 0 ? static_cast<Word>(0) - static_cast<Word>(v) : static_cast<Word>(v);
+    }
+    static Word wide(Word a, Word b) {
+        return static_cast<Word>(static_cast<unsigned short>(a)) *
+               static_cast<Word>(static_cast<unsigned short>(b));
+    }
+    // a * b / 2^Shift (16 or 24), rounded to nearest, halves away from zero.
+    template <unsigned Shift>
+    static Value product(Value a, Value b) {
         const bool negative = (a < 0) != (b < 0);
-        const unsigned long long m = static_cast<unsigned long long>(magnitude(a)) * magnitude(b);
-        const unsigned long long r = (m + 0x8000U) >> 16;
-        if (r > (negative ? 0x80000000ULL : 0x7FFFFFFFULL)) {
-            return end(negative);
+        const Word x = magnitude(a);
+        const Word y = magnitude(b);
+        // The 64-bit product as two words, from four 16 by 16-bit products.
+        const Word xh = x >> 16, yh = y >> 16;
+        const Word ll = wide(x, y), lh = wide(x, yh), hl = wide(xh, y);
+        const Word mid = (ll >> 16) + (lh & 0xFFFFu) + (hl & 0xFFFFu);
+        Word lo = (mid << 16) | (ll & 0xFFFFu);
+        Word hi = wide(xh, yh) + (lh >> 16) + (hl >> 16) + (mid >> 16);
+        const Word half = static_cast<Word>(1) << (Shift - 1);
+        lo += half;
+        hi += lo < half ? 1u : 0u;
+        // The result is hi:lo >> Shift, in range when hi has no bit at Shift - 1 or above.
+        if ((hi >> (Shift - 1)) != 0) {
+            return negative ? MIN : MAX;
         }
-        const Word w = static_cast<Word>(r);
-        return negative ? (w == 0x80000000UL ? static_cast<Fixed>(LEAST) : -static_cast<Fixed>(w))
-                        : static_cast<Fixed>(w);
+        const Word m = (hi << (32 - Shift)) | (lo >> Shift);
+        return negative ? -static_cast<Value>(m) : static_cast<Value>(m);
     }
-    // n / d rounded half away from zero, saturated; d != 0, |d| < 2^62, n not the least Wide. Bit
-    // by bit: only setters and new intervals divide, and a board's 64-bit division routine
-    // would take more flash than the controller.
-    static Fixed divide(Wide n, Wide d) {
-        const bool negative = (n < 0) != (d < 0);
-        typedef unsigned long long U;
-        const U un = static_cast<U>(n < 0 ? -n : n);
-        const U ud = static_cast<U>(d < 0 ? -d : d);
-        U q = 0;
-        U rest = 0;
-        for (int bit = 63; bit >= 0; --bit) {
-            rest = (rest << 1) | ((un >> bit) & 1U);
+    static Value mul24(Value a, Value b) { return product<24>(a, b); }
+    static Value clamp(Value v, Value lo, Value hi) { return v > hi ? hi : v < lo ? lo : v; }
+    Value limitIntegral(Value v) const { return clamp(v, intMin, intMax); }
+
+    // n / d * 2^bits for n, d above 0, rounded to nearest and limited to MAX: bit by bit, in
+    // as many rounds for every operand.
+    static Value divide(Value n, Value d, unsigned bits) {
+        const Word den = static_cast<Word>(d);
+        Word q = static_cast<Word>(n) / den;
+        Word r = static_cast<Word>(n) % den;
+        bool over = false;
+        for (unsigned k = 0; k < bits; ++k) {
+            over = over || q > 0x3FFFFFFFu;
             q <<= 1;
-            if (rest >= ud) {
-                rest -= ud;
-                q |= 1U;
+            r <<= 1;
+            if (r >= den) {
+                r -= den;
+                q |= 1u;
             }
         }
-        // Half a step or more rounds away from zero; rest < d < 2^62, so 2 * rest fits.
-        if (2 * rest >= ud) {
+        if (2 * r >= den) {
             ++q;
         }
-        if (q > 0x80000000ULL) {
-            return end(negative);
-        }
-        const Wide w = static_cast<Wide>(q);
-        return saturate(negative ? -w : w);
+        return over || q > static_cast<Word>(MAX) ? MAX : static_cast<Value>(q);
+    }
+    // A signed a / d * 2^bits, d above 0.
+    static Value divideSigned(Value a, Value d, unsigned bits) {
+        const Value q = a == 0 ? 0 : divide(static_cast<Value>(magnitude(a)), d, bits);
+        return a < 0 ? -q : q;
     }
 
-  private:
-    enum Phase { NOT_STARTED, RUNNING, AT_UPPER, AT_LOWER };
-
-    static Word magnitude(Fixed v) {
-        return v < 0 ? 0U - static_cast<Word>(v) : static_cast<Word>(v);
-    }
-    static Fixed end(bool negative) {
-        return negative ? static_cast<Fixed>(LEAST) : static_cast<Fixed>(MOST);
-    }
-
-    static Fixed clamp(Fixed v, Fixed min, Fixed max) { return v > max ? max : v < min ? min : v; }
-    Fixed limitIntegral(Fixed v) const { return clamp(v, intMin, intMax); }
-
-    void track(Fixed p) {
-        integral = limitIntegral(sub(output, add(add(p, derivative), feedForward)));
-        if (phase != NOT_STARTED) {
-            phase = RUNNING;
+    void track(Value p) {
+        const Value pd = add(add(p, derivative), feedForward);
+        integral = limitIntegral(sub(output, pd));
+        if (phase() != NOT_STARTED) {
+            setPhase(RUNNING);
         }
     }
 
-    FixedController& changed() {
+    void invalidate() {
         key = 0;
-        if (fixedPeriod) {
+        if (has(FIXED_PERIOD)) {
             preparePeriod();
         }
-        return *this;
+    }
+    void prepare(unsigned long interval) {
+        if (interval != 0 && interval != key) {
+            key = interval < 65535UL ? static_cast<unsigned short>(interval) : 0;
+            refresh(interval < 65535UL ? static_cast<unsigned>(interval) : 65535u);
+        }
     }
     void preparePeriod() {
         key = 0;
         prepare(lastTime);
     }
-    // Intervals up to 65535 ms are cached; a longer one is worked out at every step.
-    void prepare(unsigned long interval) {
-        if (interval == 0 || interval == key) {
-            return;
+
+    // The coefficients of an interval of ms milliseconds, dt in Q8.24.
+    void refresh(unsigned ms) {
+        const Value dt = divide(static_cast<Value>(ms), 1000, 24);
+        kiDt = mul(ki, dt);
+        kbDt = mul(inverseTracking, dt);
+        Value tf = filter;
+        if (tf < 0) {
+            // N: the time constant kd / (kp * N), when that is positive.
+            const Value kpn = mul(kp, -tf);
+            tf = (kd > 0 && kpn > 0) || (kd < 0 && kpn < 0)
+                     ? divide(static_cast<Value>(magnitude(kd)), static_cast<Value>(magnitude(kpn)),
+                              16)
+                     : 0;
+            tf = tf < kLongest ? tf : kLongest;
         }
-        key = interval <= 0xFFFFUL ? static_cast<unsigned short>(interval) : 0;
-        // Intervals beyond 2^31 ms (24 days) count as 2^31 - 1: nothing overflows.
-        const Wide h = interval > 0x7FFFFFFFUL ? 0x7FFFFFFF : static_cast<Wide>(interval);
-        // ki * h / 1000 and h / (1000 * Tt), each rounded once: h < 2^31, so h * 2^32 fits.
-        kiDt = divide(static_cast<Wide>(ki) * h, 1000);
-        kbDt = divide(h * (static_cast<Wide>(1) << 32), static_cast<Wide>(tracking) * 1000);
-        // The filter's time constant and tf + dt in ms, Q16.16.
-        const Wide tf = static_cast<Wide>(filter) * 1000;
-        const Wide span = tf + h * ONE;
-        if (filter > 0) {
-            da = divide(tf * ONE, span);
-            db = divide(static_cast<Wide>(kd) * 1000 * ONE, span);
+        if (tf > 0) {
+            const Value sum = tf * 256 + dt;
+            da = divide(tf * 256, sum, 24);
+            db = divideSigned(kd, sum, 24);
         } else {
             da = 0;
-            db = divide(static_cast<Wide>(kd) * 1000, h);
+            db = divideSigned(kd, dt, 24);
         }
     }
 
-    Fixed step(Fixed y, bool moved) {
-        const Fixed r = target;
-        const Fixed e = sub(r, y);
-        const Fixed pe = pWeight == ONE ? e : sub(times(pWeight, r), y);
+    Value advance(Value y, bool moved) {
+        y = limit(y);
+        const unsigned char settings = flags;
+        const unsigned last = settings & PHASE_BITS;
+        const Value r = target;
+        const Value e = sub(r, y);
+        const Value pe = pWeight == ONE ? e : sub(mul(pWeight, r), y);
         ep = pe;
-        const Fixed ed = dWeight == 0 ? negate(y) : sub(times(dWeight, r), y);
-        const Fixed delta = phase != NOT_STARTED ? sub(ed, edPrevious) : 0;
+        const Value p = mul(kp, pe);
+        const Value ed = dWeight == 0 ? -y : sub(mul(dWeight, r), y);
+        const Value delta = last != NOT_STARTED ? sub(ed, edPrevious) : 0;
         edPrevious = ed;
-        Fixed d = derivative;
+        Value d = derivative;
         if (moved) {
-            const Fixed change = times(db, delta);
-            d = da == 0 ? change : add(times(da, d), change);
+            const Value change = mul(db, delta);
+            d = da == 0 ? change : add(mul24(da, d), change);
             derivative = d;
         }
-        const Fixed p = times(kp, pe);
-        if (manual) {
-            phase = RUNNING;
+        const unsigned char kept = settings & static_cast<unsigned char>(~PHASE_BITS);
+        if ((settings & IN_MANUAL) != 0) {
+            flags = kept | RUNNING;
             track(p);
             return output;
         }
-        Fixed i = integral;
+        const unsigned mode = (settings & WINDUP_BITS) >> WINDUP_SHIFT;
+        Value i = integral;
         if (moved) {
-            const Fixed inc = times(kiDt, e);
-            const bool into = (phase == AT_UPPER && inc > 0) || (phase == AT_LOWER && inc < 0);
-            if (windup != CONDITIONAL_INTEGRATION || !into) {
+            const Value inc = mul24(kiDt, e);
+            const unsigned into = inc < 0 ? AT_LOWER : AT_UPPER;
+            if (mode != CONDITIONAL_INTEGRATION || last != into) {
                 i = limitIntegral(add(i, inc));
             }
         }
-        const Fixed v = add(add(add(p, i), d), feedForward);
-        Fixed u = v;
-        unsigned char next = RUNNING;
+        Value v = add(add(p, i), d);
+        if (feedForward != 0) {
+            v = add(v, feedForward);
+        }
+        unsigned next = RUNNING;
+        Value u = v;
         if (v > outMax) {
             u = outMax;
             next = AT_UPPER;
@@ -438,32 +510,26 @@ class FixedController {
             next = AT_LOWER;
         }
         output = u;
-        phase = next;
-        if (windup == BACK_CALCULATION && next != RUNNING && moved) {
-            i = limitIntegral(add(i, times(kbDt, sub(u, v))));
+        flags = static_cast<unsigned char>(kept | next);
+        if (mode == BACK_CALCULATION && next != RUNNING && moved) {
+            i = limitIntegral(add(i, mul24(sub(u, v), kbDt)));
         }
         integral = i;
         return u;
     }
 
-    Fixed kp, ki, kd;
-    Fixed target;
-    Fixed pWeight, dWeight;
-    Fixed outMin, outMax;
-    Fixed intMin, intMax;
-    Fixed filter;    // the derivative filter's time constant (s), 0 off
-    Fixed tracking;  // back-calculation's tracking time (s)
-    Fixed feedForward;
-    Fixed integral, ep, derivative, edPrevious, output;
-    Fixed da, db, kiDt, kbDt;  // what the interval `key` gives
-    unsigned long lastTime;    // the latest time stamp; the period at a fixed period
-    unsigned short key;        // 0: none cached
-    // One byte: the phase of the latest step, the anti-windup mode and the options.
-    unsigned char phase : 2;
-    unsigned char windup : 2;
-    unsigned char manual : 1;
-    unsigned char reversed : 1;
-    unsigned char fixedPeriod : 1;
+    unsigned char flags;     // the phase, the anti-windup mode and the Option bits
+    unsigned short key;      // the interval the coefficients are for; 0: none
+    unsigned long lastTime;  // the latest time stamp; the period in fixed-period mode
+    Value target, kp, ki, kd;
+    Value pWeight, dWeight;
+    Value ep, edPrevious, derivative, integral;
+    Value feedForward;
+    Value outMin, outMax, intMin, intMax;
+    Value output;
+    Value kiDt, kbDt, da, db;  // Q8.24, Q8.24, Q8.24, Q16.16
+    Value filter;              // the filter's time constant (s) above 0, -N below, off at 0
+    Value inverseTracking;     // 1 / Tt
 };
 
 }  // namespace norv

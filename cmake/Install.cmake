@@ -19,7 +19,7 @@ else()
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/pid>)
 endif()
 set_target_properties(norv_pid PROPERTIES EXPORT_NAME pid)
-install(FILES norv.h PID.h Controller.h Autotune.h FixedController.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/pid")
+install(FILES norv.h PID.h Controller.h FixedController.h Autotune.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/pid")
 set(norv_installed norv_pid)
 if(TARGET norv_host)
     target_include_directories(norv_host PUBLIC

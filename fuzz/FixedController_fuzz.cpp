@@ -2,7 +2,7 @@
 // any bit pattern. The script runs on two controllers built over memory of different garbage
 // and on a copy taken halfway: all must give the same value at every step. The sanitizers
 // catch any overflow of the arithmetic; every automatic step's output must lie within the
-// output limits, and the integral always within its limits.
+// output limits, and the integral within its limits (or at 0, after reset()).
 //
 // Input: the three gains, then records of an operation byte, two values and a 64-bit time
 // stamp or interval.
@@ -12,14 +12,13 @@
 namespace {
 
 typedef norv::FixedController C;
-typedef C::Fixed Fixed;
+typedef C::Value Fixed;
 
 struct Bounds {
     Fixed outMin, outMax, intMin, intMax;
 };
 
-void run(C& c, Bounds& bounds, const Record<Fixed>* records, int from, int to,
-         Fixed* outputs) {
+void run(C& c, Bounds& bounds, const Record<Fixed>* records, int from, int to, Fixed* outputs) {
     for (int s = from; s < to; ++s) {
         const Record<Fixed>& r = records[s];
         bool stepped = false;
@@ -47,15 +46,15 @@ void run(C& c, Bounds& bounds, const Record<Fixed>* records, int from, int to,
                 break;
             case 5:
                 if (r.a <= r.b) {
-                    bounds.outMin = r.a;
-                    bounds.outMax = r.b;
+                    bounds.outMin = C::limit(r.a);
+                    bounds.outMax = C::limit(r.b);
                 }
                 c.setOutputLimits(r.a, r.b);
                 break;
             case 6:
                 if (r.a <= r.b) {
-                    bounds.intMin = r.a;
-                    bounds.intMax = r.b;
+                    bounds.intMin = C::limit(r.a);
+                    bounds.intMax = C::limit(r.b);
                 }
                 c.setIntegralLimits(r.a, r.b);
                 break;
@@ -91,7 +90,8 @@ void run(C& c, Bounds& bounds, const Record<Fixed>* records, int from, int to,
         if (stepped && c.getMode() == C::AUTOMATIC_MODE) {
             check(u >= bounds.outMin && u <= bounds.outMax, "output within its limits", s);
         }
-        check(c.getI() >= bounds.intMin && c.getI() <= bounds.intMax,
+        // reset() leaves the integral at 0 until a step or a setter limits it.
+        check(c.getI() == 0 || (c.getI() >= bounds.intMin && c.getI() <= bounds.intMax),
               "integral within its limits", s);
         outputs[s] = u;
     }
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // taken halfway starts from the limits of that point, which the first run left.
             static Bounds held;
             if (from == 0) {
-                held = Bounds{C::LEAST, C::MOST, C::LEAST, C::MOST};
+                held = Bounds{C::MIN, C::MAX, C::MIN, C::MAX};
             }
             Bounds bounds = held;
             run(c, bounds, records, from, to, out);

@@ -9,7 +9,7 @@
 
 namespace fixed_loop {
 
-typedef norv::FixedController::Fixed Fixed;
+typedef norv::FixedController::Value Fixed;
 
 // Truncated toward zero; the loops' values are well inside the range.
 template <typename V>
@@ -22,22 +22,25 @@ V fromFixed(Fixed q) {
 }
 
 // The trace of the saturating loop (the peers' features), float plant, TraceHash.
-const unsigned long long kSaturatingFloatHash = 0xdc6e8f08b64836d6ULL;
+const unsigned long long kSaturatingFloatHash = 0x600187193549a429ULL;
 
-// The loop's settings: gains 2, 8 /s, 0.02 s, limits 0..100, and for the loops with every
-// feature the run-time class's settings (the filter as its time constant kd / (kp * N)).
+// The loop's settings: limits 0..100, and for the loops with every feature the run-time
+// class's settings.
 inline void configure(norv::FixedController& c, controller_loop::Config config) {
     typedef norv::FixedController C;
+    // Worked out by the compiler: no float routine at run time.
+    constexpr Fixed quarter = C::fromDouble(0.25);
+    constexpr Fixed half = C::fromDouble(0.5);
     c.setOutputLimits(C::fromInt(0), C::fromInt(100));
     if (config == controller_loop::FULL) {
         c.setDirection(C::REVERSE_ACTION);
     }
     if (config == controller_loop::FULL || config == controller_loop::SATURATING_FULL) {
         c.setAntiWindup(C::BACK_CALCULATION)
-            .setTrackingTime(C::ratio(1, 4))
+            .setTrackingTime(quarter)
             .setIntegralLimits(C::fromInt(-200), C::fromInt(200))
-            .setProportionalWeight(C::ratio(1, 2))
-            .setFilterTime(C::ratio(1, 1000));
+            .setProportionalWeight(half)
+            .setFilterN(C::fromInt(10));
     }
 }
 
@@ -45,9 +48,10 @@ inline void configure(norv::FixedController& c, controller_loop::Config config) 
 template <typename V>
 struct Adapter {
     norv::FixedController c;
+    // The loops' gains: 2, 8 /s, 0.02 s.
+    static constexpr Fixed kKd = norv::FixedController::fromDouble(0.02);
     explicit Adapter(controller_loop::Config config)
-        : c(norv::FixedController::fromInt(2), norv::FixedController::fromInt(8),
-            norv::FixedController::ratio(1, 50)) {
+        : c(norv::FixedController::fromInt(2), norv::FixedController::fromInt(8), kKd) {
         configure(c, config);
     }
     void setTarget(V v) { c.setTarget(toFixed(v)); }

@@ -23,13 +23,14 @@ float boardStep(norv::Controller<float>& controller, float measurement) {
     return controller.update(measurement, 10UL);
 }
 
-long boardStep(norv::FixedController& controller, long measurement) {
-    controller.setOutputLimits(0, norv::FixedController::fromInt(255)).setPeriod(10);
-    return controller.setInput(measurement) + controller.update(measurement, 10UL);
-}
-
 float boardTune(norv::Autotune<float>& tuner, float measurement) {
     tuner.setInput(measurement);
     return tuner.setInput(measurement, 10UL) +
            tuner.getGains(norv::Autotune<float>::Rule::Classic).kp;
+}
+
+long boardStep(norv::FixedController& controller, long measurement) {
+    controller.setOutputLimits(0, 255L * 65536L).setFilterN(10L * 65536L).setTarget(3L * 65536L);
+    controller.setInput(measurement);
+    return controller.update(measurement, 10UL);
 }
