@@ -31,7 +31,17 @@ struct Options {
     // the trace only (or nowhere, without one) with it.
     enum class PinLog { Unset, Stdout, Stderr, Trace, None };
     PinLog pinLog = PinLog::Unset;
+    // Device models on the I2C bus, in order: --i2c ADDRESS=MODEL.
+    struct I2cDevice {
+        uint8_t address;
+        std::string model;  // one of kI2cModels
+    };
+    std::vector<I2cDevice> i2c;
 };
+
+// The models --i2c attaches: a 16x2 and a 20x4 LCD backpack, a 32 KiB EEPROM, a temperature
+// sensor reading 25 degrees.
+extern const char* const kI2cModels[4];
 
 struct Parsed {
     Options options;
