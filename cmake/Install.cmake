@@ -47,7 +47,8 @@ if(TARGET norv_testbench)
     install(FILES testbench/devices/CharacterLcd.h testbench/devices/I2cEeprom.h
         testbench/devices/PortExpander.h testbench/devices/TemperatureSensor.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/devices")
-    list(APPEND norv_installed norv_testbench)
+    set_target_properties(norv_testbench_startup PROPERTIES EXPORT_NAME testbench_startup)
+    list(APPEND norv_installed norv_testbench norv_testbench_startup)
 endif()
 # The sketch runner, the .ino converter (an imported executable to consumers) and
 # norv_add_sketch, which the package configuration includes.

@@ -133,6 +133,7 @@ void release() {
 testbench::Bench& makeBoard(const Options& options) {
     if (!board) {
         board = std::make_unique<testbench::Bench>();
+        board->setTime(testbench::startTime());
         board->setStubLines(stubLines(options));
         board->serial().echo(true);
         if (!options.virtualTime) {

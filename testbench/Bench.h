@@ -37,13 +37,28 @@
 
 namespace norv::testbench {
 
+// The board time at which a bench made at start-up begins: 0, unless the program defines this
+// function (it is weak), for example to start its constructors just before millis() wraps.
+uint64_t startTime();
+
 class Bench final : public Backend {
   public:
-    // Only one bench can be installed at a time; a second one throws std::logic_error.
+    // Only one bench can be installed at a time; a second one throws std::logic_error. A bench
+    // made at start-up that nobody has taken is dropped for the new one.
     Bench();
     ~Bench();
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
+
+    // ---- Start-up
+
+    // A program that links norv::testbench_startup gets a bench before any of its constructors
+    // run, at startTime(), so that the constructors of a sketch under test already run on board
+    // time and are traced. The first call takes that bench, with what the constructors did to
+    // it; later calls, and every call in other programs, give a new bench.
+    static std::unique_ptr<Bench> takeStartUp();
+    // Makes the start-up bench; norv::testbench_startup calls it before the constructors.
+    static void makeStartUp();
 
     // ---- Board time
 

@@ -1,6 +1,6 @@
-// The closed loops of controller_loop.h on the fixed-point controller: an adapter converts the
-// loop's measurements to Q16.16 and the outputs back, with operations that give the same bits
-// on every board (a scaling by 2^16, a conversion to and from an integer).
+// The loops of controller_loop.h that the board libraries are compared on (SATURATING and
+// SATURATING_FULL), run by the fixed-point controller on a plant in the same Q16.16 integers:
+// no float operation anywhere, so that the host and every board give the same trace.
 #ifndef NORV_TESTS_FIXED_LOOP_H
 #define NORV_TESTS_FIXED_LOOP_H
 
@@ -9,56 +9,61 @@
 
 namespace fixed_loop {
 
-typedef norv::FixedController::Value Fixed;
+typedef norv::FixedController F;
+typedef F::Value Q;
 
-// Truncated toward zero; the loops' values are well inside the range.
-template <typename V>
-Fixed toFixed(V v) {
-    return static_cast<Fixed>(v * V(65536));
-}
-template <typename V>
-V fromFixed(Fixed q) {
-    return static_cast<V>(q) / V(65536);
-}
+// The traces of each loop (closed_loop::TraceHash over the outputs and measurements).
+const unsigned long long kPeersHash = 0x592dfa68eda11419ULL;
+const unsigned long long kFullHash = 0x72293e25aa10b6d5ULL;
 
-// The trace of the saturating loop (the peers' features), float plant, TraceHash.
-const unsigned long long kSaturatingFloatHash = 0x600187193549a429ULL;
-
-// The loop's settings: limits 0..100, and for the loops with every feature the run-time
-// class's settings.
-inline void configure(norv::FixedController& c, controller_loop::Config config) {
-    typedef norv::FixedController C;
-    // Worked out by the compiler: no float routine at run time.
-    constexpr Fixed quarter = C::fromDouble(0.25);
-    constexpr Fixed half = C::fromDouble(0.5);
-    c.setOutputLimits(C::fromInt(0), C::fromInt(100));
-    if (config == controller_loop::FULL) {
-        c.setDirection(C::REVERSE_ACTION);
+// The loop's gains 2, 8 /s and 0.02 s, and its settings, as in controller_loop::configure.
+inline F make(controller_loop::Config config) {
+    F c(2 * F::ONE, 8 * F::ONE, F::fromDouble(0.02));
+    c.setOutputLimits(0, 100 * F::ONE);
+    if (config == controller_loop::SATURATING_FULL) {
+        c.setAntiWindup(F::BACK_CALCULATION)
+            .setTrackingTime(F::ONE / 4)
+            .setIntegralLimits(-200 * F::ONE, 200 * F::ONE)
+            .setProportionalWeight(F::ONE / 2)
+            .setFilterN(10 * F::ONE);
     }
-    if (config == controller_loop::FULL || config == controller_loop::SATURATING_FULL) {
-        c.setAntiWindup(C::BACK_CALCULATION)
-            .setTrackingTime(quarter)
-            .setIntegralLimits(C::fromInt(-200), C::fromInt(200))
-            .setProportionalWeight(half)
-            .setFilterN(C::fromInt(10));
-    }
+    return c;
 }
 
-// The fixed-point controller behind the loop's interface in V.
-template <typename V>
-struct Adapter {
-    norv::FixedController c;
-    // The loops' gains: 2, 8 /s, 0.02 s.
-    static constexpr Fixed kKd = norv::FixedController::fromDouble(0.02);
-    explicit Adapter(controller_loop::Config config)
-        : c(norv::FixedController::fromInt(2), norv::FixedController::fromInt(8), kKd) {
-        configure(c, config);
-    }
-    void setTarget(V v) { c.setTarget(toFixed(v)); }
-    void setFeedForward(V v) { c.setFeedForward(toFixed(v)); }
-    void setApplied(V v) { c.setApplied(toFixed(v)); }
-    V setInput(V y, unsigned long t) { return fromFixed<V>(c.setInput(toFixed(y), t)); }
+// controller_loop::Feed for this controller: one time-stamped feed.
+struct Feed {
+    Q operator()(F& c, Q y, unsigned long t, const Q*) { return c.setInput(y, t); }
 };
+
+// The loop on c: set point 60 for 500 steps, then 20; in the full loop the set point is the
+// feed-forward; the plant y += (u - y) / 16. feed(c, y, t, null) makes each step, onStep(i,
+// output, y) sees it. Returns the final measurement.
+template <typename FeedStep, typename OnStep>
+Q runOn(F& c, controller_loop::Config config, FeedStep& feed, OnStep& onStep) {
+    Q y = 0;
+    unsigned long t = 0;
+    c.setTarget(60 * F::ONE);
+    c.setInput(y, t);
+    for (int i = 0; i < controller_loop::kSteps; ++i) {
+        const Q target = i < controller_loop::changeAt(config) ? 60 * F::ONE : 20 * F::ONE;
+        c.setTarget(target);
+        if (config == controller_loop::SATURATING_FULL) {
+            c.setFeedForward(target);
+        }
+        t += controller_loop::kStepMs;
+        const Q out = feed(c, y, t, static_cast<const Q*>(nullptr));
+        y = F::add(F::mul(F::sub(out, y), F::ONE / 16), y);
+        onStep(i, out, y);
+    }
+    return y;
+}
+
+template <typename OnStep>
+Q run(controller_loop::Config config, OnStep& onStep) {
+    F c = make(config);
+    Feed feed;
+    return runOn(c, config, feed, onStep);
+}
 
 }  // namespace fixed_loop
 
