@@ -160,6 +160,13 @@ const Option kOptions[] = {
          o.realTime = true;
          return true;
      }},
+    {"--no-line-rate", nullptr,
+     "serial bytes take no board time (by default each takes ten bit times\n"
+     "                        at the rate of begin())",
+     [](Options& o, const char*, std::string&) {
+         o.lineRate = false;
+         return true;
+     }},
     {"--pin", "PIN=LEVEL@TIME,...", "the input's level from each TIME on (see below)",
      [](Options& o, const char* v, std::string& e) { return statement("pin", v, o, e); }},
     {"--analog", "PIN=VALUE@TIME,...", "the analog input's value from each TIME on",

@@ -25,6 +25,7 @@ struct Options {
     std::optional<std::string> serialInput;  // arrives on Serial at the start
     std::string serialFile;                  // its bytes arrive on Serial at the start
     bool terminal = false;                   // Serial also reads standard input
+    bool lineRate = true;                    // on the bench, serial bytes take board time
     std::vector<Input> inputs;               // --pin, --analog, --serial, --script, in order
     bool realTime = false;                   // the bench on the wall clock, sleeping in waits
     // Where the pin and servo lines go; unset, to standard output without --virtual, and to

@@ -136,6 +136,7 @@ testbench::Bench& makeBoard(const Options& options) {
         board->setTime(testbench::startTime());
         board->setStubLines(stubLines(options));
         board->serial().echo(true);
+        board->setLineRate(options.lineRate);
         if (!options.virtualTime) {
             board->followRealTime();
         }

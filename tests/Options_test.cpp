@@ -98,6 +98,7 @@ TEST(Parse, ScriptedInputsAndThePinLog) {
     EXPECT_EQ(p.options.inputs[1].bytes, "b");
     EXPECT_EQ(p.options.inputs[2].bytes, "a\n");
     EXPECT_TRUE(p.options.help);
+    EXPECT_TRUE(p.options.lineRate);
     EXPECT_TRUE(p.options.realTime);
     EXPECT_EQ(p.options.pinLog, norv::sketch::Options::PinLog::Stderr);
 }
@@ -157,7 +158,7 @@ TEST(Usage, NamesTheProgramAndEveryOption) {
     const std::string text = norv::sketch::usage("blink");
     EXPECT_EQ(text.rfind("usage: blink [--loops N] [--millis T] [--virtual] [--trace FILE] "
                          "[--serial-input TEXT] [--serial-file FILE] [--terminal] [--realtime] "
-                         "[--pin PIN=LEVEL@TIME,...] [--analog PIN=VALUE@TIME,...] "
+                         "[--no-line-rate] [--pin PIN=LEVEL@TIME,...] [--analog PIN=VALUE@TIME,...] "
                          "[--serial TEXT@TIME,...] [--script FILE] [--pin-log WHERE] "
                          "[--i2c ADDRESS=MODEL] [--help]\n",
                          0),
