@@ -89,9 +89,11 @@ TEST(Parse, BenchOptions) {
 TEST(Parse, ScriptedInputsAndThePinLog) {
     const std::string path = testing::TempDir() + "options_script.txt";
     std::ofstream(path) << "# two\nserial \"b\"@1s\n";
-    const char* argv[] = {"s",  "--pin",           "2=LOW@1ms", "--script", path.c_str(),
-                          "-h", "--serial=a\\n@0", "--pin-log", "stderr",   "--realtime"};
-    const norv::sketch::Parsed p = norv::sketch::parse(10, argv);
+    const char* argv[] = {"s",          "--pin",      "2=LOW@1ms",         "--script",
+                          path.c_str(), "-h",         "--serial=a\\n@0",   "--pin-log",
+                          "stderr",     "--realtime", "--hang-limit=2.5s", "--watchdog",
+                          "0"};
+    const norv::sketch::Parsed p = norv::sketch::parse(13, argv);
     ASSERT_EQ(p.error, "");
     ASSERT_EQ(p.options.inputs.size(), 3u);
     EXPECT_EQ(p.options.inputs[0].kind, norv::sketch::Input::Level);
@@ -100,6 +102,8 @@ TEST(Parse, ScriptedInputsAndThePinLog) {
     EXPECT_TRUE(p.options.help);
     EXPECT_TRUE(p.options.realTime);
     EXPECT_EQ(p.options.pinLog, norv::sketch::Options::PinLog::Stderr);
+    EXPECT_EQ(p.options.hangLimit, 2500000u);
+    EXPECT_EQ(p.options.watchdog, 0u);
 }
 
 TEST(Parse, AFaultyInputNamesItsArgumentOrLineAndItsColumn) {
@@ -121,6 +125,8 @@ TEST(Parse, AFaultyInputNamesItsArgumentOrLineAndItsColumn) {
         {{"--virtual", "--realtime"}, "--virtual and --realtime exclude each other"},
         {{"--pin-log", "trace"}, "--pin-log trace needs --trace FILE"},
         {{"--pin-log", "file"}, "invalid value 'file' for --pin-log"},
+        {{"--hang-limit", "5"}, "invalid value '5' for --hang-limit"},
+        {{"--watchdog", "+1s"}, "invalid value '+1s' for --watchdog"},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv = {"s"};
@@ -131,12 +137,14 @@ TEST(Parse, AFaultyInputNamesItsArgumentOrLineAndItsColumn) {
 
 TEST(Usage, NamesTheProgramAndEveryOption) {
     const std::string text = norv::sketch::usage("blink");
-    EXPECT_EQ(text.rfind("usage: blink [--loops N] [--millis T] [--virtual] [--trace FILE] "
-                         "[--serial-input TEXT] [--serial-file FILE] [--terminal] [--realtime] "
-                         "[--pin PIN=LEVEL@TIME,...] [--analog PIN=VALUE@TIME,...] "
-                         "[--serial TEXT@TIME,...] [--script FILE] [--pin-log WHERE] [--help]\n",
-                         0),
-              0u)
+    EXPECT_EQ(
+        text.rfind("usage: blink [--loops N] [--millis T] [--virtual] [--trace FILE] "
+                   "[--serial-input TEXT] [--serial-file FILE] [--terminal] [--realtime] "
+                   "[--pin PIN=LEVEL@TIME,...] [--analog PIN=VALUE@TIME,...] "
+                   "[--serial TEXT@TIME,...] [--script FILE] [--pin-log WHERE] [--hang-limit TIME] "
+                   "[--watchdog TIME] [--help]\n",
+                   0),
+        0u)
         << text;
     for (const char* line :
          {"\n  --loops N             stop after N calls of loop()\n",
