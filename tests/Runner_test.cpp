@@ -336,12 +336,13 @@ TEST(RunnerDeathTest, ASpinWithoutBoardCallsEndsTheProgramWithTheHangStatus) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string trace = testing::TempDir() + "runner_spin.csv";
     const std::string out = testing::TempDir() + "runner_spin.txt";
-    const char* argv[] = {"blink", "--virtual", "--watchdog", "50ms", "--trace", trace.c_str()};
     EXPECT_EXIT(
         {
             if (freopen(out.c_str(), "w", stdout) == nullptr) {
                 _Exit(1);
             }
+            const char* argv[] = {"blink", "--virtual", "--watchdog",
+                                  "50ms",  "--trace",   trace.c_str()};
             norv::sketch::run(6, argv, printThenSpin, countLoop);
         },
         testing::ExitedWithCode(norv::testbench::kHangStatus),
