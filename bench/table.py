@@ -17,6 +17,13 @@ GOALS = {
     ("seam_stub_lines", "before"): 1.05,
 }
 
+# Rows whose board seconds per wall second (the counter board_s_per_wall_s) have a goal: the
+# least that meets it.
+RATE_GOALS = {
+    "sketch_1kHz_closed_loop": 10000,
+    "sketch_i2c_sensor_1kHz": 10000,
+}
+
 
 def main(path):
     with open(path) as f:
@@ -24,6 +31,7 @@ def main(path):
     medians = [r for r in runs if r.get("aggregate_name") == "median"]
     chosen = medians or [r for r in runs if r.get("run_type") == "iteration"]
     rows = {}
+    rates = {}
     failed = False
     for r in chosen:
         row, impl = r["run_name"].rsplit("/", 1)
@@ -33,6 +41,8 @@ def main(path):
             failed = True
             continue
         rows.setdefault(row, []).append((impl, 1e9 / r["items_per_second"], r.get("label", "")))
+        if "board_s_per_wall_s" in r:
+            rates[row] = r["board_s_per_wall_s"]
 
     print("| row | unit | norv | reference | ratio norv/ref | goal |")
     print("|---|---|---|---|---|---|")
@@ -43,6 +53,10 @@ def main(path):
             goal = GOALS.get((row.split("/")[0], ref))
             verdict = "" if goal is None else f"≤ {goal:.2f}: {'met' if ratio <= goal else 'NOT met'}"
             print(f"| {row} | ns/{unit} | {lib_ns:.3g} | {ref} {ref_ns:.3g} | {ratio:.3g}× | {verdict} |")
+    for row, rate in rates.items():
+        goal = RATE_GOALS.get(row)
+        verdict = "" if goal is None else f"≥ {goal}: {'met' if rate >= goal else 'NOT met'}"
+        print(f"| {row} | board s per wall s | {rate:.3g} | | | {verdict} |")
     if failed:
         sys.exit(1)
 

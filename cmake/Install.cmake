@@ -19,7 +19,7 @@ else()
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/pid>)
 endif()
 set_target_properties(norv_pid PROPERTIES EXPORT_NAME pid)
-install(FILES norv.h PID.h Controller.h Autotune.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/pid")
+install(FILES norv.h PID.h Controller.h FixedController.h Autotune.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/pid")
 set(norv_installed norv_pid)
 if(TARGET norv_host)
     target_include_directories(norv_host PUBLIC
@@ -41,10 +41,14 @@ if(TARGET norv_testbench)
     target_include_directories(norv_testbench PUBLIC
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench>)
     set_target_properties(norv_testbench PROPERTIES EXPORT_NAME testbench)
-    install(FILES testbench/Bench.h testbench/BenchTest.h testbench/Bus.h testbench/Export.h testbench/Guard.h
-        testbench/Pin.h testbench/SerialPort.h testbench/Time.h testbench/Trace.h
-        testbench/Watchdog.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench")
-    list(APPEND norv_installed norv_testbench)
+    install(FILES testbench/Bench.h testbench/BenchTest.h testbench/Bus.h testbench/Export.h
+        testbench/Guard.h testbench/Pin.h testbench/SerialPort.h testbench/Time.h
+        testbench/Trace.h testbench/Watchdog.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench")
+    install(FILES testbench/devices/CharacterLcd.h testbench/devices/I2cEeprom.h
+        testbench/devices/PortExpander.h testbench/devices/TemperatureSensor.h
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/devices")
+    set_target_properties(norv_testbench_startup PROPERTIES EXPORT_NAME testbench_startup)
+    list(APPEND norv_installed norv_testbench norv_testbench_startup)
 endif()
 # The sketch runner, the .ino converter (an imported executable to consumers) and
 # norv_add_sketch, which the package configuration includes.

@@ -22,7 +22,7 @@ for db in "build/clang ^(?!.*(/norv_sketch_|\.ino\.cpp$))" "build/fuzz /fuzz/"; 
     read -r build only <<<"$db"
     echo "clang-tidy: $build"
     run-clang-tidy -quiet -j "$jobs" -p "$build" \
-        -header-filter="^$root/(PID\.h|Controller\.h|Autotune\.h|linux/|sketch/|tests/|fuzz/|testbench/)" "$only" >"$build/clang-tidy.log" 2>&1 ||
+        -header-filter="^$root/(PID\.h|Controller\.h|FixedController\.h|Autotune\.h|linux/|sketch/|tests/|fuzz/|testbench/)" "$only" >"$build/clang-tidy.log" 2>&1 ||
         { grep -v '^clang-tidy' "$build/clang-tidy.log"; exit 1; }
     echo "cppcheck: $build"
     cppcheck --project="$build/compile_commands.json" --std=c++17 --library=googletest \

@@ -332,6 +332,11 @@ TEST_F(Runner, AHangOnBoardTimeEndsTheRunWithTheHangStatus) {
     EXPECT_NE(contents(trace).find("\n0,tx,0,h\n0,tx,0,i\n"), std::string::npos);
 }
 
+void runSpinning(const std::string& trace) {
+    const char* argv[] = {"blink", "--virtual", "--watchdog", "50ms", "--trace", trace.c_str()};
+    norv::sketch::run(6, argv, printThenSpin, countLoop);
+}
+
 TEST(RunnerDeathTest, ASpinWithoutBoardCallsEndsTheProgramWithTheHangStatus) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string trace = testing::TempDir() + "runner_spin.csv";
@@ -341,9 +346,7 @@ TEST(RunnerDeathTest, ASpinWithoutBoardCallsEndsTheProgramWithTheHangStatus) {
             if (freopen(out.c_str(), "w", stdout) == nullptr) {
                 _Exit(1);
             }
-            const char* argv[] = {"blink", "--virtual", "--watchdog",
-                                  "50ms",  "--trace",   trace.c_str()};
-            norv::sketch::run(6, argv, printThenSpin, countLoop);
+            runSpinning(trace);
         },
         testing::ExitedWithCode(norv::testbench::kHangStatus),
         "went 50 ms of wall time without a board call, at board time 0.000000 s; last board "

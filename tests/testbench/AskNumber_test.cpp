@@ -23,8 +23,10 @@ TEST_F(AskNumber, AnswersANumberGivenInTime) {
     bench.run(setup);
     bench.run(loop);
     EXPECT_EQ(bench.serial().text(), "number?\r\n12 squared is 144\r\n");
-    EXPECT_GE(bench.now(), ms(1200));
-    EXPECT_LT(bench.now(), ms(1201));
+    // At 9600 baud the line's three bytes arrive by 3125 us after it was sent; the answer goes
+    // into the transmit buffer without a wait.
+    EXPECT_GE(bench.now(), ms(1200) + 3125);
+    EXPECT_LT(bench.now(), ms(1204));
 }
 
 TEST_F(AskNumber, SaysSoWhenNothingComes) {
