@@ -34,7 +34,8 @@ def main(path):
     rates = {}
     failed = False
     for r in chosen:
-        row, impl = r["run_name"].rsplit("/", 1)
+        # A row timed by the wall clock (work done in other processes) carries a suffix saying so.
+        row, impl = r["run_name"].removesuffix("/real_time").rsplit("/", 1)
         if "error_occurred" in r or "items_per_second" not in r:
             # A row whose library and reference disagree has no meaningful time: fail the run.
             print(f"{r['run_name']}: {r.get('error_message', 'no result')}", file=sys.stderr)

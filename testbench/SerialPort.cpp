@@ -24,9 +24,8 @@ uint64_t Line::send(uint64_t now) {
         us_ = now;
         frac_ = 0;
     }
-    const uint64_t tenBits = 10000000u;  // ten bit times, in units of 1 / baud_ us
-    us_ += tenBits / baud_;
-    frac_ += tenBits % baud_;
+    us_ += whole_;
+    frac_ += part_;
     if (frac_ >= baud_) {
         frac_ -= baud_;
         ++us_;

@@ -22,7 +22,10 @@ namespace norv::testbench {
 // 3125 us.
 class Line {
   public:
-    explicit Line(unsigned long baud = 0) : baud_(baud) {}
+    explicit Line(unsigned long baud = 0)
+        : baud_(baud),
+          whole_(baud != 0 ? kTenBits / baud : 0),
+          part_(baud != 0 ? kTenBits % baud : 0) {}
     unsigned long baud() const { return baud_; }
     // A byte that starts when the line is free, or at `now` if it is free earlier; returns the
     // board time (rounded up to a microsecond) at which its stop bit ends.
@@ -31,7 +34,11 @@ class Line {
     uint64_t free() const { return us_ + (frac_ > 0 ? 1 : 0); }
 
   private:
+    static constexpr uint64_t kTenBits = 10000000u;  // ten bit times, in units of 1 / baud us
+
     unsigned long baud_;
+    uint64_t whole_;  // a byte's time: whole_ + part_ / baud_ us
+    uint64_t part_;
     uint64_t us_ = 0;    // the line is free from us_ + frac_ / baud_ microseconds
     uint64_t frac_ = 0;  // in units of 1 / baud_ us, below baud_
 };

@@ -4,21 +4,15 @@
 #include <string>
 
 #include "Arduino.h"
-#include "BenchTest.h"
-
-void setup();
-void loop();
+#include "SketchTest.h"
 
 namespace {
 
-using norv::testbench::BenchTest;
 using norv::testbench::ms;
 using norv::testbench::Printed;
 using norv::testbench::seconds;
 
-using AskNumber = BenchTest;
-
-TEST_F(AskNumber, AnswersANumberGivenInTime) {
+SKETCH_TEST(AskNumber, AnswersANumberGivenInTime) {
     bench.serial().feedLineAt(ms(1200), "12");
     bench.run(setup);
     bench.run(loop);
@@ -29,7 +23,7 @@ TEST_F(AskNumber, AnswersANumberGivenInTime) {
     EXPECT_LT(bench.now(), ms(1204));
 }
 
-TEST_F(AskNumber, SaysSoWhenNothingComes) {
+SKETCH_TEST(AskNumber, SaysSoWhenNothingComes) {
     bench.run(setup);
     bench.run(loop);
     EXPECT_EQ(bench.serial().text(), "number?\r\nno answer\r\n");
@@ -38,7 +32,7 @@ TEST_F(AskNumber, SaysSoWhenNothingComes) {
 }
 
 // An answer after the 5 s are up belongs to the next question.
-TEST_F(AskNumber, TakesALateAnswerForTheNextQuestion) {
+SKETCH_TEST(AskNumber, TakesALateAnswerForTheNextQuestion) {
     bench.serial().feedLineAt(ms(5500), "-3");
     bench.run(setup);
     bench.run(loop);

@@ -357,6 +357,15 @@ INSTANTIATE_TEST_SUITE_P(
                               1}),
     [](const testing::TestParamInfo<PullUpRow>& info) { return std::string(info.param.name); });
 
+TEST_F(Pins, AnOutputAfterAPullUpDrivesHigh) {
+    pinMode(7, INPUT_PULLUP);
+    pinMode(7, OUTPUT);
+    EXPECT_EQ(digitalRead(7), 1);
+    EXPECT_TRUE(Changed(bench.pin(7), {{0, 1}}));
+    pinMode(8, OUTPUT);
+    EXPECT_EQ(digitalRead(8), 0);
+}
+
 TEST_F(Pins, AnalogInputsAreClampedToTenBits) {
     EXPECT_EQ(analogRead(A0), 0);
     bench.pin(A0).setAnalog(512);

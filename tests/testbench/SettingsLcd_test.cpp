@@ -5,22 +5,19 @@
 #include <vector>
 
 #include "Arduino.h"
-#include "BenchTest.h"
+#include "SketchTest.h"
 #include "devices/CharacterLcd.h"
 #include "devices/I2cEeprom.h"
 
-void setup();
-void loop();
-
 namespace {
 
-using norv::testbench::BenchTest;
 using norv::testbench::I2cEeprom;
 using norv::testbench::LcdBackpack;
 using norv::testbench::ms;
+using norv::testbench::SketchTest;
 using Bytes = std::vector<uint8_t>;
 
-class SettingsLcd : public BenchTest {
+class SettingsLcd : public SketchTest {
   protected:
     void SetUp() override { bench.attachI2c(0x27, lcd); }
     Bytes block() const {
@@ -34,7 +31,7 @@ class SettingsLcd : public BenchTest {
     I2cEeprom memory;
 };
 
-TEST_F(SettingsLcd, TheFirstStartStoresTheDefaultsAndShowsThem) {
+SKETCH_TEST_F(SettingsLcd, TheFirstStartStoresTheDefaultsAndShowsThem) {
     bench.attachI2c(0x50, memory);
     bench.run(setup);
     EXPECT_EQ(block(), (Bytes{0xA5, 0, 200, 0, 1}));
@@ -44,7 +41,7 @@ TEST_F(SettingsLcd, TheFirstStartStoresTheDefaultsAndShowsThem) {
     EXPECT_EQ(bench.serial().text(), "start 1, set point 20.0\r\n");
 }
 
-TEST_F(SettingsLcd, ALaterStartReadsTheSettingsAndCountsIt) {
+SKETCH_TEST_F(SettingsLcd, ALaterStartReadsTheSettingsAndCountsIt) {
     memory.load(0, {0xA5, 0x01, 0x63, 0x00, 0x07});  // 35.5, seven starts
     bench.attachI2c(0x50, memory);
     bench.run(setup);
@@ -53,7 +50,7 @@ TEST_F(SettingsLcd, ALaterStartReadsTheSettingsAndCountsIt) {
     EXPECT_EQ(block(), (Bytes{0xA5, 0x01, 0x63, 0x00, 0x08}));
 }
 
-TEST_F(SettingsLcd, ANewSetPointOverSerialIsStoredAndShown) {
+SKETCH_TEST_F(SettingsLcd, ANewSetPointOverSerialIsStoredAndShown) {
     bench.attachI2c(0x50, memory);
     bench.serial().feedLineAt(ms(500), "set -2.5");
     bench.runSketch(setup, loop, ms(1000));
@@ -63,7 +60,7 @@ TEST_F(SettingsLcd, ANewSetPointOverSerialIsStoredAndShown) {
     EXPECT_EQ(bench.serial().text(), "start 1, set point 20.0\r\nsaved -2.5\r\n");
 }
 
-TEST_F(SettingsLcd, WithoutAnEepromItSaysSo) {
+SKETCH_TEST_F(SettingsLcd, WithoutAnEepromItSaysSo) {
     bench.serial().feedLineAt(ms(500), "set 1");
     bench.runSketch(setup, loop, ms(1000));
     EXPECT_EQ(lcd.line(0), "no EEPROM       ");
