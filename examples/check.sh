@@ -26,7 +26,7 @@ run cmake -S "$root" -B "$work/norv" -G "$generator" -DCMAKE_BUILD_TYPE=Release 
     -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 run cmake --build "$work/norv" --config Release >/dev/null
 run cmake --install "$work/norv" --config Release --prefix "$work/prefix" >/dev/null
-(cd "$work/prefix" && find . | sort)
+echo "installed: $(cd "$work/prefix" && find . -type f | wc -l) files in $(cd "$work/prefix" && ls | paste -sd ' ')"
 # The emulation's header must sit only where linking norv::host puts it on the include path.
 [[ "$(cd "$work/prefix" && find . -name Arduino.h)" == ./include/norv/host/Arduino.h ]] ||
     fail "Arduino.h is installed outside include/norv/host"
