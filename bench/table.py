@@ -16,6 +16,11 @@ GOALS = {
     ("seam_millis", "before"): 1.05,
     ("seam_stub_lines", "before"): 1.05,
 }
+# Rows whose goal is a least rate of the library's own run, from a counter per processor second
+# turned into one per wall second: row: (counter, least, what it counts).
+FLOORS = {
+    "sketch_1kHz_closed_loop": ("board_s_per_wall_s", 10000, "board-s per wall-s"),
+}
 
 
 def main(path):
@@ -32,16 +37,21 @@ def main(path):
             print(f"{r['run_name']}: {r.get('error_message', 'no result')}", file=sys.stderr)
             failed = True
             continue
-        rows.setdefault(row, []).append((impl, 1e9 / r["items_per_second"], r.get("label", "")))
+        rows.setdefault(row, []).append((impl, 1e9 / r["items_per_second"], r.get("label", ""), r))
 
     print("| row | unit | norv | reference | ratio norv/ref | goal |")
     print("|---|---|---|---|---|---|")
     for row, impls in rows.items():
-        (lib, lib_ns, unit), refs = impls[0], impls[1:]
-        for ref, ref_ns, _ in refs:
+        (lib, lib_ns, unit, run), refs = impls[0], impls[1:]
+        for ref, ref_ns, _, _ in refs:
             ratio = lib_ns / ref_ns
             goal = GOALS.get((row.split("/")[0], ref))
             verdict = "" if goal is None else f"≤ {goal:.2f}: {'met' if ratio <= goal else 'NOT met'}"
+            floor = FLOORS.get(row.split("/")[0])
+            if floor and floor[0] in run:
+                counter, least, what = floor
+                rate = run[counter] * run["cpu_time"] / run["real_time"]
+                verdict = f"≥ {least:,} {what}: {'met' if rate >= least else 'NOT met'}, {rate:,.0f}"
             print(f"| {row} | ns/{unit} | {lib_ns:.3g} | {ref} {ref_ns:.3g} | {ratio:.3g}× | {verdict} |")
     if failed:
         sys.exit(1)

@@ -20,6 +20,10 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+if ! command -v avr-g++ >/dev/null; then
+    [[ -z ${CI:-} ]] || fail "avr-g++ is missing (apt-get install gcc-avr avr-libc)"
+    echo "the board project at the end will be skipped: it needs avr-g++ (apt-get install gcc-avr avr-libc)"
+fi
 
 echo "== install norv into $work/prefix"
 run cmake -S "$root" -B "$work/norv" -G "$generator" -DCMAKE_BUILD_TYPE=Release -DNORV_BUILD_TESTS=OFF \

@@ -8,6 +8,14 @@ seconds=${FUZZ_SECONDS:-60}
 bin=build/fuzz/fuzz
 work=build/fuzz/runs
 targets=(Stream Print PID Ino Controller String Autotune)
+for t in "${targets[@]}"; do
+    [[ -x $bin/fuzz_$t ]] || {
+        echo "$bin/fuzz_$t is not built: cmake --workflow --preset fuzz (needs clang and its" \
+            "runtime: apt-get install clang libclang-rt-14-dev)" >&2
+        exit 1
+    }
+done
+echo "fuzzing ${#targets[@]} targets side by side for $seconds s (FUZZ_SECONDS), then their reports"
 
 rm -rf "$work"
 pids=()
