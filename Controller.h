@@ -91,7 +91,28 @@ struct Bits<8> {
 
 }  // namespace controller_detail
 
-template <typename V>
+// The features a controller is built with, or'ed together (Controller<V, Features>). What a
+// class is not built with leaves its step, and the setters of it do not compile; the step
+// gives the bits of Controller<V> with the same settings. Controller<V> has every feature,
+// each chosen at run time.
+struct Feature {
+    enum Bits : unsigned {
+        OUTPUT_LIMITS = 1,     // setOutputLimits
+        INTEGRAL_LIMITS = 2,   // setIntegralLimits
+        CONDITIONAL = 4,       // conditional integration: the anti-windup mode when alone
+        BACK_CALC = 8,         // back-calculation and setTrackingTime; the mode when alone
+        WEIGHTS = 16,          // setProportionalWeight, setDerivativeWeight
+        FILTER = 32,           // setFilterTime, setFilterN
+        FEED_FORWARD = 64,     // setFeedForward
+        MANUAL_CONTROL = 128,  // setMode
+        ALL = 255,             // and with CONDITIONAL and BACK_CALC, setAntiWindup
+        // What the common board libraries offer: limits, conditional integration and the
+        // derivative on measurement.
+        PEERS = OUTPUT_LIMITS | CONDITIONAL
+    };
+};
+
+template <typename V, unsigned Features = Feature::ALL>
 class Controller {
   public:
     // The names carry their kind, so that a board's or another library's macros do not collide.
@@ -100,7 +121,7 @@ class Controller {
     enum AntiWindup { NO_ANTI_WINDUP, CONDITIONAL_INTEGRATION, BACK_CALCULATION };
 
     Controller(V kp, V ki, V kd)
-        : flags(CONDITIONAL_INTEGRATION << WINDUP_SHIFT),
+        : flags(builtWindup() << WINDUP_SHIFT),
           nonFinite(0),
           key(0),
           bumpless(true),
@@ -181,7 +202,7 @@ class Controller {
     // the gains negated, which negates every term exactly.
     Controller& setKp(V value) {
         const V signedValue = has(REVERSED) ? -value : value;
-        if (bumpless && phase() != NOT_STARTED && !has(IN_MANUAL)) {
+        if (bumpless && phase() != NOT_STARTED && !manual()) {
             integral = limitIntegral(integral + (kp * ep - signedValue * ep));
         }
         kp = signedValue;
@@ -217,6 +238,7 @@ class Controller {
     // Limits that are not ordered (min > max, or NaN) are ignored. The output is limited at
     // once; so is the integral by its own limits.
     Controller& setOutputLimits(V min, V max) {
+        static_assert(with(Feature::OUTPUT_LIMITS), "built without output limits");
         if (min <= max) {
             outMin = min;
             outMax = max;
@@ -227,6 +249,7 @@ class Controller {
     V getOutputMin() const { return outMin; }
     V getOutputMax() const { return outMax; }
     Controller& setIntegralLimits(V min, V max) {
+        static_assert(with(Feature::INTEGRAL_LIMITS), "built without integral limits");
         if (min <= max) {
             intMin = min;
             intMax = max;
@@ -241,11 +264,14 @@ class Controller {
     // Back-calculation tracks with time constant Tt (s), from the next step on (at a fixed
     // period at once, setApplied included); a time that is not positive is ignored.
     Controller& setAntiWindup(AntiWindup mode) {
+        static_assert(with(Feature::CONDITIONAL) && with(Feature::BACK_CALC),
+                      "built with one anti-windup mode or none");
         flags = static_cast<unsigned char>((flags & ~WINDUP_BITS) | (mode & 3) << WINDUP_SHIFT);
         return *this;
     }
     AntiWindup getAntiWindup() const { return static_cast<AntiWindup>(windup()); }
     Controller& setTrackingTime(V seconds) {
+        static_assert(with(Feature::BACK_CALC), "built without back-calculation");
         if (seconds > V(0)) {
             inverseTracking = V(1) / seconds;
             invalidate();
@@ -275,11 +301,13 @@ class Controller {
 
     // Set-point weights: b for P (0: proportional on measurement), c for D (0: on measurement).
     Controller& setProportionalWeight(V b) {
+        static_assert(with(Feature::WEIGHTS), "built without set-point weights");
         pWeight = b;
         return *this;
     }
     V getProportionalWeight() const { return pWeight; }
     Controller& setDerivativeWeight(V c) {
+        static_assert(with(Feature::WEIGHTS), "built without set-point weights");
         dWeight = c;
         return *this;
     }
@@ -288,17 +316,20 @@ class Controller {
     // A first-order filter on the derivative, by its time constant (s) or as N, the time
     // constant being kd / (kp * N). Zero, negative or non-finite values turn it off.
     Controller& setFilterTime(V seconds) {
+        static_assert(with(Feature::FILTER), "built without a derivative filter");
         filter = seconds > V(0) && isFinite(seconds) ? seconds : V(0);
         invalidate();
         return *this;
     }
     Controller& setFilterN(V n) {
+        static_assert(with(Feature::FILTER), "built without a derivative filter");
         filter = n > V(0) && isFinite(n) ? -n : V(0);
         invalidate();
         return *this;
     }
 
     Controller& setFeedForward(V value) {
+        static_assert(with(Feature::FEED_FORWARD), "built without feed-forward");
         feedForward = value;
         return *this;
     }
@@ -307,13 +338,14 @@ class Controller {
     // Manual mode holds the output that setOutput gives (the latest automatic one at first) and
     // keeps the integral tracking it, so that automatic mode goes on from it without a jump.
     Controller& setMode(Mode mode) {
-        if (mode == AUTOMATIC_MODE && has(IN_MANUAL)) {
+        static_assert(with(Feature::MANUAL_CONTROL), "built without manual mode");
+        if (mode == AUTOMATIC_MODE && manual()) {
             track(kp * ep);
         }
         turn(IN_MANUAL, mode == MANUAL_MODE);
         return *this;
     }
-    Mode getMode() const { return has(IN_MANUAL) ? MANUAL_MODE : AUTOMATIC_MODE; }
+    Mode getMode() const { return manual() ? MANUAL_MODE : AUTOMATIC_MODE; }
     // Sets the output now, limited; the integral follows, so the next step goes on from it.
     Controller& setOutput(V value) {
         if (isFinite(value)) {
@@ -405,7 +437,21 @@ class Controller {
     }
     unsigned phase() const { return flags & PHASE_BITS; }
     void setPhase(unsigned p) { flags = static_cast<unsigned char>((flags & ~PHASE_BITS) | p); }
-    unsigned windup() const { return (flags & WINDUP_BITS) >> WINDUP_SHIFT; }
+    // Whether the class is built with a feature.
+    static constexpr bool with(unsigned feature) { return (Features & feature) != 0; }
+    static constexpr unsigned builtWindup() {
+        return with(Feature::CONDITIONAL) ? CONDITIONAL_INTEGRATION
+               : with(Feature::BACK_CALC) ? BACK_CALCULATION
+                                          : NO_ANTI_WINDUP;
+    }
+    // The anti-windup mode of these settings: chosen at run time only with both modes built.
+    static unsigned windupOf(unsigned settings) {
+        return with(Feature::CONDITIONAL) && with(Feature::BACK_CALC)
+                   ? (settings & WINDUP_BITS) >> WINDUP_SHIFT
+                   : builtWindup();
+    }
+    unsigned windup() const { return windupOf(flags); }
+    bool manual() const { return with(Feature::MANUAL_CONTROL) && has(IN_MANUAL); }
 
     static Word bitsOf(V v) {
         Word w;
@@ -547,25 +593,30 @@ class Controller {
         const unsigned last = settings & PHASE_BITS;
         const V r = target;
         const V e = r - y;
-        const V pe = Skip && isOne(pWeight) ? e : pWeight * r - y;
+        // What the class is built without is its default: b = 1, c = 0, no filter (da = 0),
+        // no feed-forward, no limits.
+        const bool weighted = with(Feature::WEIGHTS);
+        const V pe = !weighted || (Skip && isOne(pWeight)) ? e : pWeight * r - y;
         ep = pe;
         const V p = kp * pe;
-        const V ed = Skip && isZero(dWeight) && isFinite(r) && !isZero(y) ? -y : dWeight * r - y;
+        const V c = weighted ? dWeight : V(0);
+        const V ed = Skip && isZero(c) && isFinite(r) && !isZero(y) ? -y : c * r - y;
         const V delta = last != NOT_STARTED ? ed - edPrevious : V(0);
         edPrevious = ed;
         V d = derivative;
         if (moved) {
             const V change = db * delta;
-            d = Skip && isZero(da) && isFinite(d) && !isZero(change) ? change : da * d + change;
+            const V a = with(Feature::FILTER) ? da : V(0);
+            d = Skip && isZero(a) && isFinite(d) && !isZero(change) ? change : a * d + change;
             derivative = d;
         }
         const unsigned char kept = settings & static_cast<unsigned char>(~PHASE_BITS);
-        if ((settings & IN_MANUAL) != 0) {
+        if (with(Feature::MANUAL_CONTROL) && (settings & IN_MANUAL) != 0) {
             flags = kept | RUNNING;
             track(p);
             return output;
         }
-        const unsigned mode = (settings & WINDUP_BITS) >> WINDUP_SHIFT;
+        const unsigned mode = windupOf(settings);
         V i = integral;
         if (moved) {
             const V inc = kiDt * e;
@@ -574,22 +625,24 @@ class Controller {
             const unsigned into = isNaN(inc) ? NO_LIMIT : isNegative(inc) ? AT_LOWER : AT_UPPER;
             if (mode != CONDITIONAL_INTEGRATION || last != into) {
                 i = i + inc;
-                if ((settings & INTEGRAL_LIMITED) != 0) {
+                if (with(Feature::INTEGRAL_LIMITS) && (settings & INTEGRAL_LIMITED) != 0) {
                     i = limitIntegral(i);
                 }
             }
         }
         V v = (p + i) + d;
-        const V ff = feedForward;
+        const V ff = with(Feature::FEED_FORWARD) ? feedForward : V(0);
         if (!(Skip && isZero(ff) && !isZero(v))) {
             v = v + ff;
         }
         unsigned next = RUNNING;
         V u = v;
-        if (above<Skip>(v, outMax)) {
+        // Without limits (+-inf) no value is beyond one.
+        const bool limited = with(Feature::OUTPUT_LIMITS);
+        if (limited && above<Skip>(v, outMax)) {
             u = outMax;
             next = AT_UPPER;
-        } else if (v < outMin) {
+        } else if (limited && v < outMin) {
             u = outMin;
             next = AT_LOWER;
         }
@@ -597,7 +650,7 @@ class Controller {
         flags = static_cast<unsigned char>(kept | next);
         if (mode == BACK_CALCULATION && next != RUNNING && moved) {
             i = i + (u - v) * kbDt;
-            if ((settings & INTEGRAL_LIMITED) != 0) {
+            if (with(Feature::INTEGRAL_LIMITS) && (settings & INTEGRAL_LIMITED) != 0) {
                 i = limitIntegral(i);
             }
         }

@@ -41,7 +41,7 @@ if(TARGET norv_testbench)
     target_include_directories(norv_testbench PUBLIC
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench>)
     set_target_properties(norv_testbench PROPERTIES EXPORT_NAME testbench)
-    install(FILES testbench/Bench.h testbench/BenchTest.h testbench/Export.h testbench/Guard.h
+    install(FILES testbench/Bench.h testbench/BenchTest.h testbench/Bus.h testbench/Export.h testbench/Guard.h
         testbench/Pin.h testbench/SerialPort.h testbench/Time.h testbench/Trace.h
         testbench/Watchdog.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench")
     list(APPEND norv_installed norv_testbench)

@@ -25,7 +25,7 @@ norv_example_sketch(ControllerLimits --millis 1000)
 norv_example_sketch(RelayAutotune --millis 1000)
 
 # On the test bench: a blink of 10 board seconds finishes at once, and its trace shows the LED's
-# changes every 1000 ms; a question answered from the command line.
+# changes every 1000 ms; a question answered from the command line; a button pressed by a script.
 norv_example_sketch(Blink --virtual --millis 10000 --trace "${CMAKE_CURRENT_BINARY_DIR}/blink.vcd")
 set_tests_properties(sketch.Blink PROPERTIES TIMEOUT 10 FIXTURES_SETUP blink_trace)
 add_test(NAME sketch.Blink.trace COMMAND ${CMAKE_COMMAND}
@@ -33,4 +33,6 @@ add_test(NAME sketch.Blink.trace COMMAND ${CMAKE_COMMAND}
 set_tests_properties(sketch.Blink.trace PROPERTIES FIXTURES_REQUIRED blink_trace)
 norv_example_sketch(AskNumber --virtual --serial-input 12 --loops 2 EXPECT
     "^number\\?\r\n12 squared is 144\r\nnumber\\?\r\nno answer\r\n$")
-norv_example_sketch(Button --virtual --millis 1000)
+# Two scripted presses whose contacts bounce: one count each.
+norv_example_sketch(Button --virtual --millis 1000 --script "${norv_examples_dir}/Button/presses.txt"
+    EXPECT "^press 1\r\npress 2\r\n$")

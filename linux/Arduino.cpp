@@ -566,6 +566,15 @@ int LinuxSerial::peek() {
 void LinuxSerial::flush() {
     norv::backend().serialFlush(port_);
 }
+void LinuxSerial::begin(unsigned long baud) {
+    norv::backend().serialBegin(port_, baud);
+}
+void LinuxSerial::end() {
+    norv::backend().serialEnd(port_);
+}
+int LinuxSerial::availableForWrite() {
+    return norv::backend().serialAvailableForWrite(port_);
+}
 
 LinuxSerial Serial;
 LinuxSerialPort Serial1(1);

@@ -277,7 +277,8 @@ class Stream : public Print {
 };
 
 // The console port: what is written goes to standard output, byte by byte; it never has input,
-// so reads time out. begin, end and the truth test exist so board code builds unchanged. Its
+// so reads time out. begin, end, availableForWrite and the truth test exist so board code builds
+// unchanged. Its
 // bytes travel through the active backend (Backend.h), which a test bench may replace.
 class LinuxSerial : public Stream {
   public:
@@ -294,8 +295,12 @@ class LinuxSerial : public Stream {
     // Standard output is not flushed: its text stays in call order with the board stubs'.
     void flush() override;
 
-    void begin(unsigned long /*baud*/) {}
-    void end() {}
+    // The line rate, in baud. The console ignores it: its bytes take no time. On a test bench
+    // each byte takes ten bit times of board time.
+    void begin(unsigned long baud);
+    void end();
+    // How many bytes can be written without waiting: on the console always the board's 64.
+    int availableForWrite();
     explicit operator bool() const { return true; }
 
   protected:

@@ -153,6 +153,15 @@ int Backend::serialPeek(uint8_t /*port*/) {
 // Standard output is not flushed: its text stays in call order with the pin lines.
 void Backend::serialFlush(uint8_t /*port*/) {}
 
+void Backend::serialBegin(uint8_t /*port*/, unsigned long /*baud*/) {}
+
+void Backend::serialEnd(uint8_t /*port*/) {}
+
+// The console never fills: as much as a board's empty transmit buffer takes.
+int Backend::serialAvailableForWrite(uint8_t /*port*/) {
+    return 64;
+}
+
 // The console has no devices on its buses: no address is acknowledged, and SPI reads the idle
 // level of its data line, 0xFF.
 void Backend::i2cBegin(int ownAddress) {

@@ -57,6 +57,11 @@ class Backend {
     virtual int serialRead(uint8_t port);
     virtual int serialPeek(uint8_t port);
     virtual void serialFlush(uint8_t port);
+    // The line rate of begin(baud), and end(). The console takes neither: its bytes take no time.
+    virtual void serialBegin(uint8_t port, unsigned long baud);
+    virtual void serialEnd(uint8_t port);
+    // Bytes that can be written without waiting.
+    virtual int serialAvailableForWrite(uint8_t port);
 
     // The I2C bus, the board as its controller. A write sends `n` bytes to a 7-bit address and
     // gives Wire's status (0 done, 2 address not acknowledged, 3 data not acknowledged, 4 other

@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace norv {
@@ -35,47 +37,112 @@ bool text(const char* value, std::string& out) {
     return true;
 }
 
+// A statement of the scripted inputs; a fault names its column in the value.
+bool statement(const char* what, const char* value, Options& o, std::string& error) {
+    const ScriptError e = parseStatement(what, value, o.inputs);
+    if (e.message.empty()) {
+        return true;
+    }
+    error = "column " + std::to_string(e.column) + ": " + e.message;
+    return false;
+}
+
+// A scenario file; a fault names the file, its line and its column.
+bool script(const char* path, Options& o, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot read the script " + std::string(path);
+        return false;
+    }
+    const std::string lines((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    const ScriptResult r = parseScript(lines, o.inputs);
+    if (r.error.message.empty()) {
+        return true;
+    }
+    error = std::string(path) + ":" + std::to_string(r.line) + ":" +
+            std::to_string(r.error.column) + ": " + r.error.message;
+    return false;
+}
+
+bool pinLog(const char* value, Options::PinLog& out) {
+    const std::pair<const char*, Options::PinLog> kModes[] = {
+        {"stdout", Options::PinLog::Stdout},
+        {"stderr", Options::PinLog::Stderr},
+        {"trace", Options::PinLog::Trace},
+        {"none", Options::PinLog::None},
+    };
+    for (const auto& mode : kModes) {
+        if (std::string(value) == mode.first) {
+            out = mode.second;
+            return true;
+        }
+    }
+    return false;
+}
+
 struct Option {
     const char* name;
     const char* value;  // the value's name in the usage text; nullptr for a flag
     const char* help;
-    // Stores the value (nullptr for a flag); false when the value is not valid.
-    bool (*set)(Options& options, const char* value);
+    // Stores the value (nullptr for a flag); false when the value is not valid, with the
+    // reason in `error` or, left empty, the plain "invalid value".
+    bool (*set)(Options& options, const char* value, std::string& error);
 };
 
 const Option kOptions[] = {
     {"--loops", "N", "stop after N calls of loop()",
-     [](Options& o, const char* v) { return count(v, o.loops); }},
+     [](Options& o, const char* v, std::string&) { return count(v, o.loops); }},
     {"--millis", "T", "stop before a loop() that would start at millis() T or later",
-     [](Options& o, const char* v) { return count(v, o.millis); }},
+     [](Options& o, const char* v, std::string&) { return count(v, o.millis); }},
     {"--virtual", nullptr, "run on board time: waits cost nothing, and T above is board time",
-     [](Options& o, const char*) {
+     [](Options& o, const char*, std::string&) {
          o.virtualTime = true;
          return true;
      }},
     {"--trace", "FILE",
      "write the pins and serial traffic to FILE (VCD if it ends in .vcd, else CSV)",
-     [](Options& o, const char* v) { return text(v, o.trace); }},
+     [](Options& o, const char* v, std::string&) { return text(v, o.trace); }},
     {"--serial-input", "TEXT", "TEXT arrives on Serial at the start",
-     [](Options& o, const char* v) {
+     [](Options& o, const char* v, std::string&) {
          o.serialInput = v;
          return true;
      }},
     {"--serial-file", "FILE", "the bytes of FILE arrive on Serial at the start",
-     [](Options& o, const char* v) { return text(v, o.serialFile); }},
+     [](Options& o, const char* v, std::string&) { return text(v, o.serialFile); }},
     {"--terminal", nullptr, "Serial also reads what is typed on standard input",
-     [](Options& o, const char*) {
+     [](Options& o, const char*, std::string&) {
          o.terminal = true;
          return true;
      }},
-    {"--help", nullptr, "print this text and exit",
-     [](Options& o, const char*) {
+    {"--realtime", nullptr,
+     "run on the bench at the wall clock's pace, sleeping while the sketch\n"
+     "                        waits (the bench options below and above imply it)",
+     [](Options& o, const char*, std::string&) {
+         o.realTime = true;
+         return true;
+     }},
+    {"--pin", "PIN=LEVEL@TIME,...", "the input's level from each TIME on (see below)",
+     [](Options& o, const char* v, std::string& e) { return statement("pin", v, o, e); }},
+    {"--analog", "PIN=VALUE@TIME,...", "the analog input's value from each TIME on",
+     [](Options& o, const char* v, std::string& e) { return statement("analog", v, o, e); }},
+    {"--serial", "TEXT@TIME,...", "TEXT arrives on Serial at board time TIME",
+     [](Options& o, const char* v, std::string& e) { return statement("serial", v, o, e); }},
+    {"--script", "FILE", "the scripted inputs of FILE, a statement a line",
+     [](Options& o, const char* v, std::string& e) { return script(v, o, e); }},
+    {"--pin-log", "WHERE",
+     "the pin lines go to WHERE: stdout, stderr, trace (the --trace file\n"
+     "                        only) or none; unset, stdout, and under --virtual trace or none",
+     [](Options& o, const char* v, std::string&) { return pinLog(v, o.pinLog); }},
+    {"--help", nullptr, "print this text and exit (also -h)",
+     [](Options& o, const char*, std::string&) {
          o.help = true;
          return true;
      }},
 };
 
-const Option* lookup(const std::string& name) {
+const Option* lookup(const std::string& given) {
+    const std::string name = given == "-h" ? "--help" : given;
     for (const Option& option : kOptions) {
         if (name == option.name) {
             return &option;
@@ -111,13 +178,25 @@ Parsed parse(int argc, const char* const* argv) {
             parsed.error = name + " needs a value " + option->value;
             return parsed;
         }
-        if (!option->set(parsed.options, option->value == nullptr ? nullptr : value.c_str())) {
+        std::string why;
+        if (!option->set(parsed.options, option->value == nullptr ? nullptr : value.c_str(), why)) {
             parsed.error = "invalid value '";
             parsed.error += value;
             parsed.error += "' for ";
             parsed.error += name;
+            if (name == "--script") {
+                parsed.error = why;  // it names the file, its line and its column
+            } else if (!why.empty()) {
+                parsed.error += ": argument " + std::to_string(k) + ", " + why;
+            }
             return parsed;
         }
+    }
+    const Options& o = parsed.options;
+    if (o.virtualTime && o.realTime) {
+        parsed.error = "--virtual and --realtime exclude each other";
+    } else if (o.pinLog == Options::PinLog::Trace && o.trace.empty()) {
+        parsed.error = "--pin-log trace needs --trace FILE";
     }
     return parsed;
 }
@@ -136,10 +215,16 @@ std::string usage(const char* program) {
         if (option.value != nullptr) {
             left += std::string(" ") + option.value;
         }
-        left.resize(left.size() < 16 ? 16 : left.size() + 1, ' ');
+        // A long option has its text on a line of its own.
+        const size_t column = 24;
+        if (left.size() < column) {
+            left.append(column - left.size(), ' ');
+        } else {
+            left.append("\n").append(column, ' ');
+        }
         text += left + option.help + "\n";
     }
-    return text;
+    return text + kScriptGrammar;
 }
 
 }  // namespace sketch

@@ -3,8 +3,13 @@
 #ifndef NORV_SKETCH_OPTIONS_H
 #define NORV_SKETCH_OPTIONS_H
 
+#include <stdint.h>
+
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "Script.h"
 
 namespace norv {
 namespace sketch {
@@ -20,6 +25,12 @@ struct Options {
     std::optional<std::string> serialInput;  // arrives on Serial at the start
     std::string serialFile;                  // its bytes arrive on Serial at the start
     bool terminal = false;                   // Serial also reads standard input
+    std::vector<Input> inputs;               // --pin, --analog, --serial, --script, in order
+    bool realTime = false;                   // the bench on the wall clock, sleeping in waits
+    // Where the pin and servo lines go; unset, to standard output without --virtual, and to
+    // the trace only (or nowhere, without one) with it.
+    enum class PinLog { Unset, Stdout, Stderr, Trace, None };
+    PinLog pinLog = PinLog::Unset;
 };
 
 struct Parsed {

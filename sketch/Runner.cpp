@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Bench.h"
 #include "Export.h"
@@ -32,39 +33,86 @@ void run(const Options& options, Function setup, Function loop) {
 namespace {
 
 bool onBench(const Options& o) {
-    return o.virtualTime || !o.trace.empty() || o.serialInput || !o.serialFile.empty() ||
-           o.terminal;
+    return o.virtualTime || o.realTime || !o.trace.empty() || o.serialInput ||
+           !o.serialFile.empty() || o.terminal || !o.inputs.empty() ||
+           (o.pinLog != Options::PinLog::Unset && o.pinLog != Options::PinLog::Stdout);
+}
+
+testbench::StubLines stubLines(const Options& o) {
+    switch (o.pinLog) {
+        case Options::PinLog::Stdout:
+            return testbench::StubLines::Keep;
+        case Options::PinLog::Stderr:
+            return testbench::StubLines::Stderr;
+        case Options::PinLog::Trace:
+        case Options::PinLog::None:
+            return testbench::StubLines::Drop;
+        case Options::PinLog::Unset:
+            break;
+    }
+    // A board prints nothing for a pin: on board time standard output carries Serial alone,
+    // and the pins are in the trace. On the wall clock the lines stay, as without the bench.
+    return o.virtualTime ? testbench::StubLines::Drop : testbench::StubLines::Keep;
+}
+
+void schedule(testbench::Bench& bench, const std::vector<Input>& inputs) {
+    for (const Input& in : inputs) {
+        switch (in.kind) {
+            case Input::Level:
+                bench.pin(in.pin).setAt(in.time, in.value);
+                break;
+            case Input::Analog:
+                bench.pin(in.pin).setAnalogAt(in.time, in.value);
+                break;
+            case Input::Serial:
+                bench.serial().feedAt(in.time, in.bytes);
+                break;
+        }
+    }
 }
 
 // The bench of the run. It is made at start-up, before the program's constructors run (see
-// startUp), so that they already see board time; a run without a start-up makes it late.
-// Constant-initialized, so start-up can set it before this unit's own initialization.
+// startUp), so that they already see board time and the scripted inputs; a run without a
+// start-up makes it late. Constant-initialized, so start-up can set it before this unit's own
+// initialization.
 std::unique_ptr<testbench::Bench> board;
 
 testbench::Bench& makeBoard(const Options& options) {
     if (!board) {
         board = std::make_unique<testbench::Bench>();
-        board->setStubLines(testbench::StubLines::Keep);
+        board->setStubLines(stubLines(options));
         board->serial().echo(true);
         if (!options.virtualTime) {
             board->followRealTime();
         }
+        schedule(*board, options.inputs);
     }
     return *board;
 }
 
-// The run on the test bench: output goes to standard output as without it. On board time each
-// call is guarded, so a sketch that hangs ends with the board time and its last board call;
-// on the wall clock waiting is what a sketch does, so nothing is guarded.
+// The run on the test bench: Serial's output goes to standard output as without it. On board
+// time each call is guarded, so a sketch that hangs ends with the board time and its last board
+// call; on the wall clock waiting is what a sketch does, so nothing is guarded. Every file is
+// opened before setup() runs, so a bad name costs no run.
 int runOnBench(const Options& options, Function setup, Function loop, const char* program) {
     std::string input;
     if (!options.serialFile.empty()) {
         std::ifstream file(options.serialFile, std::ios::binary);
         if (!file) {
             fprintf(stderr, "%s: cannot read %s\n", program, options.serialFile.c_str());
+            board.reset();
             return 2;
         }
         input.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    std::ofstream trace;
+    if (!options.trace.empty()) {
+        trace.open(options.trace, std::ios::binary);
+        if (!trace) {
+            fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
+            board.reset();
+            return 2;
+        }
     }
     testbench::Bench& bench = makeBoard(options);
     if (options.serialInput) {
@@ -106,9 +154,13 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         status = 1;
     }
     fflush(stdout);
-    if (!options.trace.empty() && !testbench::writeTrace(bench.trace(), options.trace)) {
-        fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
-        status = 1;
+    if (trace.is_open()) {
+        testbench::writeTrace(bench.trace(), testbench::isVcdName(options.trace), trace);
+        trace.flush();
+        if (!trace) {
+            fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
+            status = 1;
+        }
     }
     const std::string report = bench.report();
     if (!report.empty()) {

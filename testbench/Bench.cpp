@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "Arduino.h"
+#include "SerialEvent.h"
 
 namespace norv::testbench {
 
@@ -12,7 +13,7 @@ const Bench* installed = nullptr;
 
 }  // namespace
 
-Bench::Bench() : pins_(clock_, trace_, *this), guard_(clock_) {
+Bench::Bench() : pins_(clock_, trace_, *this), buses_(clock_, trace_), guard_(clock_) {
     if (installed != nullptr) {
         throw std::logic_error("a test bench is already installed; one at a time");
     }
@@ -35,7 +36,12 @@ Bench::~Bench() {
 
 void Bench::runSketch(void (*setup)(), void (*loop)(), uint64_t until) {
     run(setup);
-    this->loop(loop, until);
+    this->loop(
+        [loop] {
+            loop();
+            serialEvents();
+        },
+        until);
 }
 
 std::string Bench::report() const {
@@ -49,6 +55,7 @@ std::string Bench::report() const {
         p.report(out);
     }
     pins_.report(out);
+    buses_.report(out);
     return out;
 }
 
@@ -92,6 +99,7 @@ void Bench::pinMode(uint8_t pin, uint8_t mode) {
 void Bench::digitalWrite(uint8_t pin, uint8_t value) {
     enter("digitalWrite()");
     pins_.digitalWrite(pin, value);
+    buses_.pinWritten(pin, value != 0 ? 1 : 0);
 }
 
 int Bench::digitalRead(uint8_t pin) {
@@ -184,6 +192,57 @@ int Bench::serialPeek(uint8_t port) {
 
 void Bench::serialFlush(uint8_t /*port*/) {
     enter("Serial.flush()");
+}
+
+// The buses' stub lines are not printed: the trace has each transaction.
+
+void Bench::i2cBegin(int /*ownAddress*/) {
+    enter("Wire.begin()");
+}
+
+void Bench::i2cEnd() {
+    enter("Wire.end()");
+}
+
+void Bench::i2cSetClock(uint32_t hz) {
+    enter("Wire.setClock()");
+    buses_.i2cSetClock(hz);
+}
+
+void Bench::i2cSetTimeout(uint32_t /*us*/) {
+    enter("Wire.setWireTimeout()");
+}
+
+uint8_t Bench::i2cWrite(uint8_t address, const uint8_t* data, size_t n, bool stop) {
+    enter("Wire.endTransmission()");
+    return buses_.i2cWrite(address, data, n, stop);
+}
+
+size_t Bench::i2cRead(uint8_t address, uint8_t* data, size_t n, bool stop) {
+    enter("Wire.requestFrom()");
+    return buses_.i2cRead(address, data, n, stop);
+}
+
+void Bench::spiBegin() {
+    enter("SPI.begin()");
+}
+
+void Bench::spiEnd() {
+    enter("SPI.end()");
+}
+
+void Bench::spiBeginTransaction(uint32_t clock, uint8_t /*bitOrder*/, uint8_t /*dataMode*/) {
+    enter("SPI.beginTransaction()");
+    buses_.spiSettings(clock);
+}
+
+void Bench::spiEndTransaction() {
+    enter("SPI.endTransaction()");
+}
+
+uint8_t Bench::spiTransfer(uint8_t out) {
+    enter("SPI.transfer()");
+    return buses_.spiTransfer(out);
 }
 
 }  // namespace norv::testbench

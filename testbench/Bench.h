@@ -2,7 +2,7 @@
 // the test controls, feeds its serial ports, scripts its input pins, records its outputs and
 // guards against code that never returns. Constructing a Bench installs it; destroying it puts
 // the console emulation back. It composes the clock (Time.h), the serial ports (SerialPort.h),
-// the pins (Pin.h), the trace (Trace.h) and the hang guard (Guard.h).
+// the pins (Pin.h), the buses (Bus.h), the trace (Trace.h) and the hang guard (Guard.h).
 //
 // Board time counts microseconds in 64 bits from 0. millis() and micros() show it as a board
 // does, in 32 bits: millis() wraps after 2^32 ms and micros() after 2^32 us (kMillisWrap,
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "Backend.h"
+#include "Bus.h"
 #include "Guard.h"
 #include "Pin.h"
 #include "SerialPort.h"
@@ -76,6 +77,23 @@ class Bench final : public Backend {
     using Pin = testbench::Pin;
     Pin& pin(uint8_t n) { return pins_[n]; }
 
+    // ---- Buses
+
+    // Attaches a model to an I2C address (7 bits) or behind an SPI chip-select pin, which
+    // selects it while the program holds the pin low. The bench does not own the device: it
+    // stays alive while attached. A second device at the same place replaces the first.
+    void attachI2c(uint8_t address, Device& device) { buses_.attachI2c(address, &device); }
+    void attachSpi(uint8_t chipSelect, Device& device) { buses_.attachSpi(chipSelect, &device); }
+    void detachI2c(uint8_t address) { buses_.attachI2c(address, nullptr); }
+    void detachSpi(uint8_t chipSelect) { buses_.attachSpi(chipSelect, nullptr); }
+    // Every transaction with an address or chip select, from the trace, as a pin's history.
+    std::vector<Transaction> i2cHistory(uint8_t address) const {
+        return i2cTransactions(trace_, address);
+    }
+    std::vector<Transaction> spiHistory(uint8_t chipSelect) const {
+        return spiTransactions(trace_, chipSelect);
+    }
+
     // ---- Recording
 
     const Trace& trace() const { return trace_; }
@@ -84,7 +102,8 @@ class Bench final : public Backend {
     void setStubLines(StubLines mode) { pins_.setStubLines(mode); }
     const std::string& stubText() const { return pins_.stubText(); }
     // What did not go as a test would assume: dropped trace entries, dropped or unread serial
-    // input. Empty when there is nothing to say.
+    // input, devices that threw, SPI chip selects left low or selected together. Empty when
+    // there is nothing to say.
     std::string report() const;
 
     // ---- The hang guard
@@ -96,7 +115,8 @@ class Bench final : public Backend {
     // Calls fn over and over, each pass a guarded section, until board time reaches `until`. A
     // pass that does not move the clock costs the idle step.
     void loop(const std::function<void()>& fn, uint64_t until) { guard_.loop(fn, until); }
-    // setup() once, then loop() until board time reaches `until`.
+    // setup() once, then loop() until board time reaches `until`; after each loop(), the
+    // serial hooks the program defines (serialEvent() and the others) of ports with input.
     void runSketch(void (*setup)(), void (*loop)(), uint64_t until);
     // The name of the latest board call, for reports.
     const char* lastCall() const { return guard_.lastCall(); }
@@ -129,6 +149,18 @@ class Bench final : public Backend {
     void interrupts() override;
     void noInterrupts() override;
 
+    void i2cBegin(int ownAddress) override;
+    void i2cEnd() override;
+    void i2cSetClock(uint32_t hz) override;
+    void i2cSetTimeout(uint32_t us) override;
+    uint8_t i2cWrite(uint8_t address, const uint8_t* data, size_t n, bool stop) override;
+    size_t i2cRead(uint8_t address, uint8_t* data, size_t n, bool stop) override;
+    void spiBegin() override;
+    void spiEnd() override;
+    void spiBeginTransaction(uint32_t clock, uint8_t bitOrder, uint8_t dataMode) override;
+    void spiEndTransaction() override;
+    uint8_t spiTransfer(uint8_t out) override;
+
   private:
     void enter(const char* call) { guard_.enter(call); }
 
@@ -137,6 +169,7 @@ class Bench final : public Backend {
     Trace trace_{size_t{1} << 20};
     std::array<Port, kSerialPorts> ports_;
     Pins pins_;
+    Buses buses_;
     Backend* previous_ = nullptr;
     Guard guard_;
 };

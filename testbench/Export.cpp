@@ -1,5 +1,7 @@
 #include "Export.h"
 
+#include <stdio.h>
+
 #include <fstream>
 #include <map>
 
@@ -25,15 +27,65 @@ const char* kindName(Entry::Kind kind) {
             return "rx";
         case Entry::Tone:
             return "tone";
+        case Entry::I2cStart:
+            return "i2c_start";
+        case Entry::I2cTx:
+            return "i2c_tx";
+        case Entry::I2cRx:
+            return "i2c_rx";
+        case Entry::I2cEnd:
+            return "i2c_end";
+        case Entry::Spi:
+            return "spi";
     }
     return "?";
 }
 
+namespace {
+
+// A byte as text that a CSV reader takes as one field: printable characters as they are, the
+// usual escapes, and \xHH for the rest (a comma too, so that no field needs quotes).
+void writeChar(std::ostream& out, uint8_t c) {
+    static const char kHex[] = "0123456789abcdef";
+    switch (c) {
+        case '\n':
+            out << "\\n";
+            return;
+        case '\r':
+            out << "\\r";
+            return;
+        case '\t':
+            out << "\\t";
+            return;
+        case '\\':
+            out << "\\\\";
+            return;
+        case '"':
+            out << "\\\"";
+            return;
+        default:
+            break;
+    }
+    if (c >= 0x20 && c < 0x7F && c != ',') {
+        out << static_cast<char>(c);
+    } else {
+        out << "\\x" << kHex[c >> 4] << kHex[c & 15];
+    }
+}
+
+}  // namespace
+
 void writeCsv(const Trace& trace, std::ostream& out) {
     out << "time_us,kind,where,value\n";
     for (const Entry& e : trace.entries()) {
-        out << e.time << ',' << kindName(e.kind) << ',' << static_cast<int>(e.where) << ','
-            << e.value << '\n';
+        out << e.time << ',' << kindName(e.kind) << ',' << static_cast<int>(e.where) << ',';
+        // Serial bytes read as text and modes as their letters; the rest are numbers.
+        if (e.kind == Entry::Tx || e.kind == Entry::Rx || e.kind == Entry::Mode) {
+            writeChar(out, static_cast<uint8_t>(e.value));
+        } else {
+            out << e.value;
+        }
+        out << '\n';
     }
     if (trace.dropped() > 0) {
         out << "# dropped," << trace.dropped() << ",first at," << trace.firstDrop() << '\n';
@@ -68,6 +120,16 @@ std::string variableName(Entry::Kind kind, int where) {
             return "pin" + n + "_in";
         case Entry::Digital:
             return "pin" + n;
+        case Entry::I2cStart:
+        case Entry::I2cTx:
+        case Entry::I2cRx:
+        case Entry::I2cEnd: {
+            char address[8];
+            snprintf(address, sizeof address, "0x%02X", where);
+            return std::string("i2c_") + address + (kindName(kind) + 3);
+        }
+        case Entry::Spi:
+            return where == 255 ? "spi_none" : "spi_cs" + n;
         default:
             return std::string(kindName(kind)) + n;
     }
@@ -81,7 +143,15 @@ int widthOf(Entry::Kind kind) {
         case Entry::Tx:
         case Entry::Rx:
         case Entry::Mode:
+        case Entry::I2cRx:
             return 8;
+        case Entry::I2cStart:
+            return 2;
+        case Entry::I2cTx:
+        case Entry::I2cEnd:
+            return 9;
+        case Entry::Spi:
+            return 16;
         default:
             return 32;
     }
@@ -138,7 +208,7 @@ void writeVcd(const Trace& trace, std::ostream& out) {
     uint64_t lastSerial = 0;
     for (const Entry& e : trace.entries()) {
         uint64_t t = e.time * 1000u;
-        if (e.kind == Entry::Tx || e.kind == Entry::Rx) {
+        if (e.kind == Entry::Tx || e.kind == Entry::Rx || e.kind >= Entry::I2cStart) {
             if (anySerial && t <= lastSerial) {
                 t = lastSerial + 1;
             }
@@ -156,17 +226,24 @@ void writeVcd(const Trace& trace, std::ostream& out) {
     }
 }
 
-bool writeTrace(const Trace& trace, const std::string& path) {
-    std::ofstream out(path, std::ios::binary);
-    if (!out) {
-        return false;
-    }
-    const bool vcd = path.size() >= 4 && path.compare(path.size() - 4, 4, ".vcd") == 0;
+bool isVcdName(const std::string& path) {
+    return path.size() >= 4 && path.compare(path.size() - 4, 4, ".vcd") == 0;
+}
+
+void writeTrace(const Trace& trace, bool vcd, std::ostream& out) {
     if (vcd) {
         writeVcd(trace, out);
     } else {
         writeCsv(trace, out);
     }
+}
+
+bool writeTrace(const Trace& trace, const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    if (!out) {
+        return false;
+    }
+    writeTrace(trace, isVcdName(path), out);
     out.flush();
     return static_cast<bool>(out);
 }

@@ -11,13 +11,24 @@
 namespace norv::testbench {
 
 // One row per entry: time_us,kind,where,value (kinds: mode, digital, pwm, servo, input, analog,
-// tx, rx, tone). A trace that dropped entries ends with a row "# dropped,N,first at,TIME".
+// tx, rx, tone, i2c_start, i2c_tx, i2c_rx, i2c_end, spi; Trace.h gives each value's meaning).
+// The value of a serial byte (tx, rx) is the character, escaped as in C (\n, \r, \t, \\, \" and
+// \xHH for any other byte that is not printable, and for ','), and a mode is its letter (o, z,
+// Z) the same way; the rest are decimal. A trace that dropped entries ends with a row
+// "# dropped,N,first at,TIME".
 void writeCsv(const Trace& trace, std::ostream& out);
 
-// A variable per pin and kind that occurs, and one per serial port and direction (the byte
-// values). The time scale is 1 ns with board time in whole microseconds; serial bytes sent in
-// the same microsecond follow each other 1 ns apart so that each one shows.
+// A variable per pin and kind that occurs, one per serial port and direction (the byte values),
+// and one per I2C address and kind ("i2c_0x27_tx") and per SPI chip select ("spi_cs10"). The
+// time scale is 1 ns with board time in whole microseconds; serial and bus bytes in the same
+// microsecond follow each other 1 ns apart so that each one shows.
 void writeVcd(const Trace& trace, std::ostream& out);
+
+// Whether `path` names a VCD file (it ends in ".vcd"); any other name is CSV.
+bool isVcdName(const std::string& path);
+
+// Writes the trace to an open stream, as VCD or as CSV.
+void writeTrace(const Trace& trace, bool vcd, std::ostream& out);
 
 // Writes the trace to `path`: VCD when the name ends in ".vcd", otherwise CSV. False when the
 // file cannot be written.

@@ -47,15 +47,21 @@ void Pins::stubLine(const char* format, ...) {
     const int n = vsnprintf(line, sizeof line, format, args);
     va_end(args);
     const size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof line - 1);
-    if (stubLines_ == StubLines::Keep) {
-        fwrite(line, 1, length, stdout);
+    if (stubLines_ == StubLines::Keep || stubLines_ == StubLines::Stderr) {
+        fwrite(line, 1, length, stubLines_ == StubLines::Keep ? stdout : stderr);
     } else if (stubLines_ == StubLines::Record && stubText_.size() < kStubTextLimit) {
         stubText_.append(line, length);
     }
 }
 
 void Pins::pinMode(uint8_t pin, uint8_t mode) {
-    update(pins_[pin].mode_, mode, Entry::Mode, pin);
+    Pin& p = pins_[pin];
+    update(p.mode_, mode, Entry::Mode, pin);
+    if (mode == INPUT_PULLUP) {
+        p.pullUp_ = true;
+    } else if (mode == INPUT) {
+        p.pullUp_ = false;
+    }
     stubLine("Set pin[%d] mode to %c\n", pin, mode);
 }
 
@@ -65,6 +71,11 @@ void Pins::digitalWrite(uint8_t pin, uint8_t value) {
     // The first write is recorded even at the power-on level, so the trace shows it.
     update(p.level_, level, Entry::Digital, pin, !p.written_);
     p.written_ = true;
+    // A pin that is not an output (every pin is an input until pinMode) takes the write as its
+    // pull-up.
+    if (p.mode_ != OUTPUT) {
+        p.pullUp_ = level == 1;
+    }
     stubLine("Set pin[%d] value to %d\n", pin, value);
 }
 
@@ -86,7 +97,7 @@ int Pins::inputLevel(const Pin& p) const {
         return p.inputLevel_;
     }
     // An input nobody drives: the pull-up holds it high, otherwise it reads low.
-    return p.mode_ == INPUT_PULLUP ? 1 : 0;
+    return p.pullUp_ ? 1 : 0;
 }
 
 int Pins::analogRead(uint8_t pin) {

@@ -21,6 +21,7 @@ namespace norv::testbench {
 // What becomes of the lines the console emulation prints for pins and servos.
 enum class StubLines {
     Keep,    // printed on standard output, as without the bench
+    Stderr,  // printed on standard error, so that standard output carries Serial alone
     Drop,    // not printed (the default: the trace has the same facts)
     Record,  // kept in memory for stubText()
 };
@@ -47,6 +48,10 @@ class Pin {
     int level() const { return level_; }
     int duty() const { return duty_; }
     int servo() const { return servo_; }
+    // Whether its pull-up is on: INPUT_PULLUP turns it on and INPUT off, and so does writing
+    // HIGH or LOW while the pin is not an output, as on a board. An input that nothing drives
+    // reads its pull-up's level.
+    bool pullUp() const { return pullUp_; }
     // Every change of one kind on this pin, with its board time, from the trace.
     std::vector<std::pair<uint64_t, int>> history(Entry::Kind kind = Entry::Digital) const;
 
@@ -59,6 +64,7 @@ class Pin {
     int mode_ = -1;
     int level_ = 0;
     bool written_ = false;
+    bool pullUp_ = false;
     int duty_ = -1;
     int servo_ = -1;
     int inputLevel_ = -1;  // -1: none set

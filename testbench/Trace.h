@@ -1,4 +1,5 @@
-// What the bench saw happen, in board-time order: pin outputs and inputs, serial bytes both ways.
+// What the bench saw happen, in board-time order: pin outputs and inputs, serial bytes both ways,
+// bus transactions.
 // It is bounded: once full it keeps the entries it has and counts what it drops, so a report can
 // say exactly what is missing.
 #ifndef NORV_TESTBENCH_TRACE_H
@@ -22,10 +23,16 @@ struct Entry {
         Tx,       // a byte the program wrote to a serial port; `where` is the port
         Rx,       // a byte that arrived at a serial port
         Tone,     // a tone's frequency in Hz; 0 when it ends
+        // The buses (Bus.h). I2C: `where` is the 7-bit address; SPI: the chip-select pin.
+        I2cStart,  // a start: 0 write, 1 read; +2 when the address was not acknowledged
+        I2cTx,     // a byte the board wrote; +256 when it was not acknowledged
+        I2cRx,     // a byte the board read
+        I2cEnd,    // the end: the status (0 done, 2, 3, 4); +256 when the bus is kept (no stop)
+        Spi,       // a byte each way: sent * 256 + received; `where` 255 when none is selected
     };
     uint64_t time;  // board microseconds
     Kind kind;
-    uint8_t where;  // pin or port
+    uint8_t where;  // pin, port, I2C address or chip-select pin
     int32_t value;
 
     bool operator==(const Entry& o) const {

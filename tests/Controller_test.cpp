@@ -20,17 +20,18 @@ template class norv::Controller<float>;
 namespace {
 
 // Exposes the cache, so tests can see that a setter which feeds it takes effect.
-template <typename V>
-struct ControllerProbe : norv::Controller<V> {
-    using norv::Controller<V>::Controller;
-    using norv::Controller<V>::da;
-    using norv::Controller<V>::db;
-    using norv::Controller<V>::kiDt;
-    using norv::Controller<V>::kbDt;
-    using norv::Controller<V>::key;
-    using norv::Controller<V>::lastTime;
-    using norv::Controller<V>::stepAs;
-    using norv::Controller<V>::edPrevious;
+template <typename V, unsigned Features = norv::Feature::ALL>
+struct ControllerProbe : norv::Controller<V, Features> {
+    typedef norv::Controller<V, Features> Base;
+    using Base::Base;
+    using Base::da;
+    using Base::db;
+    using Base::edPrevious;
+    using Base::kbDt;
+    using Base::key;
+    using Base::kiDt;
+    using Base::lastTime;
+    using Base::stepAs;
 };
 
 typedef norv::Controller<double> C;
@@ -101,6 +102,33 @@ TEST(ControllerTest, ClosedLoopsSettleWithinTheLimitsAndKeepTheirTraces) {
               controller_loop::kSaturatingFullDoubleHash);
     EXPECT_EQ(traceOf<float>(controller_loop::SATURATING_FULL),
               controller_loop::kSaturatingFullFloatHash);
+}
+
+// A class built with just a loop's features gives the run-time class's trace, bit for bit.
+TEST(ControllerTest, ClassesBuiltWithTheirFeaturesGiveTheRunTimeTraces) {
+    using controller_loop::kPeersFeatures;
+    using controller_loop::kSaturatingFullFeatures;
+    closed_loop::TraceHash peersDouble, peersFloat, saturatingDouble, saturatingFloat;
+    closed_loop::TraceHash fullDouble, fullFloat;
+    controller_loop::run<double, kPeersFeatures>(controller_loop::PEERS, peersDouble);
+    controller_loop::run<float, kPeersFeatures>(controller_loop::PEERS, peersFloat);
+    controller_loop::run<double, kPeersFeatures>(controller_loop::SATURATING, saturatingDouble);
+    controller_loop::run<float, kPeersFeatures>(controller_loop::SATURATING, saturatingFloat);
+    controller_loop::run<double, kSaturatingFullFeatures>(controller_loop::SATURATING_FULL,
+                                                          fullDouble);
+    controller_loop::run<float, kSaturatingFullFeatures>(controller_loop::SATURATING_FULL,
+                                                         fullFloat);
+    EXPECT_EQ(peersDouble.value, controller_loop::kPeersDoubleHash);
+    EXPECT_EQ(peersFloat.value, controller_loop::kPeersFloatHash);
+    EXPECT_EQ(saturatingDouble.value, controller_loop::kSaturatingDoubleHash);
+    EXPECT_EQ(saturatingFloat.value, controller_loop::kSaturatingFloatHash);
+    EXPECT_EQ(fullDouble.value, controller_loop::kSaturatingFullDoubleHash);
+    EXPECT_EQ(fullFloat.value, controller_loop::kSaturatingFullFloatHash);
+    // Built with one anti-windup mode, that is its mode.
+    typedef norv::Controller<double, kSaturatingFullFeatures> Full;
+    EXPECT_EQ(Full(1, 1, 1).getAntiWindup(), Full::BACK_CALCULATION);
+    typedef norv::Controller<double, norv::Feature::OUTPUT_LIMITS> Limits;
+    EXPECT_EQ(Limits(1, 1, 1).getAntiWindup(), Limits::NO_ANTI_WINDUP);
 }
 
 template <typename V>
@@ -373,6 +401,38 @@ TEST(ControllerTest, SkippingKnownOperationsKeepsTheBits) {
             interval = 10;
         }
     }
+}
+
+// What a class is built without takes its default value, with that value's bits: signed
+// zeros, infinite and NaN set points, infinite measurements, on both roads through the step.
+TEST(ControllerTest, FeaturesLeftOutKeepTheBitsOfTheirDefaults) {
+    const double minusZero = -0.0;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double targets[] = {0, minusZero, 2, inf, -inf, NAN};
+    const double ys[] = {0, minusZero, 0, 1, minusZero, -2, 0, 0.5, inf, 0, minusZero, 300};
+    // Without ki a negative zero integral stays, so that the sum before feed-forward is -0.
+    for (double ki : {4.0, 0.0})
+        for (double target : targets) {
+            ControllerProbe<double> runTime(0.5, ki, 0.25);
+            ControllerProbe<double, norv::Feature::PEERS> skipping(0.5, ki, 0.25);
+            runTime.setOutputLimits(-100, 100).setTarget(target).setIntegral(minusZero);
+            skipping.setOutputLimits(-100, 100).setTarget(target).setIntegral(minusZero);
+            ControllerProbe<double, norv::Feature::PEERS> full = skipping;
+            unsigned long interval = 0;
+            for (double y : ys) {
+                const double a = runTime.stepAs<false>(y, interval);
+                const double b = skipping.stepAs<true>(y, interval);
+                const double c = full.stepAs<false>(y, interval);
+                EXPECT_EQ(bitsOf(a), bitsOf(b)) << "y " << y << " target " << target;
+                EXPECT_EQ(bitsOf(a), bitsOf(c)) << "y " << y << " target " << target;
+                for (const norv::Controller<double, norv::Feature::PEERS>* k : {&skipping, &full}) {
+                    EXPECT_EQ(bitsOf(runTime.getD()), bitsOf(k->getD())) << "target " << target;
+                    EXPECT_EQ(bitsOf(runTime.getP()), bitsOf(k->getP())) << "target " << target;
+                    EXPECT_EQ(bitsOf(runTime.getI()), bitsOf(k->getI())) << "target " << target;
+                }
+                interval = 10;
+            }
+        }
 }
 
 // Runs the plant of controller_loop.h heated from 0 towards 30, calling change(c, i) before

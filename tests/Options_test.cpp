@@ -1,6 +1,7 @@
 // The sketch runner's command line: bounds, help, and every way an option can be wrong.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,15 +85,65 @@ TEST(Parse, BenchOptions) {
     EXPECT_EQ(norv::sketch::parse(2, noName).error, "invalid value '' for --trace");
 }
 
+// The scripted inputs keep the order of the command line; a script file's come where it is.
+TEST(Parse, ScriptedInputsAndThePinLog) {
+    const std::string path = testing::TempDir() + "options_script.txt";
+    std::ofstream(path) << "# two\nserial \"b\"@1s\n";
+    const char* argv[] = {"s",  "--pin",           "2=LOW@1ms", "--script", path.c_str(),
+                          "-h", "--serial=a\\n@0", "--pin-log", "stderr",   "--realtime"};
+    const norv::sketch::Parsed p = norv::sketch::parse(10, argv);
+    ASSERT_EQ(p.error, "");
+    ASSERT_EQ(p.options.inputs.size(), 3u);
+    EXPECT_EQ(p.options.inputs[0].kind, norv::sketch::Input::Level);
+    EXPECT_EQ(p.options.inputs[1].bytes, "b");
+    EXPECT_EQ(p.options.inputs[2].bytes, "a\n");
+    EXPECT_TRUE(p.options.help);
+    EXPECT_TRUE(p.options.realTime);
+    EXPECT_EQ(p.options.pinLog, norv::sketch::Options::PinLog::Stderr);
+}
+
+TEST(Parse, AFaultyInputNamesItsArgumentOrLineAndItsColumn) {
+    const std::string path = testing::TempDir() + "options_bad_script.txt";
+    std::ofstream(path) << "pin 2 = LOW@0\n  analog A0 = 2000@1s\n";
+    const std::string missing = testing::TempDir() + "no/such/script.txt";
+    const struct {
+        std::vector<const char*> args;
+        std::string error;
+    } cases[] = {
+        {{"--pin", "2=LOW@12x"},
+         "invalid value '2=LOW@12x' for --pin: argument 2, column 9: a time needs a unit: us, ms "
+         "or s"},
+        {{"--loops", "1", "--serial=\"a@0"},
+         "invalid value '\"a@0' for --serial: argument 3, column 5: the text has no closing '\"'"},
+        {{"--script", path.c_str()},
+         path + ":2:15: an analog value 0..1023 out of range (at most 1023)"},
+        {{"--script", missing.c_str()}, "cannot read the script " + missing},
+        {{"--virtual", "--realtime"}, "--virtual and --realtime exclude each other"},
+        {{"--pin-log", "trace"}, "--pin-log trace needs --trace FILE"},
+        {{"--pin-log", "file"}, "invalid value 'file' for --pin-log"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = {"s"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(norv::sketch::parse(static_cast<int>(argv.size()), argv.data()).error, c.error);
+    }
+}
+
 TEST(Usage, NamesTheProgramAndEveryOption) {
     const std::string text = norv::sketch::usage("blink");
     EXPECT_EQ(text.rfind("usage: blink [--loops N] [--millis T] [--virtual] [--trace FILE] "
-                         "[--serial-input TEXT] [--serial-file FILE] [--terminal] [--help]\n",
+                         "[--serial-input TEXT] [--serial-file FILE] [--terminal] [--realtime] "
+                         "[--pin PIN=LEVEL@TIME,...] [--analog PIN=VALUE@TIME,...] "
+                         "[--serial TEXT@TIME,...] [--script FILE] [--pin-log WHERE] [--help]\n",
                          0),
               0u)
         << text;
-    for (const char* line : {"\n  --loops N     stop after N calls of loop()\n",
-                             "\n  --millis T    stop before", "\n  --help        print"}) {
+    for (const char* line :
+         {"\n  --loops N             stop after N calls of loop()\n",
+          "\n  --millis T            stop before",
+          "\n  --pin PIN=LEVEL@TIME,...\n                        the input's level",
+          "\n  --help                print this text and exit (also -h)\n", "\nScripted inputs",
+          "\n  TIME   board time: "}) {
         EXPECT_NE(text.find(line), std::string::npos) << line;
     }
 }

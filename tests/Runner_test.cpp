@@ -148,4 +148,146 @@ INSTANTIATE_TEST_SUITE_P(Runner, Program, testing::ValuesIn(kProgramCases),
                              return info.param.name;
                          });
 
+// A sketch on the test bench: what it saw of the scripted inputs.
+struct Seen {
+    int levelAtSetup = -1;
+    int edges = 0;
+    int analog = -1;
+    std::string received;
+} seen;
+
+void onEdge() {
+    ++seen.edges;
+}
+
+void probeSetup() {
+    ++setups;
+    pinMode(13, OUTPUT);
+    pinMode(2, INPUT_PULLUP);
+    attachInterrupt(digitalPinToInterrupt(2), onEdge, CHANGE);
+    seen.levelAtSetup = digitalRead(2);
+    Serial.print("up");
+}
+
+void probeLoop() {
+    ++loops;
+    digitalWrite(13, HIGH);
+    seen.analog = analogRead(A0);
+    while (Serial.available() > 0) {
+        seen.received += static_cast<char>(Serial.read());
+    }
+    delay(1);
+}
+
+struct BenchCase {
+    const char* name;
+    std::vector<const char*> args;
+    int status;
+    const char* out;  // all of standard output, or with a leading '~' a part of it
+    const char* err;  // a part of standard error; "" for none at all
+    Seen seen;
+};
+
+void PrintTo(const BenchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const char* const kModeLine = "Set pin[13] mode to o\n";
+
+const BenchCase kBenchCases[] = {
+    // Under --virtual standard output carries Serial alone; the pin lines go where they are sent.
+    {"VirtualPrintsSerialAlone", {"--virtual", "--loops", "3"}, 0, "up", "", {1, 0, 0, ""}},
+    {"PinLogStdout",
+     {"--virtual", "--loops", "1", "--pin-log", "stdout"},
+     0,
+     "~Set pin[2] mode to Z\nup",
+     "",
+     {1, 0, 0, ""}},
+    {"PinLogStderr",
+     {"--virtual", "--loops", "1", "--pin-log=stderr"},
+     0,
+     "up",
+     kModeLine,
+     {1, 0, 0, ""}},
+    {"PinLogNone", {"--virtual", "--loops", "1", "--pin-log", "none"}, 0, "up", "", {1, 0, 0, ""}},
+    // A press with a bouncing contact: every edge fires the attached interrupt.
+    {"BouncingPress",
+     {"--virtual", "--millis", "20", "--pin", "2=LOW@5ms,HIGH@+0.3ms,LOW@+0.2ms", "--pin",
+      "2=1@10ms"},
+     0,
+     "up",
+     "",
+     {1, 4, 0, ""}},
+    {"Analog", {"--virtual", "--loops", "1", "--analog", "A0=512@0"}, 0, "up", "", {1, 0, 512, ""}},
+    {"SerialAtABoardTime",
+     {"--virtual", "--millis", "10", "--serial", "42\\n@3ms", "--serial", "\"!\"@3600s"},
+     0,
+     "up",
+     "",
+     {1, 0, 0, "42\n"}},
+    // Scripted inputs without --virtual run on the bench at the wall clock's pace, and the pin
+    // lines stay on standard output as without the bench.
+    {"InputsOnTheWallClock",
+     {"--loops", "1", "--pin", "2=LOW@0,HIGH@3600s"},
+     0,
+     "~Set pin[13] mode to o\n",
+     "",
+     {0, 1, 0, ""}},
+    // Faults end the program before setup().
+    {"BadFlag",
+     {"--virtual", "--pin", "2=LOW@1"},
+     2,
+     "",
+     "argument 3, column 8: a time needs a unit",
+     {}},
+    {"BadTracePath",
+     {"--virtual", "--loops", "1", "--trace", "/no/such/dir/t.csv"},
+     2,
+     "",
+     "cannot write /no/such/dir/t.csv",
+     {}},
+    {"ShortHelp", {"-h"}, 0, "~usage: blink", "", {}},
+};
+
+class OnTheBench : public Runner, public testing::WithParamInterface<BenchCase> {
+  protected:
+    void SetUp() override {
+        Runner::SetUp();
+        seen = Seen{};
+    }
+};
+
+TEST_P(OnTheBench, ScriptsTheInputsAndSeparatesTheOutput) {
+    const BenchCase& c = GetParam();
+    std::vector<const char*> argv = {"blink"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    StdoutCapture out;
+    testing::internal::CaptureStderr();
+    const int status =
+        norv::sketch::run(static_cast<int>(argv.size()), argv.data(), probeSetup, probeLoop);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string printed = out.text();
+    EXPECT_EQ(status, c.status) << err;
+    if (*c.out == '~') {
+        EXPECT_NE(printed.find(c.out + 1), std::string::npos) << printed;
+    } else {
+        EXPECT_EQ(printed, c.out);
+    }
+    if (*c.err == '\0') {
+        EXPECT_EQ(err, "");
+    } else {
+        EXPECT_NE(err.find(c.err), std::string::npos) << err;
+    }
+    EXPECT_EQ(setups, c.seen.levelAtSetup == -1 ? 0 : 1) << "a fault runs nothing";
+    EXPECT_EQ(seen.levelAtSetup, c.seen.levelAtSetup);
+    EXPECT_EQ(seen.edges, c.seen.edges);
+    EXPECT_EQ(seen.analog, setups == 0 ? -1 : c.seen.analog);
+    EXPECT_EQ(seen.received, c.seen.received);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, OnTheBench, testing::ValuesIn(kBenchCases),
+                         [](const testing::TestParamInfo<BenchCase>& info) {
+                             return info.param.name;
+                         });
+
 }  // namespace

@@ -91,9 +91,13 @@ TEST(Serial, BoardSetUpBuildsAndDoesNothing) {
     Serial.begin(9600);
     while (!Serial) {
     }
+    EXPECT_EQ(Serial.availableForWrite(), 64);  // the console never fills
+    Serial.print("0123456789012345678901234567890123456789012345678901234567890123456789");
+    EXPECT_EQ(Serial.availableForWrite(), 64);
     Serial.flush();
     Serial.end();
-    EXPECT_EQ(capture.text(), "");
+    EXPECT_EQ(capture.text(),
+              "0123456789012345678901234567890123456789012345678901234567890123456789");
 }
 
 TEST(Serial, DefaultTimeOutWaitsAboutOneSecondOfProcessorTime) {

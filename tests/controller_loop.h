@@ -61,6 +61,48 @@ void configure(norv::Controller<V>& c, Config config) {
     }
 }
 
+// The classes built with just the features of a loop: the peers' (PEERS and SATURATING) and
+// what SATURATING_FULL uses. Their traces must be the run-time class's.
+const unsigned kPeersFeatures = norv::Feature::PEERS;
+const unsigned kSaturatingFullFeatures =
+    norv::Feature::OUTPUT_LIMITS | norv::Feature::INTEGRAL_LIMITS | norv::Feature::BACK_CALC |
+    norv::Feature::WEIGHTS | norv::Feature::FILTER | norv::Feature::FEED_FORWARD;
+
+template <typename V>
+void configure(norv::Controller<V, kPeersFeatures>& c, Config) {
+    c.setOutputLimits(V(0), V(100));
+}
+template <typename V>
+void configure(norv::Controller<V, kSaturatingFullFeatures>& c, Config) {
+    c.setOutputLimits(V(0), V(100))
+        .setTrackingTime(static_cast<V>(0.25))
+        .setIntegralLimits(V(-200), V(200))
+        .setProportionalWeight(static_cast<V>(0.5))
+        .setFilterN(V(10));
+}
+
+// Feed-forward where the controller has it: a class built without it runs no loop that uses it.
+template <bool Has>
+struct FeedForward {
+    template <typename C, typename V>
+    static void set(C& c, V value) {
+        c.setFeedForward(value);
+    }
+};
+template <>
+struct FeedForward<false> {
+    template <typename C, typename V>
+    static void set(C&, V) {}
+};
+template <typename V, unsigned Features>
+void setFeedForward(norv::Controller<V, Features>& c, V value) {
+    FeedForward<(Features & norv::Feature::FEED_FORWARD) != 0>::set(c, value);
+}
+template <typename C, typename V>
+void setFeedForward(C& c, V value) {
+    c.setFeedForward(value);
+}
+
 template <typename V>
 V targetAt(Config config, int step) {
     if (config == FULL) {
@@ -95,6 +137,13 @@ struct Feed {
 // the full loop the feed-forward), then feed(c, y, t, &most or null) makes the step and returns
 // the output; onStep(i, output, y) sees every step. Returns the final measurement. C is the
 // production controller or anything with its setTarget, setFeedForward and setInput(y, t).
+// The loop's first feed, which only takes note of the time: one copy for every loop a
+// controller class runs, where the feeds are written out at every call.
+template <typename C, typename V>
+__attribute__((noinline)) void firstFeed(C& c, V y, unsigned long t) {
+    c.setInput(y, t);
+}
+
 template <typename V, typename C, typename FeedStep, typename OnStep>
 V runOn(C& c, Config config, FeedStep& feed, OnStep& onStep) {
     const V ambient = config == FULL ? V(100) : V(0);
@@ -104,14 +153,14 @@ V runOn(C& c, Config config, FeedStep& feed, OnStep& onStep) {
     V y = ambient;
     unsigned long t = 0;
     c.setTarget(targetAt<V>(config, 0));
-    c.setInput(y, t);
+    firstFeed(c, y, t);
     for (int i = 0; i < kSteps; ++i) {
         const V target = targetAt<V>(config, i);
         c.setTarget(target);
         if (config == FULL) {
-            c.setFeedForward(ambient - target);
+            setFeedForward(c, ambient - target);
         } else if (config == SATURATING_FULL) {
-            c.setFeedForward(target);
+            setFeedForward(c, target);
         }
         t += kStepMs;
         const V out = feed(c, y, t, config == FULL ? &most : nullptr);
@@ -123,18 +172,19 @@ V runOn(C& c, Config config, FeedStep& feed, OnStep& onStep) {
     return y;
 }
 
-// The loop on a production controller with the loop's gains and configuration.
-template <typename V, typename FeedStep, typename OnStep>
+// The loop on a production controller (the run-time class, or one built with the loop's
+// features) with the loop's gains and configuration.
+template <typename V, unsigned Features = norv::Feature::ALL, typename FeedStep, typename OnStep>
 V run(Config config, FeedStep& feed, OnStep& onStep) {
-    norv::Controller<V> c(V(2), V(8), static_cast<V>(0.02));
+    norv::Controller<V, Features> c(V(2), V(8), static_cast<V>(0.02));
     configure(c, config);
     return runOn<V>(c, config, feed, onStep);
 }
 
-template <typename V, typename OnStep>
+template <typename V, unsigned Features = norv::Feature::ALL, typename OnStep>
 V run(Config config, OnStep& onStep) {
     Feed feed;
-    return run<V>(config, feed, onStep);
+    return run<V, Features>(config, feed, onStep);
 }
 
 }  // namespace controller_loop

@@ -1,7 +1,8 @@
 // Every variant of the float controller on the loop the board libraries are compared on
 // (controller_loop.h's SATURATING): the peers' features fed with time stamps and at a fixed
-// period, every feature that loop can use, PID<float> on the same measurements and the peers'
-// step on plain values, its floor. Each variant's trace must be the host's. Prints the mean
+// period, every feature that loop can use, each in the run-time class and in a class built
+// with just those features, PID<float> on the same measurements and the peers' step on plain
+// values, its floor. Each variant's trace must be the host's. Prints the mean
 // cost per step of each; exits with 0 only when every check passes.
 #include "Controller.h"
 #include "board.h"
@@ -29,12 +30,13 @@ Timing runVariant(const char* what, C& c, Config config, unsigned long long expe
     return feed.timing;
 }
 
-template <typename Feed>
+template <typename Feed, unsigned Features = norv::Feature::ALL>
 Timing runController(const char* what, Config config, unsigned long long expected,
                      unsigned long window) {
-    norv::Controller<float> c(2.0f, 8.0f, 0.02f);
+    typedef norv::Controller<float, Features> C;
+    C c(2.0f, 8.0f, 0.02f);
     controller_loop::configure(c, config);
-    return runVariant<norv::Controller<float>, Feed>(what, c, config, expected, window);
+    return runVariant<C, Feed>(what, c, config, expected, window);
 }
 
 }  // namespace
@@ -56,6 +58,18 @@ int main() {
     runController<steps::TimedFeed<true> >(
         "Controller<float>, every feature, setPeriod(10): ", full, fullHash, window);
 
+    // The classes built with just the loop's features.
+    const unsigned peersBuilt = controller_loop::kPeersFeatures;
+    const unsigned fullBuilt = controller_loop::kSaturatingFullFeatures;
+    const Timing builtStamped = runController<steps::TimedFeed<false>, peersBuilt>(
+        "Controller<float, PEERS>, setInput(y, t): ", peers, peersHash, window);
+    const Timing builtPeriodic = runController<steps::TimedFeed<true>, peersBuilt>(
+        "Controller<float, PEERS>, setPeriod(10): ", peers, peersHash, window);
+    runController<steps::TimedFeed<false>, fullBuilt>(
+        "Controller<float, its features>, every feature, setInput(y, t): ", full, fullHash, window);
+    runController<steps::TimedFeed<true>, fullBuilt>(
+        "Controller<float, its features>, every feature, setPeriod(10): ", full, fullHash, window);
+
     // PID<float> on the measurements of the peers' loop.
     steps::TimedFeed<false> feed;
     steps::PidAlongside<float> pid;
@@ -72,5 +86,9 @@ int main() {
     steps::printPercent("setInput(y, t) / plain step: ", stamped, floor, window);
     report::text("     ");
     steps::printPercent("setPeriod(10) / plain step: ", periodic, floor, window);
+    report::text("     ");
+    steps::printPercent("PEERS, setInput(y, t) / plain step: ", builtStamped, floor, window);
+    report::text("     ");
+    steps::printPercent("PEERS, setPeriod(10) / plain step: ", builtPeriodic, floor, window);
     report::finish();
 }

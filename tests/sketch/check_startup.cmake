@@ -22,8 +22,8 @@ file(READ "${DIR}/startup2.csv" trace2)
 if(NOT trace1 STREQUAL trace2)
     message(FATAL_ERROR "the two runs' traces differ:\n${trace1}\n---\n${trace2}")
 endif()
-# The modes are recorded as their bytes: 90 is INPUT_PULLUP, 111 OUTPUT.
-if(NOT trace1 MATCHES "^time_us,kind,where,value\n10,mode,2,90\n10,mode,13,111\n10,digital,13,1\n")
+# The modes are written as their letters: Z is INPUT_PULLUP, o OUTPUT.
+if(NOT trace1 MATCHES "^time_us,kind,where,value\n10,mode,2,Z\n10,mode,13,o\n10,digital,13,1\n")
     message(FATAL_ERROR "the constructor's calls are not at the head of the trace:\n${trace1}")
 endif()
 message(STATUS "two identical runs, the constructor on board time")

@@ -252,6 +252,45 @@ TEST_F(Pins, InputsAreConstantScriptedOrFunctions) {
     EXPECT_EQ(digitalRead(4), 1);
 }
 
+// What the program does to pin 2, in order, before it reads the pin with nothing driving it.
+struct PullUpRow {
+    const char* name;
+    std::vector<std::pair<char, int>> calls;  // 'm': pinMode, 'w': digitalWrite
+    int reads;
+};
+
+void PrintTo(const PullUpRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class PullUps : public BenchTest, public testing::WithParamInterface<PullUpRow> {};
+
+TEST_P(PullUps, HoldAnUndrivenInputAtTheirLevel) {
+    for (const auto& call : GetParam().calls) {
+        if (call.first == 'm') {
+            pinMode(2, static_cast<byte>(call.second));
+        } else {
+            digitalWrite(2, static_cast<byte>(call.second));
+        }
+    }
+    EXPECT_EQ(digitalRead(2), GetParam().reads);
+    EXPECT_EQ(bench.pin(2).pullUp(), GetParam().reads == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pins, PullUps,
+    testing::Values(PullUpRow{"None", {}, 0}, PullUpRow{"InputPullup", {{'m', INPUT_PULLUP}}, 1},
+                    PullUpRow{"HighOnAnInput", {{'m', INPUT}, {'w', HIGH}}, 1},
+                    PullUpRow{"HighBeforeAnyMode", {{'w', HIGH}}, 1},
+                    PullUpRow{"LowTurnsItOff", {{'m', INPUT_PULLUP}, {'w', LOW}}, 0},
+                    PullUpRow{"InputTurnsItOff", {{'w', HIGH}, {'m', INPUT}}, 0},
+                    PullUpRow{
+                        "AnOutputsHighIsNoPullUp", {{'m', OUTPUT}, {'w', HIGH}, {'m', INPUT}}, 0},
+                    PullUpRow{"PullupSurvivesAnOutput",
+                              {{'m', INPUT_PULLUP}, {'m', OUTPUT}, {'w', LOW}, {'m', INPUT_PULLUP}},
+                              1}),
+    [](const testing::TestParamInfo<PullUpRow>& info) { return std::string(info.param.name); });
+
 TEST_F(Pins, AnalogInputsAreClampedToTenBits) {
     EXPECT_EQ(analogRead(A0), 0);
     bench.pin(A0).setAnalog(512);
@@ -488,6 +527,34 @@ TEST_F(Greeter, DoublesANumberThatArrivesLate) {
     digitalWrite(13, !digitalRead(13));
     EXPECT_EQ(bench.pin(13).level(), 1);
     EXPECT_TRUE(norv::testbench::writeTrace(bench.trace(), testing::TempDir() + "run.vcd"));
+}
+
+using SketchRuns = BenchTest;
+
+std::string hooked;
+
+}  // namespace
+
+// Serial1's hook; this program defines no other.
+void serialEvent1() {
+    hooked += '[';
+    while (Serial1.available() > 0) {
+        hooked += static_cast<char>(Serial1.read());
+    }
+    hooked += ']';
+}
+
+namespace {
+
+TEST_F(SketchRuns, TheSerialHookFollowsALoopThatLeavesInputWaiting) {
+    hooked.clear();
+    bench.serial(1).feedAt(ms(5) + 500, "ab");
+    bench.serial(0).feedAt(ms(5) + 500, "unread");
+    bench.runSketch([] {}, [] { delay(1); }, ms(10));
+    EXPECT_EQ(hooked, "[ab]") << "once, after the pass in which the input arrived";
+    EXPECT_EQ(bench.serial(0).unread(), 6u) << "Serial has no hook";
+    while (Serial.read() >= 0) {  // so that the report stays quiet
+    }
 }
 
 TEST(BenchLifetime, OneAtATimeAndTheConsoleComesBack) {

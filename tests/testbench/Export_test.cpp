@@ -47,16 +47,39 @@ std::string run(bool vcd) {
 TEST(Export, CsvHasARowPerEntry) {
     EXPECT_EQ(run(false),
               "time_us,kind,where,value\n"
-              "0,mode,13,111\n"
+              "0,mode,13,o\n"
               "0,digital,13,1\n"
               "1000,digital,13,0\n"
               "1000,pwm,9,128\n"
               "1000,input,2,1\n"
               "1000,analog,14,300\n"
               "1000,servo,6,90\n"
-              "1000,tx,0,104\n"
-              "1000,tx,0,105\n"
-              "1000,rx,0,107\n");
+              "1000,tx,0,h\n"
+              "1000,tx,0,i\n"
+              "1000,rx,0,k\n");
+}
+
+// Serial bytes read as text, one field each: no byte may end a row or a field early, and every
+// byte can be told apart.
+TEST(Export, CsvWritesSerialBytesAsEscapedText) {
+    Bench bench;
+    const std::string bytes("a ,\"\\\r\n\t\x01\x7f\xff\0", 12);
+    Serial.write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    pinMode(2, INPUT_PULLUP);
+    pinMode(3, INPUT);
+    std::ostringstream out;
+    norv::testbench::writeCsv(bench.trace(), out);
+    std::istringstream rows(out.str());
+    std::string row;
+    std::getline(rows, row);
+    std::vector<std::string> values;
+    while (std::getline(rows, row)) {
+        values.push_back(row.substr(row.rfind(',') + 1));
+    }
+    const std::vector<std::string> expected = {"a",     " ",     "\\x2c", "\\\"",  "\\\\",
+                                               "\\r",   "\\n",   "\\t",   "\\x01", "\\x7f",
+                                               "\\xff", "\\x00", "Z",     "z"};
+    EXPECT_EQ(values, expected);
 }
 
 TEST(Export, CsvEndsWithWhatWasDropped) {

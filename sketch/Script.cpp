@@ -1,0 +1,411 @@
+#include "Script.h"
+
+#include <Arduino.h>
+
+#include <utility>
+
+namespace norv {
+namespace sketch {
+
+const char* const kScriptGrammar =
+    "Scripted inputs (each flag may repeat; a scenario file has one statement a line, the same\n"
+    "statements with their keyword, '#' starting a comment):\n"
+    "  --pin PIN=LEVEL@TIME[,LEVEL@TIME...]      pin PIN = LEVEL@TIME, ...\n"
+    "  --analog PIN=VALUE@TIME[,VALUE@TIME...]   analog PIN = VALUE@TIME, ...\n"
+    "  --serial TEXT@TIME[,\"TEXT\"@TIME...]       serial TEXT@TIME, ...\n"
+    "  PIN    0..255, or A0..A7; for analog, 0..7 also name A0..A7\n"
+    "  LEVEL  HIGH, LOW, 1 or 0; an edge fires the pin's attached interrupt\n"
+    "  VALUE  0..1023\n"
+    "  TEXT   \"...\" with the escapes \\n \\r \\t \\0 \\\\ \\\" \\xHH; unquoted, all up to the "
+    "last\n"
+    "         '@' with the same escapes, so --serial \"42\\n\"@300ms needs no more quotes\n"
+    "  TIME   board time: a number with us, ms or s (decimals allowed: 1.5ms), or 0;\n"
+    "         +TIME is that long after the step before it. Steps never go back in time.\n"
+    "  e.g. --pin 2=LOW@1200ms,HIGH@+0.3ms,LOW@+0.2ms,HIGH@1300ms --analog A0=512@0\n";
+
+namespace {
+
+// Reads one statement, keeping the position of the first fault.
+class Reader {
+  public:
+    explicit Reader(const std::string& text) : s_(text) {}
+
+    bool failed() const { return !error_.message.empty(); }
+    ScriptError error() const { return error_; }
+    bool atEnd() {
+        space();
+        return k_ == s_.size();
+    }
+
+    void fail(size_t at, const std::string& message) {
+        if (!failed()) {
+            error_.column = at + 1;
+            error_.message = message;
+        }
+    }
+
+    void space() {
+        while (k_ < s_.size() && (s_[k_] == ' ' || s_[k_] == '\t')) {
+            ++k_;
+        }
+    }
+
+    bool take(char c) {
+        space();
+        if (k_ < s_.size() && s_[k_] == c) {
+            ++k_;
+            return true;
+        }
+        return false;
+    }
+
+    void expect(char c, const char* what) {
+        if (!take(c)) {
+            fail(k_, std::string("expected ") + what);
+        }
+    }
+
+    // Decimal digits up to `max`; false (and a fault) when there are none or too many.
+    bool number(uint64_t max, uint64_t& out, const char* what) {
+        space();
+        const size_t start = k_;
+        uint64_t v = 0;
+        while (k_ < s_.size() && isDigit(s_[k_])) {
+            const auto d = static_cast<uint64_t>(s_[k_] - '0');
+            if (v > (max - d) / 10) {
+                fail(start,
+                     std::string(what) + " out of range (at most " + std::to_string(max) + ")");
+                return false;
+            }
+            v = v * 10 + d;
+            ++k_;
+        }
+        if (k_ == start) {
+            fail(start, std::string("expected ") + what);
+            return false;
+        }
+        out = v;
+        return true;
+    }
+
+    uint8_t pin(bool analog) {
+        space();
+        const size_t start = k_;
+        uint64_t n = 0;
+        if (take('A')) {
+            if (number(255, n, "an analog input number") && n >= NUM_ANALOG_INPUTS) {
+                fail(start, "no analog input A" + std::to_string(n) + " (A0 to A" +
+                                std::to_string(NUM_ANALOG_INPUTS - 1) + ")");
+            }
+            return static_cast<uint8_t>(A0 + n);
+        }
+        number(255, n, "a pin: 0..255 or A0..A7");
+        // As analogRead(0) reads A0, an analog number below the count of inputs names one.
+        if (analog && n < NUM_ANALOG_INPUTS) {
+            n += A0;
+        }
+        return static_cast<uint8_t>(n);
+    }
+
+    int level() {
+        space();
+        for (const auto& word : {std::make_pair("HIGH", 1), std::make_pair("LOW", 0),
+                                 std::make_pair("1", 1), std::make_pair("0", 0)}) {
+            const std::string w = word.first;
+            if (s_.compare(k_, w.size(), w) == 0) {
+                k_ += w.size();
+                return word.second;
+            }
+        }
+        fail(k_, "expected a level: HIGH, LOW, 1 or 0");
+        return 0;
+    }
+
+    int analogValue() {
+        uint64_t v = 0;
+        number(1023, v, "an analog value 0..1023");
+        return static_cast<int>(v);
+    }
+
+    // TIME after '@': absolute, or +TIME after `previous`; never before `previous`.
+    uint64_t time(uint64_t previous) {
+        expect('@', "'@' and a time");
+        space();
+        const size_t start = k_;
+        const bool relative = take('+');
+        uint64_t t = 0;
+        if (!failed() && !duration(t)) {
+            return 0;
+        }
+        if (relative) {
+            if (t > UINT64_MAX - previous) {
+                fail(start, "time out of range");
+                return 0;
+            }
+            t += previous;
+        } else if (t < previous) {
+            fail(start, "a step cannot come before the one before it");
+        }
+        return t;
+    }
+
+    // TEXT: quoted, or everything up to the last '@' of the statement.
+    std::string text() {
+        space();
+        std::string out;
+        if (take('"')) {
+            while (k_ < s_.size() && s_[k_] != '"') {
+                character(out);
+            }
+            if (k_ == s_.size()) {
+                fail(k_, "the text has no closing '\"'");
+            } else {
+                ++k_;
+            }
+            return out;
+        }
+        size_t end = s_.rfind('@');
+        if (end == std::string::npos || end < k_) {
+            fail(s_.size(), "expected '@' and a time after the text");
+            return out;
+        }
+        while (end > k_ && (s_[end - 1] == ' ' || s_[end - 1] == '\t')) {
+            --end;
+        }
+        while (k_ < end && !failed()) {
+            character(out);
+        }
+        return out;
+    }
+
+    // A number with its unit, in microseconds; 0 may stand alone.
+    bool duration(uint64_t& out) {
+        const size_t start = k_;
+        uint64_t whole = 0;
+        if (!number(UINT64_MAX, whole, "a time")) {
+            return false;
+        }
+        std::string fraction;
+        if (k_ < s_.size() && s_[k_] == '.') {
+            ++k_;
+            while (k_ < s_.size() && isDigit(s_[k_])) {
+                fraction.push_back(s_[k_++]);
+            }
+            if (fraction.empty()) {
+                fail(k_, "expected digits after '.'");
+                return false;
+            }
+        }
+        uint64_t scale = 0;
+        if (s_.compare(k_, 2, "us") == 0) {
+            scale = 1;
+            k_ += 2;
+        } else if (s_.compare(k_, 2, "ms") == 0) {
+            scale = 1000;
+            k_ += 2;
+        } else if (s_.compare(k_, 1, "s") == 0) {
+            scale = 1000000;
+            k_ += 1;
+        } else if (whole == 0 && fraction.empty()) {
+            out = 0;
+            return !letterFollows();
+        } else {
+            fail(k_, "a time needs a unit: us, ms or s");
+            return false;
+        }
+        if (letterFollows()) {
+            return false;
+        }
+        if (whole > UINT64_MAX / scale) {
+            fail(start, "time out of range");
+            return false;
+        }
+        uint64_t t = whole * scale;
+        uint64_t weight = scale;
+        for (const char d : fraction) {
+            weight /= 10;
+            if (weight == 0 && d != '0') {
+                fail(start, "a time finer than a microsecond");
+                return false;
+            }
+            t += weight * static_cast<uint64_t>(d - '0');  // below one unit: cannot overflow far
+        }
+        if (t < whole * scale) {
+            fail(start, "time out of range");
+            return false;
+        }
+        out = t;
+        return true;
+    }
+
+  private:
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+    static int hex(char c) {
+        if (isDigit(c)) {
+            return c - '0';
+        }
+        if (c >= 'a' && c <= 'f') {
+            return c - 'a' + 10;
+        }
+        if (c >= 'A' && c <= 'F') {
+            return c - 'A' + 10;
+        }
+        return -1;
+    }
+
+    // One character of a text, or its escape.
+    void character(std::string& out) {
+        if (s_[k_] != '\\') {
+            out.push_back(s_[k_++]);
+            return;
+        }
+        const size_t at = k_++;
+        const char c = k_ < s_.size() ? s_[k_++] : '\0';
+        switch (c) {
+            case 'n':
+                out.push_back('\n');
+                return;
+            case 'r':
+                out.push_back('\r');
+                return;
+            case 't':
+                out.push_back('\t');
+                return;
+            case '0':
+                out.push_back('\0');
+                return;
+            case '\\':
+            case '"':
+                out.push_back(c);
+                return;
+            case 'x':
+                if (k_ + 1 < s_.size() && hex(s_[k_]) >= 0 && hex(s_[k_ + 1]) >= 0) {
+                    out.push_back(static_cast<char>(hex(s_[k_]) * 16 + hex(s_[k_ + 1])));
+                    k_ += 2;
+                    return;
+                }
+                fail(at, "\\x needs two hex digits");
+                return;
+            default:
+                fail(at, "unknown escape (\\n \\r \\t \\0 \\\\ \\\" \\xHH)");
+                k_ = s_.size();
+        }
+    }
+
+    bool letterFollows() {
+        if (k_ < s_.size() &&
+            ((s_[k_] >= 'a' && s_[k_] <= 'z') || (s_[k_] >= 'A' && s_[k_] <= 'Z'))) {
+            fail(k_, "a time needs a unit: us, ms or s");
+            return true;
+        }
+        return false;
+    }
+
+    const std::string& s_;
+    size_t k_ = 0;
+    ScriptError error_;
+};
+
+}  // namespace
+
+ScriptError parseStatement(const std::string& what, const std::string& text,
+                           std::vector<Input>& out) {
+    Reader r(text);
+    std::vector<Input> inputs;
+    uint64_t previous = 0;
+    if (what == "serial") {
+        do {
+            Input in;
+            in.kind = Input::Serial;
+            in.bytes = r.text();
+            in.time = previous = r.time(previous);
+            inputs.push_back(in);
+        } while (!r.failed() && r.take(','));
+    } else {
+        const bool analog = what == "analog";
+        const uint8_t pin = r.pin(analog);
+        r.expect('=', "'=' after the pin");
+        do {
+            Input in;
+            in.kind = analog ? Input::Analog : Input::Level;
+            in.pin = pin;
+            in.value = r.failed() ? 0 : (analog ? r.analogValue() : r.level());
+            in.time = previous = r.failed() ? 0 : r.time(previous);
+            inputs.push_back(in);
+        } while (!r.failed() && r.take(','));
+    }
+    if (!r.failed() && !r.atEnd()) {
+        r.expect(',', "',' and another step, or the end");
+    }
+    if (!r.failed()) {
+        out.insert(out.end(), inputs.begin(), inputs.end());
+    }
+    return r.error();
+}
+
+ScriptResult parseScript(const std::string& text, std::vector<Input>& out) {
+    std::vector<Input> inputs;
+    ScriptResult result;
+    size_t start = 0;
+    for (size_t line = 1; start <= text.size(); ++line) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string s = text.substr(start, end - start);
+        start = end + 1;
+        if (!s.empty() && s.back() == '\r') {
+            s.pop_back();
+        }
+        // A '#' outside a quoted text starts a comment.
+        bool quoted = false;
+        for (size_t k = 0; k < s.size(); ++k) {
+            if (quoted && s[k] == '\\') {
+                ++k;
+            } else if (s[k] == '"') {
+                quoted = !quoted;
+            } else if (!quoted && s[k] == '#') {
+                s.resize(k);
+                break;
+            }
+        }
+        size_t k = s.find_first_not_of(" \t");
+        if (k == std::string::npos) {
+            continue;
+        }
+        size_t word = k;
+        while (word < s.size() && s[word] >= 'a' && s[word] <= 'z') {
+            ++word;
+        }
+        const std::string keyword = s.substr(k, word - k);
+        if (keyword != "pin" && keyword != "analog" && keyword != "serial") {
+            result.line = line;
+            result.error.column = k + 1;
+            result.error.message = "expected a statement: pin, analog or serial";
+            return result;
+        }
+        const ScriptError e = parseStatement(keyword, s.substr(word), inputs);
+        if (!e.message.empty()) {
+            result.line = line;
+            result.error = e;
+            result.error.column += word;
+            return result;
+        }
+    }
+    out.insert(out.end(), inputs.begin(), inputs.end());
+    return result;
+}
+
+bool parseTime(const std::string& text, uint64_t& out) {
+    Reader r(text);
+    r.space();
+    uint64_t t = 0;
+    if (!r.duration(t) || !r.atEnd()) {
+        return false;
+    }
+    out = t;
+    return true;
+}
+
+}  // namespace sketch
+}  // namespace norv

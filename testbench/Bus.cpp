@@ -1,0 +1,342 @@
+#include "Bus.h"
+
+#include <stdio.h>
+
+#include <exception>
+#include <utility>
+
+namespace norv::testbench {
+
+// ---- RegisterMap
+
+RegisterMap::RegisterMap(size_t size)
+    : regs_(size == 0 || size > 256 ? 256 : size),
+      access_(regs_.size(), ReadWrite),
+      follow_(regs_.size()) {}
+
+RegisterMap& RegisterMap::set(uint8_t reg, uint8_t value) {
+    regs_[reg % regs_.size()] = value;
+    return *this;
+}
+
+RegisterMap& RegisterMap::readOnly(uint8_t reg) {
+    access_[reg % regs_.size()] = ReadOnly;
+    return *this;
+}
+
+RegisterMap& RegisterMap::writeOnly(uint8_t reg) {
+    access_[reg % regs_.size()] = WriteOnly;
+    return *this;
+}
+
+RegisterMap& RegisterMap::follow(uint8_t reg, std::function<uint8_t(uint64_t)> fn) {
+    follow_[reg % regs_.size()] = std::move(fn);
+    return *this;
+}
+
+RegisterMap& RegisterMap::onWrite(std::function<void(uint8_t, uint8_t)> fn) {
+    onWrite_ = std::move(fn);
+    return *this;
+}
+
+bool RegisterMap::start(bool read) {
+    // A read continues from the pointer; a write sets it first.
+    first_ = !read;
+    return true;
+}
+
+bool RegisterMap::write(uint8_t byte) {
+    if (first_) {
+        pointer_ = static_cast<uint8_t>(byte % regs_.size());
+        first_ = false;
+        return true;
+    }
+    const uint8_t reg = pointer_;
+    if (access_[reg] != ReadOnly) {
+        regs_[reg] = byte;
+    }
+    next();
+    if (onWrite_) {
+        onWrite_(reg, byte);
+    }
+    return true;
+}
+
+uint8_t RegisterMap::read() {
+    const uint8_t reg = pointer_;
+    next();
+    if (access_[reg] == WriteOnly) {
+        return 0;
+    }
+    if (follow_[reg]) {
+        regs_[reg] = follow_[reg](now());
+    }
+    return regs_[reg];
+}
+
+uint8_t RegisterMap::transfer(uint8_t out) {
+    if (first_) {
+        pointer_ = static_cast<uint8_t>((out & 0x7F) % regs_.size());
+        spiRead_ = (out & 0x80) != 0;
+        first_ = false;
+        return 0xFF;
+    }
+    if (spiRead_) {
+        return read();
+    }
+    write(out);
+    return 0xFF;
+}
+
+// ---- Transactions from the trace
+
+std::vector<Transaction> i2cTransactions(const Trace& trace, uint8_t address) {
+    std::vector<Transaction> out;
+    bool open = false;
+    for (const Entry& e : trace.entries()) {
+        if (e.where != address) {
+            continue;
+        }
+        switch (e.kind) {
+            case Entry::I2cStart:
+                out.emplace_back();
+                out.back().start = e.time;
+                out.back().where = address;
+                out.back().read = (e.value & 1) != 0;
+                out.back().acknowledged = (e.value & 2) == 0;
+                open = true;
+                break;
+            case Entry::I2cTx:
+            case Entry::I2cRx:
+                if (open) {
+                    out.back().bytes.push_back(static_cast<uint8_t>(e.value & 0xFF));
+                    out.back().end = e.time;
+                }
+                break;
+            case Entry::I2cEnd:
+                if (open) {
+                    out.back().status = e.value & 0xFF;
+                    out.back().stop = (e.value & 0x100) == 0;
+                    out.back().end = e.time;
+                    open = false;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return out;
+}
+
+std::vector<Transaction> spiTransactions(const Trace& trace, uint8_t chipSelect) {
+    std::vector<Transaction> out;
+    bool open = false;
+    for (const Entry& e : trace.entries()) {
+        if (e.where != chipSelect) {
+            continue;
+        }
+        if (e.kind == Entry::Digital) {
+            open = false;  // the chip select moved: the next byte starts a new selection
+        } else if (e.kind == Entry::Spi) {
+            if (!open) {
+                out.emplace_back();
+                out.back().start = e.time;
+                out.back().where = chipSelect;
+                open = true;
+            }
+            out.back().bytes.push_back(static_cast<uint8_t>(e.value >> 8));
+            out.back().answer.push_back(static_cast<uint8_t>(e.value & 0xFF));
+            out.back().end = e.time;
+        }
+    }
+    return out;
+}
+
+// ---- The buses
+
+Buses::Buses(Clock& clock, Trace& trace) : clock_(clock), trace_(trace) {}
+
+Device* Buses::bind(Device* device) {
+    if (device != nullptr) {
+        device->clock_ = &clock_;
+    }
+    return device;
+}
+
+void Buses::attachI2c(uint8_t address, Device* device) {
+    i2c_[address & 0x7F] = bind(device);
+}
+
+void Buses::attachSpi(uint8_t chipSelect, Device* device) {
+    spi_[chipSelect] = bind(device);
+    selected_[chipSelect] = false;
+    spiPins_.clear();
+    for (size_t pin = 0; pin < spi_.size(); ++pin) {
+        if (spi_[pin] != nullptr) {
+            spiPins_.push_back(static_cast<uint8_t>(pin));
+        }
+    }
+}
+
+void Buses::pass(unsigned bits, uint32_t hz) {
+    const uint64_t ns = carryNs_ + uint64_t{bits} * 1000000000u / hz;
+    carryNs_ = ns % 1000u;
+    clock_.moveTo(clock_.now() + ns / 1000u);
+}
+
+void Buses::failed(const char* bus, uint8_t where, const char* what) {
+    char place[16];
+    snprintf(place, sizeof place, bus[0] == 'I' ? "0x%02X" : "cs %u", where);
+    errors_.push_back(std::string(bus) + " " + place + ": the device threw at " +
+                      formatTime(clock_.now()) + ": " + what);
+}
+
+namespace {
+
+// The message of the exception being handled.
+const char* message() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an exception that is not a std::exception";
+    }
+}
+
+}  // namespace
+
+uint8_t Buses::i2cWrite(uint8_t address, const uint8_t* data, size_t n, bool stop) {
+    address &= 0x7F;
+    Device* d = i2c_[address];
+    if (held_ >= 0 && held_ != address && i2c_[held_] != nullptr) {
+        i2c_[held_]->stop();  // a repeated start to another address ends the first's
+    }
+    held_ = -1;
+    uint8_t status = 0;
+    try {
+        const bool ack = d != nullptr && d->start(false);
+        record(Entry::I2cStart, address, ack ? 0 : 2);
+        pass(9, i2cClock_);
+        if (!ack) {
+            status = 2;
+        }
+        for (size_t k = 0; k < n && status == 0; ++k) {
+            const bool taken = d->write(data[k]);
+            pass(9, i2cClock_);
+            record(Entry::I2cTx, address, data[k] + (taken ? 0 : 256));
+            if (!taken) {
+                status = 3;
+            }
+        }
+        if (stop && d != nullptr && status != 2) {
+            d->stop();
+        }
+    } catch (...) {
+        failed("I2C", address, message());
+        status = 4;
+    }
+    if (!stop && status != 4) {
+        held_ = address;
+    }
+    record(Entry::I2cEnd, address, status + (stop ? 0 : 256));
+    return status;
+}
+
+size_t Buses::i2cRead(uint8_t address, uint8_t* data, size_t n, bool stop) {
+    address &= 0x7F;
+    Device* d = i2c_[address];
+    if (held_ >= 0 && held_ != address && i2c_[held_] != nullptr) {
+        i2c_[held_]->stop();
+    }
+    held_ = -1;
+    size_t got = 0;
+    int status = 0;
+    try {
+        const bool ack = d != nullptr && d->start(true);
+        record(Entry::I2cStart, address, ack ? 1 : 3);
+        pass(9, i2cClock_);
+        if (!ack) {
+            status = 2;
+        } else {
+            for (; got < n; ++got) {
+                data[got] = d->read();
+                pass(9, i2cClock_);
+                record(Entry::I2cRx, address, data[got]);
+            }
+            if (stop) {
+                d->stop();
+            }
+        }
+    } catch (...) {
+        failed("I2C", address, message());
+        status = 4;
+    }
+    if (!stop && status == 0) {
+        held_ = address;
+    }
+    record(Entry::I2cEnd, address, status + (stop ? 0 : 256));
+    return got;
+}
+
+void Buses::chipSelect(uint8_t pin, int level) {
+    const bool select = level == 0;
+    if (select == selected_[pin]) {
+        return;
+    }
+    selected_[pin] = select;
+    selectedAt_[pin] = clock_.now();
+    try {
+        if (select) {
+            spi_[pin]->start(false);
+        } else {
+            spi_[pin]->stop();
+        }
+    } catch (...) {
+        failed("SPI", pin, message());
+    }
+}
+
+uint8_t Buses::spiTransfer(uint8_t out) {
+    pass(8, spiClock_);
+    // Several devices selected at once drive the data line together: each gets the byte, and
+    // the board reads the bits they all leave high.
+    uint8_t in = 0xFF;
+    int where = -1;
+    bool several = false;
+    for (const uint8_t pin : spiPins_) {
+        if (!selected_[pin]) {
+            continue;
+        }
+        several = where >= 0;
+        where = pin;
+        try {
+            in &= spi_[pin]->transfer(out);
+        } catch (...) {
+            failed("SPI", pin, message());
+        }
+    }
+    if (several) {
+        ++contention_;
+    }
+    record(Entry::Spi, static_cast<uint8_t>(where < 0 ? 255 : where), out * 256 + in);
+    return in;
+}
+
+void Buses::report(std::string& out) const {
+    for (const std::string& e : errors_) {
+        out += e + "\n";
+    }
+    if (contention_ > 0) {
+        out += "SPI: " + std::to_string(contention_) +
+               " transfers with more than one device selected\n";
+    }
+    for (size_t pin = 0; pin < spi_.size(); ++pin) {
+        if (spi_[pin] != nullptr && selected_[pin]) {
+            out += "SPI: chip select pin " + std::to_string(pin) + " left low since " +
+                   formatTime(selectedAt_[pin]) + "\n";
+        }
+    }
+}
+
+}  // namespace norv::testbench
