@@ -172,7 +172,7 @@ unsigned long allocationsDuring(F f) {
     const volatile unsigned long& count = allocations;
     const unsigned long before = count;
     f();
-    return count - before;
+    return count - before;  // cppcheck-suppress duplicateExpression ; volatile, raised by f()
 }
 
 // Keep the optimizer from dropping an allocation or a computation whose result is unused.
