@@ -16,10 +16,12 @@ GOALS = {
     ("seam_millis", "before"): 1.05,
     ("seam_stub_lines", "before"): 1.05,
 }
-# Rows whose goal is a least rate of the library's own run, from a counter per processor second
-# turned into one per wall second: row: (counter, least, what it counts).
-FLOORS = {
-    "sketch_1kHz_closed_loop": ("board_s_per_wall_s", 10000, "board-s per wall-s"),
+
+# Rows whose board seconds per wall second (the counter board_s_per_wall_s) have a goal: the
+# least that meets it.
+RATE_GOALS = {
+    "sketch_1kHz_closed_loop": 10000,
+    "sketch_i2c_sensor_1kHz": 10000,
 }
 
 
@@ -29,30 +31,33 @@ def main(path):
     medians = [r for r in runs if r.get("aggregate_name") == "median"]
     chosen = medians or [r for r in runs if r.get("run_type") == "iteration"]
     rows = {}
+    rates = {}
     failed = False
     for r in chosen:
-        row, impl = r["run_name"].rsplit("/", 1)
+        # A row timed by the wall clock (work done in other processes) carries a suffix saying so.
+        row, impl = r["run_name"].removesuffix("/real_time").rsplit("/", 1)
         if "error_occurred" in r or "items_per_second" not in r:
             # A row whose library and reference disagree has no meaningful time: fail the run.
             print(f"{r['run_name']}: {r.get('error_message', 'no result')}", file=sys.stderr)
             failed = True
             continue
-        rows.setdefault(row, []).append((impl, 1e9 / r["items_per_second"], r.get("label", ""), r))
+        rows.setdefault(row, []).append((impl, 1e9 / r["items_per_second"], r.get("label", "")))
+        if "board_s_per_wall_s" in r:
+            rates[row] = r["board_s_per_wall_s"]
 
     print("| row | unit | norv | reference | ratio norv/ref | goal |")
     print("|---|---|---|---|---|---|")
     for row, impls in rows.items():
-        (lib, lib_ns, unit, run), refs = impls[0], impls[1:]
-        for ref, ref_ns, _, _ in refs:
+        (lib, lib_ns, unit), refs = impls[0], impls[1:]
+        for ref, ref_ns, _ in refs:
             ratio = lib_ns / ref_ns
             goal = GOALS.get((row.split("/")[0], ref))
             verdict = "" if goal is None else f"≤ {goal:.2f}: {'met' if ratio <= goal else 'NOT met'}"
-            floor = FLOORS.get(row.split("/")[0])
-            if floor and floor[0] in run:
-                counter, least, what = floor
-                rate = run[counter] * run["cpu_time"] / run["real_time"]
-                verdict = f"≥ {least:,} {what}: {'met' if rate >= least else 'NOT met'}, {rate:,.0f}"
             print(f"| {row} | ns/{unit} | {lib_ns:.3g} | {ref} {ref_ns:.3g} | {ratio:.3g}× | {verdict} |")
+    for row, rate in rates.items():
+        goal = RATE_GOALS.get(row)
+        verdict = "" if goal is None else f"≥ {goal}: {'met' if rate >= goal else 'NOT met'}"
+        print(f"| {row} | board s per wall s | {rate:.3g} | | | {verdict} |")
     if failed:
         sys.exit(1)
 

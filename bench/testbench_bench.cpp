@@ -1,7 +1,10 @@
 // The test bench's costs. A wait in board time against the same wait on the console emulation,
 // which spends it in processor time; and the check's closed loop as a 1 kHz sketch through the
-// bench, recording, against the same loop with no board calls at all.
+// bench, recording, against the same loop with no board calls at all; a serial byte with the line
+// rate against one without.
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 #include "Arduino.h"
 #include "Bench.h"
@@ -149,6 +152,39 @@ void closedLoopDirect(benchmark::State& state) {
     state.SetLabel("pass");
 }
 
+// A byte written to Serial at 115200 baud: with the line rate, through the transmit buffer on
+// board time (a full buffer waits for the line), against the line rate off. The bench is fresh
+// every 100000 bytes, so that the trace and the text stay within their bounds.
+void serialByte(benchmark::State& state, bool lineRate) {
+    const int64_t perBench = 100000;
+    int64_t bytes = 0;
+    while (state.KeepRunningBatch(perBench)) {
+        state.PauseTiming();
+        {
+            auto bench = std::make_unique<Bench>();
+            bench->setLineRate(lineRate);
+            Serial.begin(115200);
+            state.ResumeTiming();
+            for (int64_t k = 0; k < perBench; ++k) {
+                Serial.write('x');
+            }
+            bytes += perBench;
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(bytes);
+    state.SetLabel("byte");
+}
+
+void serialByteLineRate(benchmark::State& state) {
+    serialByte(state, true);
+}
+
+void serialByteNoLineRate(benchmark::State& state) {
+    serialByte(state, false);
+}
+
 BENCHMARK(parseIntTimeOutBench)->Name("wait_parseInt_1000ms/bench");
 // One wait takes a second; one iteration is enough to see it.
 BENCHMARK(parseIntTimeOutConsole)->Name("wait_parseInt_1000ms/console")->Iterations(1);
@@ -156,5 +192,7 @@ BENCHMARK(delayBench)->Name("wait_delay_1000ms/bench");
 BENCHMARK(delayConsole)->Name("wait_delay_1000ms/console")->Iterations(1);
 BENCHMARK(closedLoopBench)->Name("sketch_1kHz_closed_loop/bench");
 BENCHMARK(closedLoopDirect)->Name("sketch_1kHz_closed_loop/direct");
+BENCHMARK(serialByteLineRate)->Name("serial_byte_115200/line_rate");
+BENCHMARK(serialByteNoLineRate)->Name("serial_byte_115200/line_rate_off");
 
 }  // namespace

@@ -5,7 +5,7 @@
 # figure to report, not a failure); with NM, the symbol tool, a float controller must link no double routine.
 # Usage: cmake -DSIZE=<size tool> -DDIR=<board build> [-DCONTROLLER_FLASH=<bytes>] [-DNM=<nm>]
 #        -P size.cmake
-set(probes base float double controller_float controller_double typical_float)
+set(probes base float double controller_float controller_double typical_float typical_fixed)
 foreach(probe IN LISTS probes)
     execute_process(COMMAND ${SIZE} ${DIR}/size_${probe}.elf
         OUTPUT_VARIABLE out RESULT_VARIABLE rc)
@@ -19,10 +19,12 @@ foreach(probe IN LISTS probes)
 endforeach()
 message(STATUS "program without a controller: flash ${flash_base} B, static RAM ${ram_base} B")
 set(failed OFF)
-foreach(probe IN ITEMS float double controller_float controller_double typical_float)
+foreach(probe IN ITEMS float double controller_float controller_double typical_float
+        typical_fixed)
     math(EXPR flash "${flash_${probe}} - ${flash_base}")
     math(EXPR ram "${ram_${probe}} - ${ram_base}")
     string(REGEX REPLACE "^controller_(.*)" "Controller<\\1>, every member," name "${probe}")
+    string(REGEX REPLACE "^typical_fixed" "FixedController as commonly used" name "${name}")
     string(REGEX REPLACE "^typical_(.*)" "Controller<\\1> as commonly used" name "${name}")
     string(REGEX REPLACE "^(float|double)$" "PID<\\1>" name "${name}")
     message(STATUS "${name} adds: flash ${flash} B, static RAM ${ram} B")

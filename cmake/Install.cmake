@@ -19,7 +19,7 @@ else()
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/pid>)
 endif()
 set_target_properties(norv_pid PROPERTIES EXPORT_NAME pid)
-install(FILES norv.h PID.h Controller.h Autotune.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/pid")
+install(FILES norv.h PID.h Controller.h FixedController.h Autotune.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/pid")
 set(norv_installed norv_pid)
 if(TARGET norv_host)
     target_include_directories(norv_host PUBLIC
@@ -41,10 +41,18 @@ if(TARGET norv_testbench)
     target_include_directories(norv_testbench PUBLIC
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench>)
     set_target_properties(norv_testbench PROPERTIES EXPORT_NAME testbench)
-    install(FILES testbench/Bench.h testbench/BenchTest.h testbench/Bus.h testbench/Export.h testbench/Guard.h
-        testbench/Pin.h testbench/SerialPort.h testbench/Time.h testbench/Trace.h
-        testbench/Watchdog.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench")
-    list(APPEND norv_installed norv_testbench)
+    install(FILES testbench/Bench.h testbench/BenchTest.h testbench/Bus.h testbench/Export.h
+        testbench/Guard.h testbench/Isolation.h testbench/Pin.h testbench/SerialPort.h
+        testbench/SketchTest.h testbench/Time.h testbench/Trace.h testbench/Watchdog.h
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench")
+    install(FILES testbench/devices/CharacterLcd.h testbench/devices/I2cEeprom.h
+        testbench/devices/PortExpander.h testbench/devices/TemperatureSensor.h
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/devices")
+    set_target_properties(norv_testbench_startup PROPERTIES EXPORT_NAME testbench_startup)
+    # The main of sketch-test programs, compiled into each against the consumer's GoogleTest.
+    set_target_properties(norv_sketch_test PROPERTIES EXPORT_NAME sketch_test)
+    install(FILES testbench/SketchTestMain.cpp DESTINATION "${CMAKE_INSTALL_DATADIR}/norv")
+    list(APPEND norv_installed norv_testbench norv_testbench_startup norv_sketch_test)
 endif()
 # The sketch runner, the .ino converter (an imported executable to consumers) and
 # norv_add_sketch, which the package configuration includes.
@@ -54,6 +62,8 @@ if(TARGET norv_sketch)
     set_target_properties(norv_ino2cpp PROPERTIES EXPORT_NAME ino2cpp)
     list(APPEND norv_installed norv_sketch_runner norv_sketch norv_ino2cpp)
     install(FILES cmake/Sketch.cmake DESTINATION "${NORV_INSTALL_CMAKEDIR}" RENAME norvSketch.cmake)
+    install(FILES cmake/GoogleTest.cmake DESTINATION "${NORV_INSTALL_CMAKEDIR}"
+        RENAME norvGoogleTest.cmake)
 endif()
 install(TARGETS ${norv_installed} EXPORT norvTargets
     ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"

@@ -37,9 +37,54 @@ function(norv_add_sketch name)
     if(NOT arg_BOARD)
         set(arg_BOARD host)
     endif()
+    norv_sketch_sources(${name} sources beside ${arg_UNPARSED_ARGUMENTS})
+    add_executable(${name} ${sources})
+    target_compile_options(${name} PRIVATE ${beside} -Wall -Wextra -Wpedantic
+        $<$<CXX_COMPILER_ID:GNU>:-fpermissive>)
+    target_link_libraries(${name} PRIVATE norv::sketch norv::pid norv::host)
+    norv_sketch_board(${name} ${arg_BOARD})
+endfunction()
+
+# norv_add_sketch_test(name SKETCH sketch.ino [more sources...] TESTS test.cpp [...]
+# [BOARD board] [TEST_PREFIX prefix]) builds the sketch as norv_add_sketch does (-fpermissive
+# for its sources alone), with the tests into the GoogleTest program `name` on the test bench
+# (norv::sketch_test: SketchTest.h and a main), and registers each of its tests with CTest as a
+# test of its own (prefix, then Suite.Name). GoogleTest is the project's GTest::gtest target, or
+# found as norv's own tests find it.
+function(norv_add_sketch_test name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "BOARD;TEST_PREFIX" "SKETCH;TESTS")
+    if(NOT arg_SKETCH OR NOT arg_TESTS OR arg_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "norv_add_sketch_test(${name} SKETCH sketch.ino... TESTS test.cpp...): "
+            "a sketch and a test file are needed (unexpected: ${arg_UNPARSED_ARGUMENTS})")
+    endif()
+    if(NOT arg_BOARD)
+        set(arg_BOARD host)
+    endif()
+    if(NOT TARGET GTest::gtest)
+        if(EXISTS "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/GoogleTest.cmake")
+            include("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/GoogleTest.cmake")
+        else()
+            include("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/norvGoogleTest.cmake")
+        endif()
+    endif()
+    include(GoogleTest)
+    norv_sketch_sources(${name} sources beside ${arg_SKETCH})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        set_source_files_properties(${sources} PROPERTIES COMPILE_OPTIONS -fpermissive)
+    endif()
+    add_executable(${name} ${sources} ${arg_TESTS})
+    target_compile_options(${name} PRIVATE ${beside} -Wall -Wextra -Wpedantic)
+    target_link_libraries(${name} PRIVATE norv::sketch_test norv::pid norv::host GTest::gtest)
+    norv_sketch_board(${name} ${arg_BOARD})
+    gtest_discover_tests(${name} TEST_PREFIX "${arg_TEST_PREFIX}")
+endfunction()
+
+# The sources of a sketch: .ino (and .pde) files become one generated unit (out_sources lists it
+# with the other sources) and out_flags holds what lets its quoted includes look beside the first.
+function(norv_sketch_sources name out_sources out_flags)
     set(inos "")
     set(sources "")
-    foreach(file IN LISTS arg_UNPARSED_ARGUMENTS)
+    foreach(file IN LISTS ARGN)
         cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
         if(file MATCHES "\\.(ino|pde)$")
             list(APPEND inos "${file}")
@@ -65,9 +110,34 @@ function(norv_add_sketch name)
         list(APPEND sources "${unit}")
         set(beside "-iquote${dir}")
     endif()
-    add_executable(${name} ${sources})
-    target_compile_options(${name} PRIVATE ${beside} -Wall -Wextra -Wpedantic
-        $<$<CXX_COMPILER_ID:GNU>:-fpermissive>)
-    target_link_libraries(${name} PRIVATE norv::sketch norv::pid norv::host)
-    norv_sketch_board(${name} ${arg_BOARD})
+    set(${out_sources} "${sources}" PARENT_SCOPE)
+    set(${out_flags} "${beside}" PARENT_SCOPE)
 endfunction()
+
+# CMake compiles no .ino: listed in add_executable it is dropped without a word and the program
+# fails to link. At the end of the configure step every target of the project is looked at, and
+# one that lists a sketch file stops it with the call that builds it.
+function(norv_check_sketch_sources dir)
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(sources ${target} SOURCES)
+        foreach(source IN LISTS sources)
+            if(source MATCHES "\\.(ino|pde)$")
+                message(FATAL_ERROR "Target ${target} lists the sketch ${source} among its "
+                    "sources, which CMake does not compile. Build the sketch with "
+                    "norv_add_sketch(${target} ${source} ...), or test it with "
+                    "norv_add_sketch_test(${target} SKETCH ${source} TESTS test.cpp).")
+            endif()
+        endforeach()
+    endforeach()
+    get_property(subdirectories DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    foreach(subdirectory IN LISTS subdirectories)
+        norv_check_sketch_sources("${subdirectory}")
+    endforeach()
+endfunction()
+get_property(norv_sketch_check_deferred GLOBAL PROPERTY NORV_SKETCH_CHECK_DEFERRED)
+if(NOT norv_sketch_check_deferred)
+    set_property(GLOBAL PROPERTY NORV_SKETCH_CHECK_DEFERRED ON)
+    cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}"
+        CALL norv_check_sketch_sources "${CMAKE_SOURCE_DIR}")
+endif()

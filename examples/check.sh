@@ -94,6 +94,50 @@ consume add_subdirectory -DNORV_SOURCE_DIR="$root"
 cmp "$work/find_package.csv" "$work/add_subdirectory.csv" || fail "the two traces differ"
 echo "both ways build, run and give the same trace"
 
+# The README's "Test a sketch", as printed: its sketch, its test and its CMake line in a project
+# of their own against the installed package, built and run by its own commands.
+echo "== the README's sketch test against the installed package"
+readme_block() {  # the n-th block of the given language in the README's "Test a sketch"
+    awk -v lang="$1" -v want="$2" '
+        /^## / { inside = ($0 == "## Test a sketch") }
+        inside && $0 == "```" lang { n++; if (n == want) { on = 1; next } }
+        on && $0 == "```" { exit }
+        on { print }' "$root/README.md"
+}
+lamp=$work/lamp
+mkdir -p "$lamp/Lamp"
+readme_block cpp 1 >"$lamp/Lamp/Lamp.ino"
+readme_block cpp 2 >"$lamp/Lamp_test.cpp"
+{
+    printf 'cmake_minimum_required(VERSION 3.25)\nproject(lamp LANGUAGES CXX)\n'
+    printf 'find_package(norv CONFIG REQUIRED)\nenable_testing()\n'
+    readme_block cmake 1
+} >"$lamp/CMakeLists.txt"
+grep -q norv_add_sketch_test "$lamp/CMakeLists.txt" || fail "the README's sketch test has no CMake line"
+run cmake -S "$lamp" -B "$lamp/build" -G "$generator" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+if [[ $generator == *Multi-Config* ]]; then
+    run cmake --build "$lamp/build" --config Release >/dev/null
+    run ctest --test-dir "$lamp/build" -C Release --output-on-failure --no-tests=error >/dev/null
+else
+    # The README's own commands, run in the project's folder.
+    (cd "$lamp" && readme_block sh 1 | sed 's/ *#.*//' | bash -euxo pipefail) >/dev/null
+fi
+echo "the README's sketch test builds and passes"
+
+# The first thing one tries, a sketch among the sources of add_executable, stops the configure
+# step with the call to write instead of a link error.
+echo "== a sketch listed in add_executable"
+mkdir -p "$work/mistake"
+printf 'cmake_minimum_required(VERSION 3.25)\nproject(m LANGUAGES CXX)\nfind_package(norv CONFIG REQUIRED)\nadd_executable(t Lamp_test.cpp Lamp/Lamp.ino)\n' \
+    >"$work/mistake/CMakeLists.txt"
+if cmake -S "$work/mistake" -B "$work/mistake/build" -G "$generator" \
+    -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/mistake.log" 2>&1; then
+    fail "a target listing a .ino configured without a word"
+fi
+grep -q "norv_add_sketch_test(t SKETCH" "$work/mistake.log" || fail "the error names no call to write"
+echo "refused, naming norv_add_sketch and norv_add_sketch_test"
+
 # A board build takes the controller alone: no emulation, the board's own <Arduino.h>.
 if command -v avr-g++ >/dev/null; then
     echo "== board project through add_subdirectory, cross-built for the ATmega328P"

@@ -46,7 +46,11 @@ struct Twin : norv::Controller<V> {
             return this->skip();
         }
         this->key = 0;
-        return this->template stepAs<!C::kSkipKnown>(value, interval);
+        const V u = this->template stepAs<!C::kSkipKnown>(value, interval);
+        if (this->has(C::FIXED_PERIOD) && interval != 0 && interval != this->lastTime) {
+            this->preparePeriod();
+        }
+        return u;
     }
 };
 

@@ -21,6 +21,7 @@ const int NOT_AN_INTERRUPT = -1;
 // unless the build picks another board's profile by naming its header in NORV_BOARD_PROFILE,
 // as norv_add_sketch's BOARD does.
 #ifdef NORV_BOARD_PROFILE
+// cppcheck-suppress preprocessorErrorDirective ; the build names the header
 #include NORV_BOARD_PROFILE
 #else
 #include "boards/host.h"

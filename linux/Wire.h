@@ -61,6 +61,11 @@ class TwoWire : public Stream {
     // 0 when the buffer is full, which also sets the write error.
     size_t write(uint8_t c) override;
     size_t write(const uint8_t* data, size_t n) override;
+    // Integers are written as their low byte, so that write(0) means the byte 0.
+    size_t write(int n) { return write(static_cast<uint8_t>(n)); }
+    size_t write(unsigned int n) { return write(static_cast<uint8_t>(n)); }
+    size_t write(long n) { return write(static_cast<uint8_t>(n)); }
+    size_t write(unsigned long n) { return write(static_cast<uint8_t>(n)); }
     using Print::write;
     // The receive buffer.
     int available() override;

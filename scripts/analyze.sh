@@ -32,7 +32,7 @@ for db in "build/clang ^(?!.*(/norv_sketch_|\.ino\.cpp$))" "build/fuzz /fuzz/"; 
     start=$SECONDS
     echo "clang-tidy: $(units "$build/compile_commands.json" "$only") units of $build, with $jobs jobs"
     run-clang-tidy -quiet -j "$jobs" -p "$build" \
-        -header-filter="^$root/(PID\.h|Controller\.h|Autotune\.h|linux/|sketch/|tests/|fuzz/|testbench/)" "$only" >"$build/clang-tidy.log" 2>&1 ||
+        -header-filter="^$root/(PID\.h|Controller\.h|FixedController\.h|Autotune\.h|linux/|sketch/|tests/|fuzz/|testbench/)" "$only" >"$build/clang-tidy.log" 2>&1 ||
         { grep -v '^clang-tidy' "$build/clang-tidy.log"; exit 1; }
     echo "clang-tidy: $build clean in $((SECONDS - start)) s; cppcheck: every unit of $build"
     start=$SECONDS

@@ -469,9 +469,15 @@ void declareTypes(const std::string& code, size_t from, size_t to, Part part,
     }
 }
 
+// Where prototypes go, and which.
+struct Place {
+    size_t at = npos;
+    std::vector<Function> functions;  // the definitions that get a prototype here
+};
+
 struct Found {
-    size_t insertAt = npos;
-    std::vector<Function> functions;  // the definitions that get a prototype
+    Place early;  // before the first statement that no #if surrounds
+    Place late;   // before the first definition that no #if surrounds
 };
 
 void follow(std::vector<Group>& open, const Directive& d) {
@@ -502,10 +508,15 @@ std::string block(const Function& f, const std::string& line = "") {
     return out;
 }
 
-// Walks the top level of the code view. The prototypes go before the first function definition
-// that no #if surrounds, so that whatever a conditional block declares is in scope; a sketch
-// whose every definition is conditional gets them before the group of its first one. A function
-// the sketch declares itself gets none: its own declaration may say more (static, defaults).
+// Walks the top level of the code view. The prototypes go near the top, as the board's tools
+// put them: before the first statement that no #if surrounds, so that a global object above
+// the first definition may take a handler's address. A prototype that would name something the
+// sketch only declares below that point goes where everything above the first definition is in
+// scope instead, before that definition: those of functions whose signature names a type the
+// sketch declares in between, and all of them when an #include, a #define, a namespace or a
+// using stands in between. A sketch whose every definition is conditional gets that second
+// place before the group of its first one. A function the sketch declares itself gets none:
+// its own declaration may say more (static, defaults).
 Found find(const Views& v) {
     Found found;
     std::set<std::string> declared;
@@ -517,21 +528,47 @@ Found find(const Views& v) {
     int depth = 0;
     int paren = 0;
     size_t statement = 0;
+    bool statementBegun = false;  // the current statement has code
+    std::vector<Function> functions;
+    // Whether what stands between the first statement and the first definition may declare
+    // names a prototype above it would miss.
+    bool between = false;
+    const auto inBetween = [&] { return found.early.at != npos && found.late.at == npos; };
+    const auto scopeStatement = [&](size_t to) {
+        std::vector<Token> first = tokenize(v.code, statement, to);
+        if (inBetween() && !first.empty() &&
+            (first[0].text == "using" || first[0].text == "namespace")) {
+            between = true;
+        }
+        return first;
+    };
     for (size_t i = 0; i < v.code.size(); ++i) {
         for (; directive < v.directives.size() && v.directives[directive].hash < i; ++directive) {
-            follow(open, v.directives[directive]);
+            const Directive& d = v.directives[directive];
+            if (inBetween() && (d.name == "include" || d.name == "define")) {
+                between = true;
+            }
+            follow(open, d);
         }
         const char c = v.code[i];
+        if (depth == 0 && !statementBegun && !isSpace(c)) {
+            statementBegun = true;
+            if (open.empty() && found.early.at == npos) {
+                found.early.at = i;
+            }
+        }
         if (depth > 0) {
             depth += c == '{' ? 1 : c == '}' ? -1 : 0;
             if (depth == 0 && paren == 0) {
                 statement = i + 1;
+                statementBegun = false;
             }
         } else if (c == '(' || c == '[') {
             ++paren;
         } else if ((c == ')' || c == ']') && paren > 0) {
             --paren;
         } else if (c == ';' && paren == 0) {
+            scopeStatement(i);
             const Head head = classify(v.code, statement, i, false);
             if (head.kind == Head::Declaration) {
                 declared.insert(head.name);
@@ -540,46 +577,53 @@ Found find(const Views& v) {
                          types);
             typedefBlock = false;
             statement = i + 1;
+            statementBegun = false;
         } else if (c == '{') {
             if (paren == 0) {
                 declareTypes(v.code, statement, i, Part::BlockHead, types);
-                const std::vector<Token> first = tokenize(v.code, statement, i);
+                const std::vector<Token> first = scopeStatement(i);
                 typedefBlock = !first.empty() && first[0].text == "typedef";
             }
             const Head head = paren == 0 ? classify(v.code, statement, i, true) : Head{};
-            if (head.kind == Head::Definition && open.empty() && found.insertAt == npos) {
-                found.insertAt = head.start;
+            if (head.kind == Head::Definition && open.empty() && found.late.at == npos) {
+                found.late.at = head.start;
             } else if (head.kind == Head::Definition && !open.empty() && firstConditional == npos) {
                 firstConditional = open.front().lineStart;
             }
             if (head.prototype) {
                 const std::string text = v.decl.substr(head.start, i - head.start);
-                found.functions.push_back({head.name, oneLine(text) + ";", head.start, i, open});
+                functions.push_back({head.name, oneLine(text) + ";", head.start, i, open});
             }
             depth = 1;
         }
     }
-    if (found.insertAt == npos) {
-        found.insertAt = firstConditional;
+    if (found.late.at == npos) {
+        found.late.at = firstConditional;
+    }
+    if (found.early.at == npos || found.early.at > found.late.at || between) {
+        found.early.at = found.late.at;
     }
     // A prototype may only name types declared above it.
-    const auto typesInScope = [&](const Function& f) {
+    const auto typesAbove = [&](const Function& f, size_t at) {
         for (const Token& token : tokenize(v.code, f.start, f.end)) {
             const auto type = types.find(token.text);
-            if (type != types.end() && type->second >= found.insertAt) {
+            if (type != types.end() && type->second >= at) {
                 return false;
             }
         }
         return true;
     };
-    std::vector<Function> kept;
     std::set<std::string> seen;
-    for (const Function& f : found.functions) {
-        if (declared.count(f.name) == 0 && typesInScope(f) && seen.insert(block(f)).second) {
-            kept.push_back(f);
+    for (const Function& f : functions) {
+        if (declared.count(f.name) != 0 || !seen.insert(block(f)).second) {
+            continue;
+        }
+        if (typesAbove(f, found.early.at)) {
+            found.early.functions.push_back(f);
+        } else if (typesAbove(f, found.late.at)) {
+            found.late.functions.push_back(f);
         }
     }
-    found.functions = kept;
     return found;
 }
 
@@ -587,8 +631,11 @@ Found find(const Views& v) {
 
 std::vector<std::string> prototypes(const std::string& text) {
     std::vector<std::string> out;
-    for (const Function& f : find(Lexer(text).run()).functions) {
-        out.push_back(block(f));
+    const Found found = find(Lexer(text).run());
+    for (const Place* place : {&found.early, &found.late}) {
+        for (const Function& f : place->functions) {
+            out.push_back(block(f));
+        }
     }
     return out;
 }
@@ -624,28 +671,39 @@ std::string toCpp(const std::vector<Source>& files) {
         return "#line " + std::to_string(number) + " \"" + path + "\"\n";
     };
 
+    // The places in text order; when both are one, the early prototypes come first.
+    std::vector<const Place*> places;
+    for (const Place* place : {&found.early, &found.late}) {
+        if (place->at != npos && !place->functions.empty()) {
+            places.push_back(place);
+        }
+    }
+
     std::string out = "#include <Arduino.h>\n";
     for (size_t k = 0; k < files.size(); ++k) {
         const size_t begin = begins[k];
         const size_t end = begins[k + 1];
         out += line(begin);
-        const size_t at = found.insertAt;
-        if (at == npos || at < begin || at >= end) {
-            out.append(joined, begin, end - begin);
-            continue;
+        size_t from = begin;
+        for (const Place* place : places) {
+            const size_t at = place->at;
+            if (at < from || at >= end) {
+                continue;
+            }
+            out.append(joined, from, at - from);
+            // The rest of the sketch keeps its line and column.
+            const size_t newline = joined.rfind('\n', at);
+            const size_t column = at - (newline == npos || newline < begin ? begin : newline + 1);
+            if (column > 0 && (out.empty() || out.back() != '\n')) {
+                out += '\n';
+            }
+            for (const Function& f : place->functions) {
+                out += block(f, line(f.start)) + "\n";
+            }
+            out += line(at) + std::string(column, ' ');
+            from = at;
         }
-        out.append(joined, begin, at - begin);
-        // The rest of the sketch keeps its line and column.
-        const size_t newline = joined.rfind('\n', at);
-        const size_t column = at - (newline == npos || newline < begin ? begin : newline + 1);
-        if (column > 0) {
-            out += '\n';
-        }
-        for (const Function& f : found.functions) {
-            out += block(f, line(f.start)) + "\n";
-        }
-        out += line(at) + std::string(column, ' ');
-        out.append(joined, at, end - at);
+        out.append(joined, from, end - from);
     }
     return out;
 }

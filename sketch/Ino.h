@@ -1,6 +1,8 @@
 // Turns sketch files (.ino) into one C++ unit, as the board's tools do: the board header first,
 // then the sketch text unchanged, with a prototype for each function the sketch defines inserted
-// before its first function definition, and #line directives that keep diagnostics on the sketch.
+// near its top (before its first statement, or before its first function definition where a
+// prototype needs what the sketch declares in between), and #line directives that keep
+// diagnostics on the sketch.
 #ifndef NORV_SKETCH_INO_H
 #define NORV_SKETCH_INO_H
 

@@ -1,11 +1,16 @@
 #include "Options.h"
 
+#include <ctype.h>
+
 #include <fstream>
 #include <iterator>
 #include <string>
 
 namespace norv {
 namespace sketch {
+
+const char* const kI2cModels[4] = {"lcd", "lcd20x4", "eeprom", "sensor"};
+
 namespace {
 
 // A decimal count: digits only, within the range of unsigned long.
@@ -81,6 +86,39 @@ bool pinLog(const char* value, Options::PinLog& out) {
     return false;
 }
 
+// ADDRESS=MODEL: a 7-bit address, in hex (0x27) or decimal, and a model's name.
+bool i2cDevice(const char* value, Options& o, std::string& error) {
+    const std::string v = value;
+    const size_t equals = v.find('=');
+    const std::string address = v.substr(0, equals);
+    const bool hex =
+        address.size() > 2 && address[0] == '0' && (address[1] == 'x' || address[1] == 'X');
+    const std::string digits = hex ? address.substr(2) : address;
+    unsigned long n = 0;
+    bool valid = !digits.empty() && digits.size() <= 3;
+    for (const char c : digits) {
+        const int d = isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                      : hex && isxdigit(static_cast<unsigned char>(c))
+                          ? tolower(static_cast<unsigned char>(c)) - 'a' + 10
+                          : -1;
+        valid = valid && d >= 0;
+        n = n * (hex ? 16 : 10) + static_cast<unsigned long>(d < 0 ? 0 : d);
+    }
+    if (equals == std::string::npos || !valid || n > 0x7F) {
+        error = "an I2C address 0x00..0x7F, then '=' and a model";
+        return false;
+    }
+    const std::string model = v.substr(equals + 1);
+    for (const char* known : kI2cModels) {
+        if (model == known) {
+            o.i2c.push_back(Options::I2cDevice{static_cast<uint8_t>(n), model});
+            return true;
+        }
+    }
+    error = "no model '" + model + "'; the models are lcd, lcd20x4, eeprom and sensor";
+    return false;
+}
+
 struct Option {
     const char* name;
     const char* value;  // the value's name in the usage text; nullptr for a flag
@@ -122,6 +160,13 @@ const Option kOptions[] = {
          o.realTime = true;
          return true;
      }},
+    {"--no-line-rate", nullptr,
+     "serial bytes take no board time (by default each takes ten bit times\n"
+     "                        at the rate of begin())",
+     [](Options& o, const char*, std::string&) {
+         o.lineRate = false;
+         return true;
+     }},
     {"--pin", "PIN=LEVEL@TIME,...", "the input's level from each TIME on (see below)",
      [](Options& o, const char* v, std::string& e) { return statement("pin", v, o, e); }},
     {"--analog", "PIN=VALUE@TIME,...", "the analog input's value from each TIME on",
@@ -134,6 +179,11 @@ const Option kOptions[] = {
      "the pin lines go to WHERE: stdout, stderr, trace (the --trace file\n"
      "                        only) or none; unset, stdout, and under --virtual trace or none",
      [](Options& o, const char* v, std::string&) { return pinLog(v, o.pinLog); }},
+    {"--i2c", "ADDRESS=MODEL",
+     "a device model on the I2C bus: lcd (a 16x2 LCD backpack, its display\n"
+     "                        printed at the end), lcd20x4, eeprom (32 KiB) or sensor\n"
+     "                        (a temperature sensor at 25 degrees); repeatable",
+     [](Options& o, const char* v, std::string& e) { return i2cDevice(v, o, e); }},
     {"--help", nullptr, "print this text and exit (also -h)",
      [](Options& o, const char*, std::string&) {
          o.help = true;

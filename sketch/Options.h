@@ -25,13 +25,24 @@ struct Options {
     std::optional<std::string> serialInput;  // arrives on Serial at the start
     std::string serialFile;                  // its bytes arrive on Serial at the start
     bool terminal = false;                   // Serial also reads standard input
+    bool lineRate = true;                    // on the bench, serial bytes take board time
     std::vector<Input> inputs;               // --pin, --analog, --serial, --script, in order
     bool realTime = false;                   // the bench on the wall clock, sleeping in waits
     // Where the pin and servo lines go; unset, to standard output without --virtual, and to
     // the trace only (or nowhere, without one) with it.
     enum class PinLog { Unset, Stdout, Stderr, Trace, None };
     PinLog pinLog = PinLog::Unset;
+    // Device models on the I2C bus, in order: --i2c ADDRESS=MODEL.
+    struct I2cDevice {
+        uint8_t address;
+        std::string model;  // one of kI2cModels
+    };
+    std::vector<I2cDevice> i2c;
 };
+
+// The models --i2c attaches: a 16x2 and a 20x4 LCD backpack, a 32 KiB EEPROM, a temperature
+// sensor reading 25 degrees.
+extern const char* const kI2cModels[4];
 
 struct Parsed {
     Options options;

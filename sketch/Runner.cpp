@@ -7,11 +7,15 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Bench.h"
 #include "Export.h"
 #include "SerialEvent.h"
+#include "devices/CharacterLcd.h"
+#include "devices/I2cEeprom.h"
+#include "devices/TemperatureSensor.h"
 
 namespace norv {
 namespace sketch {
@@ -35,7 +39,8 @@ namespace {
 bool onBench(const Options& o) {
     return o.virtualTime || o.realTime || !o.trace.empty() || o.serialInput ||
            !o.serialFile.empty() || o.terminal || !o.inputs.empty() ||
-           (o.pinLog != Options::PinLog::Unset && o.pinLog != Options::PinLog::Stdout);
+           (o.pinLog != Options::PinLog::Unset && o.pinLog != Options::PinLog::Stdout) ||
+           !o.i2c.empty();
 }
 
 testbench::StubLines stubLines(const Options& o) {
@@ -76,16 +81,67 @@ void schedule(testbench::Bench& bench, const std::vector<Input>& inputs) {
 // start-up makes it late. Constant-initialized, so start-up can set it before this unit's own
 // initialization.
 std::unique_ptr<testbench::Bench> board;
+// The --i2c models, which outlive the bench's use of them, and the LCDs among them by address,
+// so that their displays are printed at the end. Made on first use, since start-up comes before
+// this unit's initialization.
+struct Devices {
+    std::vector<std::unique_ptr<testbench::Device>> owned;
+    std::vector<std::pair<uint8_t, const testbench::LcdBackpack*>> displays;
+};
+Devices& devices() {
+    static Devices d;
+    return d;
+}
+
+void attachDevices(testbench::Bench& bench, const std::vector<Options::I2cDevice>& list) {
+    for (const Options::I2cDevice& d : list) {
+        std::unique_ptr<testbench::Device> device;
+        if (d.model == "lcd" || d.model == "lcd20x4") {
+            auto lcd = d.model == "lcd" ? std::make_unique<testbench::LcdBackpack>()
+                                        : std::make_unique<testbench::LcdBackpack>(20, 4);
+            devices().displays.emplace_back(d.address, lcd.get());
+            device = std::move(lcd);
+        } else if (d.model == "eeprom") {
+            device = std::make_unique<testbench::I2cEeprom>();
+        } else {
+            device = std::make_unique<testbench::TemperatureSensor>([](uint64_t) { return 25.0; });
+        }
+        bench.attachI2c(d.address, *device);
+        devices().owned.push_back(std::move(device));
+    }
+}
+
+// The display of each LCD as the run left it, framed so that its blanks show.
+void printDisplays() {
+    for (const auto& d : devices().displays) {
+        printf("LCD at 0x%02X:\n", d.first);
+        const std::string text = d.second->text();
+        size_t from = 0;
+        for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', from)) {
+            printf("|%s|\n", text.substr(from, end - from).c_str());
+            from = end + 1;
+        }
+    }
+}
+
+void release() {
+    board.reset();
+    devices().displays.clear();
+    devices().owned.clear();
+}
 
 testbench::Bench& makeBoard(const Options& options) {
     if (!board) {
         board = std::make_unique<testbench::Bench>();
+        board->setTime(testbench::startTime());
         board->setStubLines(stubLines(options));
         board->serial().echo(true);
+        board->setLineRate(options.lineRate);
         if (!options.virtualTime) {
             board->followRealTime();
         }
         schedule(*board, options.inputs);
+        attachDevices(*board, options.i2c);
     }
     return *board;
 }
@@ -100,7 +156,7 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         std::ifstream file(options.serialFile, std::ios::binary);
         if (!file) {
             fprintf(stderr, "%s: cannot read %s\n", program, options.serialFile.c_str());
-            board.reset();
+            release();
             return 2;
         }
         input.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -110,7 +166,7 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         trace.open(options.trace, std::ios::binary);
         if (!trace) {
             fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
-            board.reset();
+            release();
             return 2;
         }
     }
@@ -153,6 +209,7 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         fprintf(stderr, "%s: %s\n", program, e.what());
         status = 1;
     }
+    printDisplays();
     fflush(stdout);
     if (trace.is_open()) {
         testbench::writeTrace(bench.trace(), testbench::isVcdName(options.trace), trace);
@@ -166,7 +223,7 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
     if (!report.empty()) {
         fprintf(stderr, "%s: %s", program, report.c_str());
     }
-    board.reset();
+    release();
     return status;
 }
 

@@ -10,10 +10,33 @@ namespace norv::testbench {
 namespace {
 
 const Bench* installed = nullptr;
+// Made before the constructors run, so constant-initialized.
+Bench* startUpBench = nullptr;
 
 }  // namespace
 
+__attribute__((weak)) uint64_t startTime() {
+    return 0;
+}
+
+void Bench::makeStartUp() {
+    if (startUpBench == nullptr && installed == nullptr) {
+        startUpBench = new Bench;
+        startUpBench->setTime(startTime());
+    }
+}
+
+std::unique_ptr<Bench> Bench::takeStartUp() {
+    std::unique_ptr<Bench> taken(startUpBench);
+    startUpBench = nullptr;
+    return taken ? std::move(taken) : std::make_unique<Bench>();
+}
+
 Bench::Bench() : pins_(clock_, trace_, *this), buses_(clock_, trace_), guard_(clock_) {
+    if (installed != nullptr && installed == startUpBench) {
+        delete startUpBench;
+        startUpBench = nullptr;
+    }
     if (installed != nullptr) {
         throw std::logic_error("a test bench is already installed; one at a time");
     }
@@ -190,8 +213,30 @@ int Bench::serialPeek(uint8_t port) {
     return ports_[port].peek();
 }
 
-void Bench::serialFlush(uint8_t /*port*/) {
+void Bench::serialFlush(uint8_t port) {
     enter("Serial.flush()");
+    ports_[port].flush();
+}
+
+void Bench::serialBegin(uint8_t port, unsigned long baud) {
+    enter("Serial.begin()");
+    ports_[port].begin(baud);
+}
+
+void Bench::serialEnd(uint8_t port) {
+    enter("Serial.end()");
+    ports_[port].end();
+}
+
+int Bench::serialAvailableForWrite(uint8_t port) {
+    enter("Serial.availableForWrite()");
+    return ports_[port].availableForWrite();
+}
+
+void Bench::setLineRate(bool on) {
+    for (Port& p : ports_) {
+        p.setLineRate(on);
+    }
 }
 
 // The buses' stub lines are not printed: the trace has each transaction.

@@ -37,13 +37,28 @@
 
 namespace norv::testbench {
 
+// The board time at which a bench made at start-up begins: 0, unless the program defines this
+// function (it is weak), for example to start its constructors just before millis() wraps.
+uint64_t startTime();
+
 class Bench final : public Backend {
   public:
-    // Only one bench can be installed at a time; a second one throws std::logic_error.
+    // Only one bench can be installed at a time; a second one throws std::logic_error. A bench
+    // made at start-up that nobody has taken is dropped for the new one.
     Bench();
     ~Bench();
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
+
+    // ---- Start-up
+
+    // A program that links norv::testbench_startup gets a bench before any of its constructors
+    // run, at startTime(), so that the constructors of a sketch under test already run on board
+    // time and are traced. The first call takes that bench, with what the constructors did to
+    // it; later calls, and every call in other programs, give a new bench.
+    static std::unique_ptr<Bench> takeStartUp();
+    // Makes the start-up bench; norv::testbench_startup calls it before the constructors.
+    static void makeStartUp();
 
     // ---- Board time
 
@@ -71,6 +86,10 @@ class Bench final : public Backend {
     using Port = SerialPort;
     // 0 is Serial, 1 to 3 are Serial1 to Serial3.
     Port& serial(uint8_t port = 0);
+    // The line rate: once begin(baud) has set it, each byte a port sends or receives takes ten
+    // bit times of board time, and writes wait while the 64-byte transmit buffer is full. On
+    // unless turned off; off, bytes take no time.
+    void setLineRate(bool on);
 
     // ---- Pins
 
@@ -137,6 +156,9 @@ class Bench final : public Backend {
     int serialRead(uint8_t port) override;
     int serialPeek(uint8_t port) override;
     void serialFlush(uint8_t port) override;
+    void serialBegin(uint8_t port, unsigned long baud) override;
+    void serialEnd(uint8_t port) override;
+    int serialAvailableForWrite(uint8_t port) override;
 
     unsigned long micros() override;
     void delay(unsigned long ms) override;

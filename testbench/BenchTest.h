@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,8 +16,9 @@ namespace norv::testbench {
 
 // Each test gets a fresh bench: board time 0, empty ports, undriven pins, an empty trace.
 // GoogleTest constructs the fixture anew for every test, so nothing is carried over, in any
-// order and any number of repeats. What the bench reports (dropped entries, unread input) is
-// printed after the test.
+// order and any number of repeats. In a program that links norv::testbench_startup, the first
+// test gets the bench made at start-up, with what the program's constructors did on it. What
+// the bench reports (dropped entries, unread input) is printed after the test.
 class BenchTest : public testing::Test {
   protected:
     void TearDown() override {
@@ -26,7 +28,8 @@ class BenchTest : public testing::Test {
         }
     }
 
-    Bench bench;
+    std::unique_ptr<Bench> owned_ = Bench::takeStartUp();
+    Bench& bench = *owned_;
 };
 
 // The port's text contains `part`.

@@ -54,8 +54,9 @@ class Device {
     virtual void stop() {}
 
   protected:
-    // Board time, for a model whose state changes with it.
+    // Board time, for a model whose state changes with it (0 before it is attached).
     uint64_t now() const { return clock_ != nullptr ? clock_->now() : 0; }
+    const Clock* boardClock() const { return clock_; }
 
   private:
     friend class Buses;

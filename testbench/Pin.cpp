@@ -61,6 +61,10 @@ void Pins::pinMode(uint8_t pin, uint8_t mode) {
         p.pullUp_ = true;
     } else if (mode == INPUT) {
         p.pullUp_ = false;
+    } else if (mode == OUTPUT && p.pullUp_) {
+        // The pull-up and the output's level are one latch on a board: it now drives HIGH.
+        update(p.level_, 1, Entry::Digital, pin, !p.written_);
+        p.written_ = true;
     }
     stubLine("Set pin[%d] mode to %c\n", pin, mode);
 }

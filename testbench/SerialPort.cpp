@@ -19,13 +19,75 @@ std::string bytes(size_t n) {
     return std::to_string(n) + (n == 1 ? " byte" : " bytes");
 }
 
+uint64_t Line::send(uint64_t now) {
+    if (now > us_ || (now == us_ && frac_ == 0)) {
+        us_ = now;
+        frac_ = 0;
+    }
+    us_ += whole_;
+    frac_ += part_;
+    if (frac_ >= baud_) {
+        frac_ -= baud_;
+        ++us_;
+    }
+    return free();
+}
+
 void SerialPort::attach(Clock& clock, Trace& trace, uint8_t number) {
     clock_ = &clock;
     trace_ = &trace;
     number_ = number;
 }
 
+void SerialPort::begin(unsigned long baud) {
+    flush();
+    baud_ = baud;
+    tx_ = Line(baud);
+    rxLine_ = Line(baud);
+}
+
+void SerialPort::end() {
+    flush();
+    baud_ = 0;
+}
+
+void SerialPort::drain() {
+    while (!sending_.empty() && sending_.front() <= clock_->now()) {
+        sending_.pop_front();
+    }
+}
+
+int SerialPort::availableForWrite() {
+    clock_->settle();
+    drain();
+    if (sending_.empty()) {
+        return static_cast<int>(kTransmitBuffer);
+    }
+    const auto room = static_cast<int>(kTransmitBuffer - sending_.size());
+    clock_->idle();
+    return room;
+}
+
+void SerialPort::flush() {
+    if (!sending_.empty()) {
+        const uint64_t sent = sending_.back();
+        if (sent > clock_->now()) {
+            clock_->wait(sent - clock_->now());
+        }
+        sending_.clear();
+    }
+}
+
 size_t SerialPort::write(uint8_t c) {
+    if (baud() != 0) {
+        drain();
+        if (sending_.size() >= kTransmitBuffer) {
+            // A full buffer: the write waits until its first byte has been sent.
+            clock_->wait(sending_.front() - clock_->now());
+            drain();
+        }
+        sending_.push_back(tx_.send(clock_->now()));
+    }
     trace_->add(Entry{clock_->now(), Entry::Tx, number_, c});
     if (text_.size() < kTextLimit) {
         text_.push_back(static_cast<char>(c));
@@ -44,7 +106,9 @@ size_t SerialPort::write(uint8_t c) {
             }
             const std::string answer = responder_(line);
             if (!answer.empty()) {
-                feedAt(clock_->now() + responseDelay_, answer);
+                // The answer comes once the line has reached the other end.
+                const uint64_t sent = sending_.empty() ? clock_->now() : sending_.back();
+                feedAt(sent + responseDelay_, answer);
             }
         } else {
             line_.push_back(static_cast<char>(c));
@@ -111,11 +175,39 @@ void SerialPort::arrive(const std::string& bytes) {
 }
 
 void SerialPort::feed(const std::string& bytes) {
-    arrive(bytes);
+    if (baud() != 0) {
+        arriveOnLine(bytes);
+    } else {
+        arrive(bytes);
+    }
 }
 
 void SerialPort::feedAt(uint64_t t, const std::string& bytes) {
-    clock_->at(t, [this, bytes] { arrive(bytes); });
+    clock_->at(t, [this, bytes] { feed(bytes); });
+}
+
+void SerialPort::arriveOnLine(const std::string& bytes) {
+    for (const char c : bytes) {
+        onLine_.emplace_back(rxLine_.send(clock_->now()), static_cast<uint8_t>(c));
+    }
+    if (!pumping_ && !onLine_.empty()) {
+        pumping_ = true;
+        clock_->at(onLine_.front().first, [this] { pump(); });
+    }
+}
+
+// One event at a time per port carries the input on the line: it delivers what is due and
+// schedules itself for the next byte.
+void SerialPort::pump() {
+    pumping_ = false;
+    while (!onLine_.empty() && onLine_.front().first <= clock_->now()) {
+        arrive(std::string(1, static_cast<char>(onLine_.front().second)));
+        onLine_.pop_front();
+    }
+    if (!onLine_.empty()) {
+        pumping_ = true;
+        clock_->at(onLine_.front().first, [this] { pump(); });
+    }
 }
 
 void SerialPort::respond(std::function<std::string(const std::string&)> fn, uint64_t delay) {

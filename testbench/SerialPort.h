@@ -17,13 +17,46 @@
 
 namespace norv::testbench {
 
+// The time a serial line takes: each byte is ten bit times (start, eight data bits, stop) at the
+// rate begin() set, counted exactly, so a byte at 9600 baud takes 1041 2/3 us and three take
+// 3125 us.
+class Line {
+  public:
+    explicit Line(unsigned long baud = 0)
+        : baud_(baud),
+          whole_(baud != 0 ? kTenBits / baud : 0),
+          part_(baud != 0 ? kTenBits % baud : 0) {}
+    unsigned long baud() const { return baud_; }
+    // A byte that starts when the line is free, or at `now` if it is free earlier; returns the
+    // board time (rounded up to a microsecond) at which its stop bit ends.
+    uint64_t send(uint64_t now);
+    // The board time at which the last byte sent ends.
+    uint64_t free() const { return us_ + (frac_ > 0 ? 1 : 0); }
+
+  private:
+    static constexpr uint64_t kTenBits = 10000000u;  // ten bit times, in units of 1 / baud us
+
+    unsigned long baud_;
+    uint64_t whole_;  // a byte's time: whole_ + part_ / baud_ us
+    uint64_t part_;
+    uint64_t us_ = 0;    // the line is free from us_ + frac_ / baud_ microseconds
+    uint64_t frac_ = 0;  // in units of 1 / baud_ us, below baud_
+};
+
 class SerialPort {
   public:
-    // Input that arrives now or at board time t: bytes, a string, or a line ("\n" added).
+    // The board's transmit buffer: this many bytes may wait to be sent.
+    static constexpr size_t kTransmitBuffer = 64;
+
+    // Input that arrives now or at board time t: bytes, a string, or a line ("\n" added). Once
+    // the program has set a line rate (begin), the bytes come one after the other at that rate,
+    // the first ten bit times after t; before that, and with the line rate off, all at once.
     void feed(const std::string& bytes);
     void feedAt(uint64_t t, const std::string& bytes);
     void feedLine(const std::string& line) { feed(line + "\n"); }
     void feedLineAt(uint64_t t, const std::string& line) { feedAt(t, line + "\n"); }
+    // Input that is already waiting to be read, whatever the line rate.
+    void feedWaiting(const std::string& bytes) { arrive(bytes); }
     // Answers the program: each line it writes (up to "\n", without "\r\n") is handed to
     // fn, and what fn returns arrives `delay` later. An empty answer sends nothing.
     void respond(std::function<std::string(const std::string& line)> fn, uint64_t delay = 0);
@@ -43,6 +76,9 @@ class SerialPort {
     void connectTerminal();
     // Copies what the program writes to standard output as well.
     void echo(bool on) { echo_ = on; }
+    // The line rate begin() set, in baud; 0 before begin(), after end() and with the line rate
+    // off, when bytes take no board time.
+    unsigned long baud() const { return lineRate_ ? baud_ : 0; }
 
   private:
     friend class Bench;
@@ -52,6 +88,19 @@ class SerialPort {
     int available();
     int read();
     int peek();
+    void begin(unsigned long baud);
+    void end();
+    // Room in the transmit buffer. A poll of a buffer that is not empty costs the idle step, so
+    // a wait for room ends.
+    int availableForWrite();
+    // Waits until the last byte written has been sent.
+    void flush();
+    void setLineRate(bool on) { lineRate_ = on; }
+    // Drops from the transmit buffer what has been sent by now.
+    void drain();
+    // Input on the line: each byte arrives when its stop bit ends.
+    void arriveOnLine(const std::string& bytes);
+    void pump();
     // What has fallen due arrives first, and finding nothing costs the idle step. Says whether
     // there was input before that step.
     bool receive();
@@ -73,6 +122,13 @@ class SerialPort {
     uint64_t responseDelay_ = 0;
     bool terminal_ = false;
     bool echo_ = false;
+    bool lineRate_ = true;
+    unsigned long baud_ = 0;
+    Line tx_;
+    Line rxLine_;
+    std::deque<uint64_t> sending_;  // when each byte in the transmit buffer will have been sent
+    std::deque<std::pair<uint64_t, uint8_t>> onLine_;  // input on its way, with its arrival
+    bool pumping_ = false;  // an arrival of onLine_'s first byte is scheduled
 };
 
 // "1 byte", "2 bytes": for reports.

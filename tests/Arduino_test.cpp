@@ -177,6 +177,12 @@ std::vector<MacroRow> rows() {
 #ifdef LED_BUILTIN
     r.push_back({"LED_BUILTIN", static_cast<long double>(LED_BUILTIN), 13});
 #endif
+#ifdef NUM_DIGITAL_PINS
+    r.push_back({"NUM_DIGITAL_PINS", static_cast<long double>(NUM_DIGITAL_PINS), 22});
+#endif
+#ifdef NUM_ANALOG_INPUTS
+    r.push_back({"NUM_ANALOG_INPUTS", static_cast<long double>(NUM_ANALOG_INPUTS), 8});
+#endif
 #ifdef PI
     r.push_back({"PI", static_cast<long double>(PI), 3.1415926535897932384626433832795});
 #endif
@@ -300,6 +306,8 @@ const char* const kNames[] = {
     "LSBFIRST",
     "MSBFIRST",
     "LED_BUILTIN",
+    "NUM_DIGITAL_PINS",
+    "NUM_ANALOG_INPUTS",
     "PI",
     "HALF_PI",
     "TWO_PI",

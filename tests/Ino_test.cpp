@@ -95,17 +95,37 @@ void PrintTo(const UnitCase& c, std::ostream* os) {
 }
 
 const UnitCase kUnitCases[] = {
-    {"PrototypesFollowTheTypesAboveTheFirstDefinition",
+    // Near the top, so that a global above the first definition may take a handler's address;
+    // past a leading #if group, which no prototype goes into.
+    {"PrototypesGoBeforeTheFirstStatement",
+     {{"s.ino",
+       "#include <Sched.h>\n#ifdef UNO\nconst int led = 13;\n#endif\nTask t(&tick);\n"
+       "void setup() {}\nvoid tick() {}\n"}},
+     "#include <Arduino.h>\n#line 1 \"s.ino\"\n#include <Sched.h>\n#ifdef UNO\n"
+     "const int led = 13;\n#endif\n#line 6 \"s.ino\"\nvoid setup();\n#line 7 \"s.ino\"\n"
+     "void tick();\n#line 5 \"s.ino\"\nTask t(&tick);\nvoid setup() {}\nvoid tick() {}\n"},
+    // One that names a type the sketch declares goes below it, before the first definition.
+    {"PrototypesNamingASketchTypeFollowIt",
      {{"s.ino",
        "#include <Servo.h>\nstruct P { int x; };\n\nvoid setup() { show(P{1}); }\n"
        "void show(P p) { (void)p; }\n"}},
-     "#include <Arduino.h>\n#line 1 \"s.ino\"\n#include <Servo.h>\nstruct P { int x; };\n\n"
-     "#line 4 \"s.ino\"\nvoid setup();\n#line 5 \"s.ino\"\nvoid show(P p);\n"
-     "#line 4 \"s.ino\"\nvoid setup() { show(P{1}); }\nvoid show(P p) { (void)p; }\n"},
-    {"MidLineDefinitionKeepsItsColumn",
-     {{"s.ino", "int x; void f() {}"}},
-     "#include <Arduino.h>\n#line 1 \"s.ino\"\nint x; \n#line 1 \"s.ino\"\nvoid f();\n"
-     "#line 1 \"s.ino\"\n       void f() {}\n"},
+     "#include <Arduino.h>\n#line 1 \"s.ino\"\n#include <Servo.h>\n#line 4 \"s.ino\"\n"
+     "void setup();\n#line 2 \"s.ino\"\nstruct P { int x; };\n\n#line 5 \"s.ino\"\n"
+     "void show(P p);\n#line 4 \"s.ino\"\nvoid setup() { show(P{1}); }\n"
+     "void show(P p) { (void)p; }\n"},
+    // What an include, a define, a namespace or a using brings is unknown: all go below it.
+    {"IncludeBelowTheFirstStatementTakesThemAlong",
+     {{"s.ino", "int a;\n#include <Servo.h>\nvoid move(Servo& s) {}\n"}},
+     "#include <Arduino.h>\n#line 1 \"s.ino\"\nint a;\n#include <Servo.h>\n"
+     "#line 3 \"s.ino\"\nvoid move(Servo& s);\n#line 3 \"s.ino\"\nvoid move(Servo& s) {}\n"},
+    {"UsingBelowTheFirstStatementTakesThemAlong",
+     {{"s.ino", "int a;\nusing namespace lib;\nvoid f(Thing t) {}\n"}},
+     "#include <Arduino.h>\n#line 1 \"s.ino\"\nint a;\nusing namespace lib;\n"
+     "#line 3 \"s.ino\"\nvoid f(Thing t);\n#line 3 \"s.ino\"\nvoid f(Thing t) {}\n"},
+    {"MidLineStatementKeepsItsColumn",
+     {{"s.ino", "/* n */ void f() {}"}},
+     "#include <Arduino.h>\n#line 1 \"s.ino\"\n/* n */ \n#line 1 \"s.ino\"\nvoid f();\n"
+     "#line 1 \"s.ino\"\n        void f() {}\n"},
     // The conditional block's include and type stay above the prototypes.
     {"ConditionalFirstDefinitionIsPassed",
      {{"s.ino",
@@ -115,9 +135,9 @@ const UnitCase kUnitCases[] = {
      "#ifdef X\n#line 3 \"s.ino\"\nvoid a(Xt t);\n#endif\n#line 5 \"s.ino\"\nvoid setup();\n"
      "#line 6 \"s.ino\"\nvoid b();\n#line 5 \"s.ino\"\nvoid setup() { b(); }\nvoid b() {}\n"},
     {"EveryDefinitionConditional",
-     {{"s.ino", "int n;\n#if A\nvoid f() {}\n#endif\n"}},
-     "#include <Arduino.h>\n#line 1 \"s.ino\"\nint n;\n#if A\n#line 3 \"s.ino\"\nvoid f();\n"
-     "#endif\n#line 2 \"s.ino\"\n#if A\nvoid f() {}\n#endif\n"},
+     {{"s.ino", "#if A\nvoid f() {}\n#endif\n"}},
+     "#include <Arduino.h>\n#line 1 \"s.ino\"\n#if A\n#line 2 \"s.ino\"\nvoid f();\n"
+     "#endif\n#line 1 \"s.ino\"\n#if A\nvoid f() {}\n#endif\n"},
     {"FilesAreJoinedInOrder",
      {{"a.ino", "\xEF\xBB\xBFvoid setup() { fromB(); }\nvoid loop() {}"},
       {"b.ino", "int shared;\nvoid fromB() {}\n"}},

@@ -98,8 +98,21 @@ TEST(Parse, ScriptedInputsAndThePinLog) {
     EXPECT_EQ(p.options.inputs[1].bytes, "b");
     EXPECT_EQ(p.options.inputs[2].bytes, "a\n");
     EXPECT_TRUE(p.options.help);
+    EXPECT_TRUE(p.options.lineRate);
     EXPECT_TRUE(p.options.realTime);
     EXPECT_EQ(p.options.pinLog, norv::sketch::Options::PinLog::Stderr);
+}
+
+TEST(Parse, I2cDevicesInHexOrDecimalInOrder) {
+    const char* argv[] = {"s", "--i2c", "0x27=lcd", "--i2c=80=eeprom", "--i2c", "0X4f=sensor"};
+    const norv::sketch::Parsed p = norv::sketch::parse(6, argv);
+    ASSERT_EQ(p.error, "");
+    ASSERT_EQ(p.options.i2c.size(), 3u);
+    EXPECT_EQ(p.options.i2c[0].address, 0x27);
+    EXPECT_EQ(p.options.i2c[0].model, "lcd");
+    EXPECT_EQ(p.options.i2c[1].address, 80);
+    EXPECT_EQ(p.options.i2c[1].model, "eeprom");
+    EXPECT_EQ(p.options.i2c[2].address, 0x4F);
 }
 
 TEST(Parse, AFaultyInputNamesItsArgumentOrLineAndItsColumn) {
@@ -121,6 +134,18 @@ TEST(Parse, AFaultyInputNamesItsArgumentOrLineAndItsColumn) {
         {{"--virtual", "--realtime"}, "--virtual and --realtime exclude each other"},
         {{"--pin-log", "trace"}, "--pin-log trace needs --trace FILE"},
         {{"--pin-log", "file"}, "invalid value 'file' for --pin-log"},
+        {{"--i2c", "0x80=lcd"},
+         "invalid value '0x80=lcd' for --i2c: argument 2, an I2C address 0x00..0x7F, then '=' "
+         "and a model"},
+        {{"--i2c", "0x2g=lcd"},
+         "invalid value '0x2g=lcd' for --i2c: argument 2, an I2C address 0x00..0x7F, then '=' "
+         "and a model"},
+        {{"--i2c=39"},
+         "invalid value '39' for --i2c: argument 1, an I2C address 0x00..0x7F, then '=' and a "
+         "model"},
+        {{"--i2c", "0x27=oled"},
+         "invalid value '0x27=oled' for --i2c: argument 2, no model 'oled'; the models are lcd, "
+         "lcd20x4, eeprom and sensor"},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv = {"s"};
@@ -133,8 +158,9 @@ TEST(Usage, NamesTheProgramAndEveryOption) {
     const std::string text = norv::sketch::usage("blink");
     EXPECT_EQ(text.rfind("usage: blink [--loops N] [--millis T] [--virtual] [--trace FILE] "
                          "[--serial-input TEXT] [--serial-file FILE] [--terminal] [--realtime] "
-                         "[--pin PIN=LEVEL@TIME,...] [--analog PIN=VALUE@TIME,...] "
-                         "[--serial TEXT@TIME,...] [--script FILE] [--pin-log WHERE] [--help]\n",
+                         "[--no-line-rate] [--pin PIN=LEVEL@TIME,...] [--analog PIN=VALUE@TIME,...] "
+                         "[--serial TEXT@TIME,...] [--script FILE] [--pin-log WHERE] "
+                         "[--i2c ADDRESS=MODEL] [--help]\n",
                          0),
               0u)
         << text;

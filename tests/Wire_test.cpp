@@ -66,13 +66,14 @@ TEST(Wire, ATransmissionSendsItsBytesStringsAndBuffersAtEndTransmission) {
     Wire.beginTransmission(0x1D);
     Wire.write(0x10);
     Wire.write("ab");
+    Wire.write(0);  // the byte 0, as board code writes it
     const uint8_t more[] = {7, 8};
     EXPECT_EQ(Wire.write(more, 2), 2u);
     EXPECT_TRUE(bus.sent.empty());  // nothing goes before endTransmission
     EXPECT_EQ(Wire.endTransmission(false), 0);
     ASSERT_EQ(bus.sent.size(), 1u);
     EXPECT_EQ(bus.sent[0].address, 0x1D);
-    EXPECT_EQ(bus.sent[0].bytes, (std::vector<uint8_t>{0x10, 'a', 'b', 7, 8}));
+    EXPECT_EQ(bus.sent[0].bytes, (std::vector<uint8_t>{0x10, 'a', 'b', 0, 7, 8}));
     EXPECT_FALSE(bus.sent[0].stop);
     bus.status = 3;
     Wire.beginTransmission(0x1D);

@@ -1,10 +1,14 @@
 // What a controller adds to a board program's flash and RAM. Built without a controller, with
 // PID<float> and PID<double> (NORV_PROBE_TYPE), with Controller<float> and Controller<double>
 // using every member (and NORV_PROBE_CONTROLLER), and with Controller<float> as a program
-// commonly uses it (and NORV_PROBE_TYPICAL); all share the same board support and volatile
+// commonly uses it (and NORV_PROBE_TYPICAL), and with the fixed-point controller as commonly
+// used (NORV_PROBE_FIXED); all share the same board support and volatile
 // inputs and outputs, so the differences are the controller's code and the arithmetic routines
 // it pulls in.
 #include "board.h"
+#ifdef NORV_PROBE_FIXED
+#include "FixedController.h"
+#endif
 #ifdef NORV_PROBE_TYPE
 #include "Controller.h"
 #include "PID.h"
@@ -91,6 +95,18 @@ void use() {
 #endif
 #endif
 
+#ifdef NORV_PROBE_FIXED
+// The fixed-point controller as a program commonly uses it: limits, a set point, the timed
+// feed and the output.
+void useFixed() {
+    const long v = static_cast<long>(timeValue);
+    norv::FixedController c(v, v, v);
+    c.setOutputLimits(v, v).setTarget(v);
+    __asm__ __volatile__("" : : "r"(&c) : "memory");
+    timeValue = static_cast<unsigned long>(c.setInput(v));
+}
+#endif
+
 int main() {
     board::init();
     // Every variant keeps every input, so only the controller differs.
@@ -98,6 +114,9 @@ int main() {
     (void)doubleValue;
 #ifdef NORV_PROBE_TYPE
     use<NORV_PROBE_TYPE>();
+#endif
+#ifdef NORV_PROBE_FIXED
+    useFixed();
 #endif
     board::exit(static_cast<int>(timeValue));
 }

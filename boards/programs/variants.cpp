@@ -2,8 +2,9 @@
 // (controller_loop.h's SATURATING): the peers' features fed with time stamps and at a fixed
 // period, every feature that loop can use, each in the run-time class and in a class built
 // with just those features, PID<float> on the same measurements and the peers' step on plain
-// values, its floor. Each variant's trace must be the host's. Prints the mean
-// cost per step of each; exits with 0 only when every check passes.
+// values, its floor. Each variant's trace
+// must be the host's. Prints the mean cost per step of each; exits with 0 only when every check
+// passes.
 #include "Controller.h"
 #include "board.h"
 #include "controller_loop.h"

@@ -2,6 +2,7 @@
 // that the controllers' headers need nothing but the board header.
 #include "Autotune.h"
 #include "Controller.h"
+#include "FixedController.h"
 #include "PID.h"
 
 template class norv::PID<double>;
@@ -26,4 +27,10 @@ float boardTune(norv::Autotune<float>& tuner, float measurement) {
     tuner.setInput(measurement);
     return tuner.setInput(measurement, 10UL) +
            tuner.getGains(norv::Autotune<float>::Rule::Classic).kp;
+}
+
+long boardStep(norv::FixedController& controller, long measurement) {
+    controller.setOutputLimits(0, 255L * 65536L).setFilterN(10L * 65536L).setTarget(3L * 65536L);
+    controller.setInput(measurement);
+    return controller.update(measurement, 10UL);
 }

@@ -7,9 +7,11 @@ const char* const kBoard = "uno";
 #else
 const char* const kBoard = "host";
 #endif
+// A global that takes a function's address above its definition: the prototypes come first.
+void (*const kShow)() = show;
 
 void setup() {
-    show();
+    kShow();
 }
 
 void loop() {}

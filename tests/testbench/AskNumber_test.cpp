@@ -4,30 +4,26 @@
 #include <string>
 
 #include "Arduino.h"
-#include "BenchTest.h"
-
-void setup();
-void loop();
+#include "SketchTest.h"
 
 namespace {
 
-using norv::testbench::BenchTest;
 using norv::testbench::ms;
 using norv::testbench::Printed;
 using norv::testbench::seconds;
 
-using AskNumber = BenchTest;
-
-TEST_F(AskNumber, AnswersANumberGivenInTime) {
+SKETCH_TEST(AskNumber, AnswersANumberGivenInTime) {
     bench.serial().feedLineAt(ms(1200), "12");
     bench.run(setup);
     bench.run(loop);
     EXPECT_EQ(bench.serial().text(), "number?\r\n12 squared is 144\r\n");
-    EXPECT_GE(bench.now(), ms(1200));
-    EXPECT_LT(bench.now(), ms(1201));
+    // At 9600 baud the line's three bytes arrive by 3125 us after it was sent; the answer goes
+    // into the transmit buffer without a wait.
+    EXPECT_GE(bench.now(), ms(1200) + 3125);
+    EXPECT_LT(bench.now(), ms(1204));
 }
 
-TEST_F(AskNumber, SaysSoWhenNothingComes) {
+SKETCH_TEST(AskNumber, SaysSoWhenNothingComes) {
     bench.run(setup);
     bench.run(loop);
     EXPECT_EQ(bench.serial().text(), "number?\r\nno answer\r\n");
@@ -36,7 +32,7 @@ TEST_F(AskNumber, SaysSoWhenNothingComes) {
 }
 
 // An answer after the 5 s are up belongs to the next question.
-TEST_F(AskNumber, TakesALateAnswerForTheNextQuestion) {
+SKETCH_TEST(AskNumber, TakesALateAnswerForTheNextQuestion) {
     bench.serial().feedLineAt(ms(5500), "-3");
     bench.run(setup);
     bench.run(loop);

@@ -125,6 +125,7 @@ TEST_F(Clock, DelaysJumpAndFireWhatIsDueOnTheWay) {
 }
 
 using SerialPorts = BenchTest;
+using SketchRuns = BenchTest;
 
 TEST_F(SerialPorts, EchoCopiesOutputToStandardOutput) {
     bench.serial().echo(true);
@@ -188,6 +189,71 @@ TEST_F(SerialPorts, AResponderAnswersEachLineAfterItsDelay) {
     EXPECT_GE(bench.now(), asked + ms(5));
     Serial1.println("other");
     EXPECT_EQ(Serial1.readBytes(reply, 1), 0u) << "an empty answer sends nothing";
+}
+
+// At 9600 baud a byte takes 10 / 9600 s, 1041 2/3 us: the first ends at 1042 us, the 65th at
+// 67709 us.
+TEST_F(SerialPorts, OutputTakesTenBitTimesAByteThroughA64ByteBuffer) {
+    Serial.begin(9600);
+    EXPECT_EQ(Serial.availableForWrite(), 64);
+    EXPECT_EQ(Serial.print(std::string(64, 'x').c_str()), 64u);
+    EXPECT_EQ(bench.now(), 0u) << "the buffer takes 64 bytes at once";
+    EXPECT_EQ(Serial.availableForWrite(), 0) << "and costs an idle step to ask";
+    Serial.write('y');
+    EXPECT_EQ(bench.now(), 1042u) << "a full buffer waits for its first byte to go";
+    EXPECT_EQ(bench.serial().written().back(), std::make_pair(uint64_t{1042}, uint8_t{'y'}));
+    bench.advance(ms(10));
+    EXPECT_EQ(Serial.availableForWrite(), 9) << "nine bytes sent in the 10 ms since";
+    Serial.flush();
+    EXPECT_EQ(bench.now(), 67709u) << "flush waits for the last byte's stop bit";
+    EXPECT_EQ(Serial.availableForWrite(), 64);
+}
+
+TEST_F(SerialPorts, InputArrivesAtTheLineRateUnlessFedAsWaiting) {
+    bench.serial(1).feed("ab");  // before begin(): no line rate yet, so waiting at once
+    EXPECT_EQ(bench.serial(1).unread(), 2u);
+    Serial1.begin(115200);  // 86 4/5 us a byte
+    Serial1.readString();
+    const uint64_t t = bench.now();
+    bench.serial(1).feed("xyz");
+    bench.serial(1).feedWaiting("!");
+    EXPECT_EQ(Serial1.read(), '!');
+    bench.runTo(t + 86);
+    EXPECT_EQ(bench.serial(1).unread(), 0u);
+    bench.runTo(t + 87);
+    EXPECT_EQ(bench.serial(1).unread(), 1u);
+    bench.runTo(t + 261);
+    EXPECT_EQ(bench.serial(1).unread(), 3u);
+    EXPECT_EQ(Serial1.readString(), "xyz");
+    std::vector<std::pair<uint64_t, int>> arrivals;  // the trace has each byte as it arrived
+    for (const Entry& e : bench.trace().entries()) {
+        if (e.kind == Entry::Rx && e.where == 1 && e.time >= t) {
+            arrivals.emplace_back(e.time - t, e.value);
+        }
+    }
+    EXPECT_EQ(arrivals,
+              (std::vector<std::pair<uint64_t, int>>{{0, '!'}, {87, 'x'}, {174, 'y'}, {261, 'z'}}));
+}
+
+TEST_F(SerialPorts, TheLineRateCanBeTurnedOff) {
+    bench.setLineRate(false);
+    Serial.begin(300);
+    Serial.print(std::string(1000, 'x').c_str());
+    Serial.flush();
+    EXPECT_EQ(bench.now(), 0u);
+    EXPECT_EQ(bench.serial().baud(), 0u);
+    bench.serial().feed("now");
+    EXPECT_EQ(bench.serial().unread(), 3u);
+    Serial.readString();
+}
+
+// A sketch that prints a reading every pass is held to what the line carries: at 9600 baud,
+// 960 bytes a second, the 64 that the buffer holds at the end, and the line ("0\r\n") of the
+// last pass, which started before the end.
+TEST_F(SketchRuns, PrintingEveryPassIsHeldToTheLineRate) {
+    bench.runSketch([] { Serial.begin(9600); }, [] { Serial.println(analogRead(A0)); }, seconds(5));
+    EXPECT_LE(bench.serial().text().size(), 5u * 960 + 64 + 3);
+    EXPECT_GE(bench.serial().text().size(), 5u * 960);
 }
 
 // A read that finds nothing has looked before its idle step: what arrives during the step is for
@@ -290,6 +356,15 @@ INSTANTIATE_TEST_SUITE_P(
                               {{'m', INPUT_PULLUP}, {'m', OUTPUT}, {'w', LOW}, {'m', INPUT_PULLUP}},
                               1}),
     [](const testing::TestParamInfo<PullUpRow>& info) { return std::string(info.param.name); });
+
+TEST_F(Pins, AnOutputAfterAPullUpDrivesHigh) {
+    pinMode(7, INPUT_PULLUP);
+    pinMode(7, OUTPUT);
+    EXPECT_EQ(digitalRead(7), 1);
+    EXPECT_TRUE(Changed(bench.pin(7), {{0, 1}}));
+    pinMode(8, OUTPUT);
+    EXPECT_EQ(digitalRead(8), 0);
+}
 
 TEST_F(Pins, AnalogInputsAreClampedToTenBits) {
     EXPECT_EQ(analogRead(A0), 0);
@@ -528,8 +603,6 @@ TEST_F(Greeter, DoublesANumberThatArrivesLate) {
     EXPECT_EQ(bench.pin(13).level(), 1);
     EXPECT_TRUE(norv::testbench::writeTrace(bench.trace(), testing::TempDir() + "run.vcd"));
 }
-
-using SketchRuns = BenchTest;
 
 std::string hooked;
 

@@ -45,7 +45,7 @@ const BoardMap kBoard{"mega", 70, 16, 54,
     defined(__AVR_ATmega2560__)
 #error "no architecture macros"
 #endif
-static_assert(F_CPU == 16000000L, "the board's clock");
+static_assert(F_CPU == 16000000L && LED_BUILTIN == 13, "the board's clock and LED");
 
 TEST(BoardProfile, PinMapIsTheBoards) {
     SCOPED_TRACE(kBoard.name);
@@ -53,7 +53,6 @@ TEST(BoardProfile, PinMapIsTheBoards) {
     EXPECT_EQ(NUM_ANALOG_INPUTS, kBoard.analogInputs);
     EXPECT_EQ(A0, kBoard.a0);
     EXPECT_EQ(kBoard.lastAnalog, kBoard.a0 + kBoard.analogInputs - 1);
-    EXPECT_EQ(LED_BUILTIN, 13);
     EXPECT_EQ((std::vector<int>{SS, MOSI, MISO, SCK, SDA, SCL}),
               (std::vector<int>{kBoard.ss, kBoard.mosi, kBoard.miso, kBoard.sck, kBoard.sda,
                                 kBoard.scl}));

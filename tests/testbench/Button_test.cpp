@@ -5,14 +5,10 @@
 #include <vector>
 
 #include "Arduino.h"
-#include "BenchTest.h"
-
-void setup();
-void loop();
+#include "SketchTest.h"
 
 namespace {
 
-using norv::testbench::BenchTest;
 using norv::testbench::Changed;
 using norv::testbench::ms;
 using norv::testbench::Printed;
@@ -24,9 +20,7 @@ std::vector<std::pair<uint64_t, int>> press(uint64_t at, uint64_t held) {
             {at + 3000, 0}, {at + held, 1}, {at + held + 500, 0}, {at + held + 1200, 1}};
 }
 
-using Button = BenchTest;
-
-TEST_F(Button, CountsEachBouncingPressOnce) {
+SKETCH_TEST(Button, CountsEachBouncingPressOnce) {
     auto steps = press(ms(100), ms(300));
     const auto second = press(ms(700), ms(200));
     steps.insert(steps.end(), second.begin(), second.end());

@@ -5,15 +5,11 @@
 #include <algorithm>
 
 #include "Arduino.h"
-#include "BenchTest.h"
+#include "SketchTest.h"
 #include "heater.h"
-
-void setup();
-void loop();
 
 namespace {
 
-using norv::testbench::BenchTest;
 using norv::testbench::Entry;
 using norv::testbench::seconds;
 
@@ -21,9 +17,7 @@ double degrees(int reading) {
     return reading * (500.0 / 1023.0);
 }
 
-using ControllerLimits = BenchTest;
-
-TEST_F(ControllerLimits, ReachesTheSetPointOffItsLimitAndHandsOverWithoutABump) {
+SKETCH_TEST(ControllerLimits, ReachesTheSetPointOffItsLimitAndHandsOverWithoutABump) {
     // Full duty heats from 20 towards 220 degrees with a time constant of 20 s: far more than
     // the set point needs, so the heater starts on its upper limit and the integral would wind
     // up.

@@ -4,23 +4,18 @@
 #include <stdlib.h>
 
 #include "Arduino.h"
-#include "BenchTest.h"
 #include "Export.h"
+#include "SketchTest.h"
 #include "heater.h"
 
-void setup();
-void loop();
 extern bool simulated;
 
 namespace {
 
-using norv::testbench::BenchTest;
 using norv::testbench::Entry;
 using norv::testbench::seconds;
 
-using StepResponse = BenchTest;
-
-TEST_F(StepResponse, SettlesAtTheSetPointThroughThePins) {
+SKETCH_TEST(StepResponse, SettlesAtTheSetPointThroughThePins) {
     // Full duty heats towards 600 degrees with a time constant of 1 s.
     Heater heater(0.0, 600.0, 1.0);
     const auto& actuator = bench.pin(9);

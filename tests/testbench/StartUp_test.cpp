@@ -1,0 +1,29 @@
+// The start-up sketch (tests/sketch/startup.cpp) on the bench made before its constructor ran:
+// the constructor's calls are in the trace from board time 0, and setup() finds its pull-up.
+// One test: it is the one that takes the start-up bench.
+#include <gtest/gtest.h>
+
+#include "Arduino.h"
+#include "BenchTest.h"
+
+void setup();
+
+namespace {
+
+using norv::testbench::BenchTest;
+using norv::testbench::Changed;
+using norv::testbench::Entry;
+
+using StartUp = BenchTest;
+
+TEST_F(StartUp, TheConstructorRanOnBoardTimeAndIsTraced) {
+    EXPECT_EQ(bench.pin(2).mode(), INPUT_PULLUP);
+    EXPECT_TRUE(bench.pin(2).pullUp());
+    // The constructor read micros() at 0; that read cost the idle step.
+    EXPECT_TRUE(Changed(bench.pin(13), {{10, 1}}));
+    EXPECT_TRUE(Changed(bench.pin(13), {{10, OUTPUT}}, Entry::Mode));
+    bench.run(setup);
+    EXPECT_EQ(bench.serial().text(), "constructor at 0\r\npin 2 reads 1\r\n");
+}
+
+}  // namespace

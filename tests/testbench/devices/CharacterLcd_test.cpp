@@ -1,0 +1,126 @@
+// The LCD backpack model against its parts' behaviour: the expander's pins, the controller's
+// four-bit start-up, instructions, text on two lines, the busy times.
+#include "devices/CharacterLcd.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Arduino.h"
+#include "BenchTest.h"
+#include "Wire.h"
+
+namespace {
+
+using norv::testbench::BenchTest;
+using norv::testbench::LcdBackpack;
+
+// A driver as board code writes one: P0 RS, P1 RW, P2 E, P3 backlight, P4..P7 D4..D7.
+const uint8_t kRs = 0x01;
+const uint8_t kRw = 0x02;
+const uint8_t kE = 0x04;
+const uint8_t kLight = 0x08;
+
+void expander(uint8_t pins) {
+    Wire.beginTransmission(0x27);
+    Wire.write(pins);
+    Wire.endTransmission();
+}
+void nibble(uint8_t high, uint8_t flags) {
+    expander(static_cast<uint8_t>((high & 0xF0) | flags | kE | kLight));
+    expander(static_cast<uint8_t>((high & 0xF0) | flags | kLight));
+}
+void send(uint8_t b, uint8_t flags = 0) {
+    nibble(b, flags);
+    nibble(static_cast<uint8_t>(b << 4), flags);
+}
+void command(uint8_t c) {
+    send(c);
+    delay(c <= 0x03 ? 2 : 0);
+}
+void print(const char* text) {
+    for (; *text != 0; ++text) {
+        send(static_cast<uint8_t>(*text), kRs);
+    }
+}
+void start() {
+    delay(50);
+    nibble(0x30, 0);
+    delay(5);
+    nibble(0x30, 0);
+    nibble(0x30, 0);
+    nibble(0x20, 0);  // four bits from here
+    command(0x28);    // two lines
+    command(0x0C);    // display on
+    command(0x01);
+    command(0x06);
+}
+
+using Lcd = BenchTest;
+
+TEST_F(Lcd, FourBitTextOnTwoLinesReadsBackAsText) {
+    LcdBackpack lcd;
+    bench.attachI2c(0x27, lcd);
+    Wire.begin();
+    start();
+    print("Hello,");
+    command(0x80 | 0x40);  // line 2
+    print("world");
+    EXPECT_EQ(lcd.line(0), "Hello,          ");
+    EXPECT_EQ(lcd.line(1), "world           ");
+    EXPECT_EQ(lcd.text(), "Hello,          \nworld           \n");
+    EXPECT_TRUE(lcd.lcd().fourBit());
+    EXPECT_TRUE(lcd.lcd().displayOn());
+    EXPECT_FALSE(lcd.lcd().cursorOn());
+    EXPECT_TRUE(lcd.backlight());
+    EXPECT_EQ(lcd.lcd().lost(), 0u);
+    EXPECT_EQ(lcd.line(2), "");
+}
+
+TEST_F(Lcd, ShiftsCursorMovesAndTheCounterReadBack) {
+    LcdBackpack lcd;
+    bench.attachI2c(0x27, lcd);
+    start();
+    print("abc");
+    command(0x18);  // the display shifts left
+    EXPECT_EQ(lcd.line(0), "bc              ");
+    command(0x1C);  // and back right
+    command(0x10);  // the cursor one left: "c" is overwritten
+    print("Z");
+    EXPECT_EQ(lcd.line(0), "abZ             ");
+    // The busy flag and the address counter, read through the expander with RW high.
+    expander(0xF0 | kRw | kLight);
+    expander(0xF0 | kRw | kE | kLight);
+    Wire.requestFrom(0x27, 1);
+    const int high = Wire.read();
+    expander(0xF0 | kRw | kLight);
+    expander(0xF0 | kRw | kE | kLight);
+    Wire.requestFrom(0x27, 1);
+    const int low = Wire.read();
+    expander(0xF0 | kRw | kLight);
+    EXPECT_EQ((high & 0xF0) | (low >> 4), 0x03);  // not busy, counter at 3
+}
+
+TEST_F(Lcd, WhatArrivesWhileAClearRunsIsLostAsOnThePart) {
+    LcdBackpack lcd;
+    bench.attachI2c(0x27, lcd);
+    start();
+    send(0x01);  // clear, with no wait after it
+    print("x");
+    EXPECT_EQ(lcd.lcd().lost(), 1u);
+    EXPECT_EQ(lcd.line(0), std::string(16, ' '));
+}
+
+TEST_F(Lcd, FourRowsContinueTheTwoLines) {
+    LcdBackpack lcd(20, 4);
+    bench.attachI2c(0x27, lcd);
+    start();
+    command(0x80 | 20);  // row 2 is line 1 from column 20
+    print("third");
+    command(0x80 | 0x54);  // row 3 is line 2 from column 20
+    print("fourth");
+    EXPECT_EQ(lcd.line(2), "third               ");
+    EXPECT_EQ(lcd.line(3), "fourth              ");
+}
+
+}  // namespace
