@@ -156,13 +156,14 @@ TEST(Parse, AFaultyInputNamesItsArgumentOrLineAndItsColumn) {
 
 TEST(Usage, NamesTheProgramAndEveryOption) {
     const std::string text = norv::sketch::usage("blink");
-    EXPECT_EQ(text.rfind("usage: blink [--loops N] [--millis T] [--virtual] [--trace FILE] "
-                         "[--serial-input TEXT] [--serial-file FILE] [--terminal] [--realtime] "
-                         "[--no-line-rate] [--pin PIN=LEVEL@TIME,...] [--analog PIN=VALUE@TIME,...] "
-                         "[--serial TEXT@TIME,...] [--script FILE] [--pin-log WHERE] "
-                         "[--i2c ADDRESS=MODEL] [--help]\n",
-                         0),
-              0u)
+    EXPECT_EQ(
+        text.rfind("usage: blink [--loops N] [--millis T] [--virtual] [--trace FILE] "
+                   "[--serial-input TEXT] [--serial-file FILE] [--terminal] [--realtime] "
+                   "[--no-line-rate] [--pin PIN=LEVEL@TIME,...] [--analog PIN=VALUE@TIME,...] "
+                   "[--serial TEXT@TIME,...] [--script FILE] [--pin-log WHERE] "
+                   "[--i2c ADDRESS=MODEL] [--help]\n",
+                   0),
+        0u)
         << text;
     for (const char* line :
          {"\n  --loops N             stop after N calls of loop()\n",
