@@ -356,35 +356,84 @@ class FixedController {
     static Word magnitude(Value v) {
         return v < 0 ? static_cast<Word>(0) - static_cast<Word>(v) : static_cast<Word>(v);
     }
-    static Word wide(Word a, Word b) {
-        return static_cast<Word>(static_cast<unsigned short>(a)) *
-               static_cast<Word>(static_cast<unsigned short>(b));
-    }
     // a * b / 2^Shift (16 or 24), rounded to nearest, halves away from zero.
     template <unsigned Shift>
     static Value product(Value a, Value b) {
         const bool negative = (a < 0) != (b < 0);
         const Word x = magnitude(a);
         const Word y = magnitude(b);
+        const Word half = static_cast<Word>(1) << (Shift - 1);
+#if defined(__AVR_HAVE_MUL__)
+        // The 64-bit product byte by byte in the hardware multiplier: avr-gcc's own routine
+        // for it takes twice as long, and its 16 by 16-bit products go through a 32-bit one.
+        Word lo, hi;
+        unsigned char zero;
+        __asm__(
+            "mul %[x0], %[y0]\n\tmov %A[lo], r0\n\tmov %B[lo], r1\n\t"
+            "mul %[x1], %[y1]\n\tmov %C[lo], r0\n\tmov %D[lo], r1\n\t"
+            "mul %[x2], %[y2]\n\tmov %A[hi], r0\n\tmov %B[hi], r1\n\t"
+            "mul %[x3], %[y3]\n\tmov %C[hi], r0\n\tmov %D[hi], r1\n\t"
+            "clr %[z]\n\t"
+            "mul %[x0], %[y1]\n\tadd %B[lo], r0\n\tadc %C[lo], r1\n\tadc %D[lo], %[z]\n\tadc "
+            "%A[hi], %[z]\n\tadc %B[hi], %[z]\n\tadc %C[hi], %[z]\n\tadc %D[hi], %[z]\n\t"
+            "mul %[x1], %[y0]\n\tadd %B[lo], r0\n\tadc %C[lo], r1\n\tadc %D[lo], %[z]\n\tadc "
+            "%A[hi], %[z]\n\tadc %B[hi], %[z]\n\tadc %C[hi], %[z]\n\tadc %D[hi], %[z]\n\t"
+            "mul %[x0], %[y2]\n\tadd %C[lo], r0\n\tadc %D[lo], r1\n\tadc %A[hi], %[z]\n\tadc "
+            "%B[hi], %[z]\n\tadc %C[hi], %[z]\n\tadc %D[hi], %[z]\n\t"
+            "mul %[x2], %[y0]\n\tadd %C[lo], r0\n\tadc %D[lo], r1\n\tadc %A[hi], %[z]\n\tadc "
+            "%B[hi], %[z]\n\tadc %C[hi], %[z]\n\tadc %D[hi], %[z]\n\t"
+            "mul %[x0], %[y3]\n\tadd %D[lo], r0\n\tadc %A[hi], r1\n\tadc %B[hi], %[z]\n\tadc "
+            "%C[hi], %[z]\n\tadc %D[hi], %[z]\n\t"
+            "mul %[x1], %[y2]\n\tadd %D[lo], r0\n\tadc %A[hi], r1\n\tadc %B[hi], %[z]\n\tadc "
+            "%C[hi], %[z]\n\tadc %D[hi], %[z]\n\t"
+            "mul %[x2], %[y1]\n\tadd %D[lo], r0\n\tadc %A[hi], r1\n\tadc %B[hi], %[z]\n\tadc "
+            "%C[hi], %[z]\n\tadc %D[hi], %[z]\n\t"
+            "mul %[x3], %[y0]\n\tadd %D[lo], r0\n\tadc %A[hi], r1\n\tadc %B[hi], %[z]\n\tadc "
+            "%C[hi], %[z]\n\tadc %D[hi], %[z]\n\t"
+            "mul %[x1], %[y3]\n\tadd %A[hi], r0\n\tadc %B[hi], r1\n\tadc %C[hi], %[z]\n\tadc "
+            "%D[hi], %[z]\n\t"
+            "mul %[x3], %[y1]\n\tadd %A[hi], r0\n\tadc %B[hi], r1\n\tadc %C[hi], %[z]\n\tadc "
+            "%D[hi], %[z]\n\t"
+            "mul %[x2], %[y3]\n\tadd %B[hi], r0\n\tadc %C[hi], r1\n\tadc %D[hi], %[z]\n\t"
+            "mul %[x3], %[y2]\n\tadd %B[hi], r0\n\tadc %C[hi], r1\n\tadc %D[hi], %[z]\n\t"
+            "clr r1"
+            : [lo] "=&r"(lo), [hi] "=&r"(hi), [z] "=&r"(zero)
+            : [x0] "r"(static_cast<unsigned char>(x >> 0)),
+              [x1] "r"(static_cast<unsigned char>(x >> 8)),
+              [x2] "r"(static_cast<unsigned char>(x >> 16)),
+              [x3] "r"(static_cast<unsigned char>(x >> 24)),
+              [y0] "r"(static_cast<unsigned char>(y >> 0)),
+              [y1] "r"(static_cast<unsigned char>(y >> 8)),
+              [y2] "r"(static_cast<unsigned char>(y >> 16)),
+              [y3] "r"(static_cast<unsigned char>(y >> 24)));
+        (void)zero;
+#else
         // The 64-bit product as two words, from four 16 by 16-bit products.
-        const Word xh = x >> 16, yh = y >> 16;
-        const Word ll = wide(x, y), lh = wide(x, yh), hl = wide(xh, y);
+        const Word xl = x & 0xFFFFu, xh = x >> 16, yl = y & 0xFFFFu, yh = y >> 16;
+        const Word ll = xl * yl, lh = xl * yh, hl = xh * yl;
         const Word mid = (ll >> 16) + (lh & 0xFFFFu) + (hl & 0xFFFFu);
         Word lo = (mid << 16) | (ll & 0xFFFFu);
-        Word hi = wide(xh, yh) + (lh >> 16) + (hl >> 16) + (mid >> 16);
-        const Word half = static_cast<Word>(1) << (Shift - 1);
+        Word hi = xh * yh + (lh >> 16) + (hl >> 16) + (mid >> 16);
+#endif
         lo += half;
         hi += lo < half ? 1u : 0u;
         // The result is hi:lo >> Shift, in range when hi has no bit at Shift - 1 or above.
-        if ((hi >> (Shift - 1)) != 0) {
+        const bool over = hi >= half;
+        const Word m = (hi << (32 - Shift)) | (lo >> Shift);
+        if (over) {
             return negative ? MIN : MAX;
         }
-        const Word m = (hi << (32 - Shift)) | (lo >> Shift);
         return negative ? -static_cast<Value>(m) : static_cast<Value>(m);
     }
-    static Value mul24(Value a, Value b) { return product<24>(a, b); }
-    static Value clamp(Value v, Value lo, Value hi) { return v > hi ? hi : v < lo ? lo : v; }
-    Value limitIntegral(Value v) const { return clamp(v, intMin, intMax); }
+    static Value mul24(Value a, Value b) {
+        return product<24>(a, b);
+    }
+    static Value clamp(Value v, Value lo, Value hi) {
+        return v > hi ? hi : v < lo ? lo : v;
+    }
+    Value limitIntegral(Value v) const {
+        return clamp(v, intMin, intMax);
+    }
 
     // n / d * 2^bits for n, d above 0, rounded to nearest and limited to MAX: bit by bit, in
     // as many rounds for every operand.

@@ -3,9 +3,10 @@
 # lives wherever its owner puts it. With CONTROLLER_FLASH, the flash Controller<float> adds as a
 # program commonly uses it (limits, a set point, the timed feed) is set against that goal (a
 # figure to report, not a failure); with NM, the symbol tool, a float controller must link no double routine.
+# With FIXED_FLASH, the same for the fixed-point controller as commonly used.
 # Usage: cmake -DSIZE=<size tool> -DDIR=<board build> [-DCONTROLLER_FLASH=<bytes>] [-DNM=<nm>]
 #        -P size.cmake
-set(probes base float double controller_float controller_double typical_float typical_fixed)
+set(probes base float double controller_float controller_double typical_float typical_fixed fixed_all)
 foreach(probe IN LISTS probes)
     execute_process(COMMAND ${SIZE} ${DIR}/size_${probe}.elf
         OUTPUT_VARIABLE out RESULT_VARIABLE rc)
@@ -20,16 +21,24 @@ endforeach()
 message(STATUS "program without a controller: flash ${flash_base} B, static RAM ${ram_base} B")
 set(failed OFF)
 foreach(probe IN ITEMS float double controller_float controller_double typical_float
-        typical_fixed)
+        typical_fixed fixed_all)
     math(EXPR flash "${flash_${probe}} - ${flash_base}")
     math(EXPR ram "${ram_${probe}} - ${ram_base}")
     string(REGEX REPLACE "^controller_(.*)" "Controller<\\1>, every member," name "${probe}")
     string(REGEX REPLACE "^typical_fixed" "FixedController as commonly used" name "${name}")
     string(REGEX REPLACE "^typical_(.*)" "Controller<\\1> as commonly used" name "${name}")
     string(REGEX REPLACE "^(float|double)$" "PID<\\1>" name "${name}")
+    string(REGEX REPLACE "^fixed_all$" "FixedController, every member," name "${name}")
     message(STATUS "${name} adds: flash ${flash} B, static RAM ${ram} B")
     if(flash LESS_EQUAL 0 OR NOT ram EQUAL 0)
         set(failed ON)
+    endif()
+    if(probe STREQUAL "typical_fixed" AND FIXED_FLASH)
+        if(flash GREATER FIXED_FLASH)
+            message(STATUS "  goal ${FIXED_FLASH} B: not met")
+        else()
+            message(STATUS "  goal ${FIXED_FLASH} B: met")
+        endif()
     endif()
     if(probe STREQUAL "typical_float" AND CONTROLLER_FLASH)
         if(flash GREATER CONTROLLER_FLASH)

@@ -42,6 +42,8 @@ Bench::Bench() : pins_(clock_, trace_, *this), buses_(clock_, trace_), guard_(cl
     }
     installed = this;
     previous_ = setBackend(this);
+    // A wait in real time is a board call in progress, not a hang.
+    clock_.setHeartbeat([this] { guard_.beat(); });
     for (uint8_t k = 0; k < kSerialPorts; ++k) {
         ports_[k].attach(clock_, trace_, k);
     }

@@ -127,9 +127,17 @@ class Bench final : public Backend {
 
     // ---- The hang guard
 
-    // Wall time a guarded section may take: 45 ms unless set (or NORV_TESTBENCH_HANG_MS).
-    void setHangLimit(std::chrono::milliseconds limit) { guard_.setLimit(limit); }
-    // Runs fn as a guarded section: a HangError ends it if it runs past the limit.
+    // Board time a guarded section (run, each pass of loop) may take: an hour unless set
+    // (kDefaultHangLimit), 0 for no limit. The first board call past it throws a HangError
+    // naming the board time and the last board call.
+    void setHangLimit(uint64_t boardTime) { guard_.setLimit(boardTime); }
+    // Wall time a guarded section may go without any board call (a bare spin): 10 s unless
+    // set, 0 for none. Then the process ends with kHangStatus and a message with the board time
+    // and the last board call on standard error, after standard output is flushed and `fn`
+    // (atWatchdog) has run on the watchdog's thread.
+    void setWatchdogLimit(std::chrono::milliseconds limit) { guard_.setWatchdogLimit(limit); }
+    void atWatchdog(std::function<void()> fn) { guard_.atWatchdog(std::move(fn)); }
+    // Runs fn as a guarded section.
     void run(const std::function<void()>& fn) { guard_.run(fn); }
     // Calls fn over and over, each pass a guarded section, until board time reaches `until`. A
     // pass that does not move the clock costs the idle step.

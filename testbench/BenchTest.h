@@ -15,10 +15,12 @@
 namespace norv::testbench {
 
 // Each test gets a fresh bench: board time 0, empty ports, undriven pins, an empty trace.
-// GoogleTest constructs the fixture anew for every test, so nothing is carried over, in any
-// order and any number of repeats. In a program that links norv::testbench_startup, the first
-// test gets the bench made at start-up, with what the program's constructors did on it. What
-// the bench reports (dropped entries, unread input) is printed after the test.
+// GoogleTest constructs the fixture anew for every test, so nothing of the bench is carried
+// over, in any order and any number of repeats. The program's own globals are another matter:
+// a sketch's keep what the tests before left in them, so a test of a sketch is a SKETCH_TEST
+// (SketchTest.h), in a process of its own. In a program that links norv::testbench_startup,
+// the first test gets the bench made at start-up, with what the program's constructors did on
+// it. What the bench reports (dropped entries, unread input) is printed after the test.
 class BenchTest : public testing::Test {
   protected:
     void TearDown() override {

@@ -1,11 +1,11 @@
-// The fixed-point controller on the loop the board libraries are compared on (fixed_loop.h's
-// SATURATING, the peers' features, on a plant in the same integers), fed with time stamps and
-// at a fixed period: its trace must be the host's, and each step is timed. A program of its
-// own beside variants.cpp, so that each fits the ATmega328P's flash.
+// The fixed-point controller on a board: the loop the board libraries are compared on
+// (controller_loop.h's SATURATING) and the one with every feature it can use, all in Q16.16
+// (fixed_loop.h), each trace the host's; the cost of a step fed with time stamps and at a
+// fixed period, against Controller<float>'s on the same loop. Prints what it finds; exits with
+// 0 only when every check passes.
+#include "Controller.h"
 #include "FixedController.h"
 #include "board.h"
-#include "closed_loop.h"
-#include "controller_loop.h"
 #include "fixed_loop.h"
 #include "measure.h"
 #include "report.h"
@@ -13,46 +13,34 @@
 
 namespace {
 
-using fixed_loop::F;
-using fixed_loop::Q;
+using controller_loop::Config;
 using steps::Timing;
 
-volatile Q fixedValue;
-volatile unsigned long fixedTime;
-
-Q feedFixed(F& c, steps::Feeding<false>) {
-    return c.setInput(fixedValue, fixedTime);
-}
-Q feedFixed(F& c, steps::Feeding<true>) {
-    return c.setInput(fixedValue);
-}
-
-// The step in a timed window, its measurement and time through volatile variables.
-template <bool Periodic>
-struct TimedFixedFeed {
-    Timing timing;
-    TimedFixedFeed() : timing() {}
-    Q operator()(F& c, Q y, unsigned long t, const Q*) {
-        steps::begin(c, steps::Feeding<Periodic>());
-        fixedValue = y;
-        fixedTime = t;
-        measure::opaque(c);
-        Q out = 0;
-        timing.add(measure::timed([&] { out = feedFixed(c, steps::Feeding<Periodic>()); }),
-                   t != controller_loop::kStepMs);
-        return out;
-    }
-};
-
-template <bool Periodic>
-void runFixed(const char* what, unsigned long window) {
-    F c = fixed_loop::make(controller_loop::SATURATING);
-    TimedFixedFeed<Periodic> feed;
+template <typename Feed>
+Timing runFixed(const char* what, Config config, unsigned long long expected,
+                unsigned long window) {
+    norv::FixedController c = fixed_loop::make(config);
+    Feed feed;
     closed_loop::TraceHash hash;
-    fixed_loop::runOn(c, controller_loop::SATURATING, feed, hash);
-    report::check(hash.value == fixed_loop::kPeersHash, what, "gives the host's trace");
+    fixed_loop::runOn(c, config, feed, hash);
+    report::check(hash.value == expected, what, "gives the host's trace");
     report::text("     ");
     steps::printCost(what, feed.timing, window);
+    return feed.timing;
+}
+
+template <typename Feed>
+Timing runFloat(const char* what, unsigned long window) {
+    norv::Controller<float> c(2.0f, 8.0f, 0.02f);
+    controller_loop::configure(c, controller_loop::SATURATING);
+    Feed feed;
+    closed_loop::TraceHash hash;
+    controller_loop::runOn<float>(c, controller_loop::SATURATING, feed, hash);
+    report::check(hash.value == controller_loop::kSaturatingFloatHash, what,
+                  "gives the host's trace");
+    report::text("     ");
+    steps::printCost(what, feed.timing, window);
+    return feed.timing;
 }
 
 }  // namespace
@@ -60,8 +48,25 @@ void runFixed(const char* what, unsigned long window) {
 int main() {
     board::init();
     const unsigned long window = measure::emptyWindow();
-    runFixed<false>("FixedController, peers' features, setInput(y, t): ", window);
-    runFixed<true>("FixedController, peers' features, setPeriod(10): ", window);
+    const Config peers = controller_loop::SATURATING;
+    const Config full = controller_loop::SATURATING_FULL;
+
+    const Timing stamped = runFixed<steps::TimedFeed<false> >(
+        "FixedController, peers' features, setInput(y, t): ", peers, fixed_loop::kPeersHash,
+        window);
+    const Timing periodic = runFixed<steps::TimedFeed<true> >(
+        "FixedController, peers' features, setPeriod(10): ", peers, fixed_loop::kPeersHash, window);
+    runFixed<steps::TimedFeed<false> >("FixedController, every feature, setInput(y, t): ", full,
+                                       fixed_loop::kFullHash, window);
+    runFixed<steps::TimedFeed<true> >("FixedController, every feature, setPeriod(10): ", full,
+                                      fixed_loop::kFullHash, window);
+
+    const Timing floatStamped = runFloat<steps::TimedFeed<false> >(
+        "Controller<float>, peers' features, setInput(y, t): ", window);
+    const Timing floatPeriodic = runFloat<steps::TimedFeed<true> >(
+        "Controller<float>, peers' features, setPeriod(10): ", window);
+    steps::printPercent("     fixed / float, setInput(y, t): ", stamped, floatStamped, window);
+    steps::printPercent("     fixed / float, setPeriod(10): ", periodic, floatPeriodic, window);
     report::text("     sizeof FixedController ");
     report::dec(sizeof(norv::FixedController));
     report::text("\n");

@@ -1,22 +1,22 @@
 // What a controller adds to a board program's flash and RAM. Built without a controller, with
 // PID<float> and PID<double> (NORV_PROBE_TYPE), with Controller<float> and Controller<double>
 // using every member (and NORV_PROBE_CONTROLLER), and with Controller<float> as a program
-// commonly uses it (and NORV_PROBE_TYPICAL), and with the fixed-point controller as commonly
-// used (NORV_PROBE_FIXED); all share the same board support and volatile
-// inputs and outputs, so the differences are the controller's code and the arithmetic routines
-// it pulls in.
+// commonly uses it (and NORV_PROBE_TYPICAL), and FixedController (NORV_PROBE_FIXED); all share the
+// same board support and volatile inputs and outputs, so the differences are the controller's code
+// and the arithmetic routines it pulls in.
 #include "board.h"
-#ifdef NORV_PROBE_FIXED
-#include "FixedController.h"
-#endif
 #ifdef NORV_PROBE_TYPE
 #include "Controller.h"
 #include "PID.h"
+#endif
+#ifdef NORV_PROBE_FIXED
+#include "FixedController.h"
 #endif
 
 volatile float floatValue;
 volatile double doubleValue;
 volatile unsigned long timeValue;
+volatile long fixedValue;
 
 #ifdef NORV_PROBE_TYPE
 template <typename V>
@@ -96,14 +96,33 @@ void use() {
 #endif
 
 #ifdef NORV_PROBE_FIXED
-// The fixed-point controller as a program commonly uses it: limits, a set point, the timed
-// feed and the output.
+
+// The fixed-point controller with the peers' features, as a board program commonly uses it:
+// limits, a set point, the timed feed and the output; with NORV_PROBE_FIXED_ALL, every member.
 void useFixed() {
-    const long v = static_cast<long>(timeValue);
-    norv::FixedController c(v, v, v);
+    typedef norv::FixedController F;
+    const F::Value v = fixedValue;
+    const unsigned long n = timeValue;
+    F c(v, v, v);
     c.setOutputLimits(v, v).setTarget(v);
+#ifdef NORV_PROBE_FIXED_ALL
+    c.setKp(v).setKi(v).setKd(v).setBumpless(n != 0).setIntegralLimits(v, v);
+    c.setAntiWindup(static_cast<F::AntiWindup>(n)).setTrackingTime(v);
+    c.setProportionalWeight(v).setDerivativeWeight(v).setFeedForward(v);
+    c.setFilterTime(v).setFilterN(v);
+    c.setDirection(static_cast<F::Direction>(n)).setPeriod(n);
+#endif
     __asm__ __volatile__("" : : "r"(&c) : "memory");
-    timeValue = static_cast<unsigned long>(c.setInput(v));
+    c.setInput(v, n);
+#ifdef NORV_PROBE_FIXED_ALL
+    c.setInput(v);
+    c.update(v, n);
+    c.setApplied(v);
+    c.setMode(static_cast<F::Mode>(n)).setOutput(v).setIntegral(v);
+    fixedValue = c.getP() + c.getI() + c.getD();
+    c.reset();
+#endif
+    fixedValue = c.getOutput();
 }
 #endif
 
@@ -112,6 +131,7 @@ int main() {
     // Every variant keeps every input, so only the controller differs.
     (void)floatValue;
     (void)doubleValue;
+    (void)fixedValue;
 #ifdef NORV_PROBE_TYPE
     use<NORV_PROBE_TYPE>();
 #endif
