@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 bin=build/fuzz/fuzz
 work=build/fuzz/runs
-targets=(Stream Print PID Ino Controller FixedController String Autotune Script)
+targets=(Stream Print PID Ino Controller ControllerFeatures FixedController String Autotune Script)
 
 rm -rf "$work"
 pids=()
