@@ -179,9 +179,10 @@ void Buses::attachSpi(uint8_t chipSelect, Device* device) {
 }
 
 void Buses::pass(unsigned bits, uint32_t hz) {
-    const uint64_t ns = carryNs_ + uint64_t{bits} * 1000000000u / hz;
-    carryNs_ = ns % 1000u;
-    clock_.moveTo(clock_.now() + ns / 1000u);
+    carryNs_ += uint64_t{bits} * 1000000000u / hz;
+    const uint64_t whole = carryNs_ / 1000u;
+    carryNs_ %= 1000u;
+    clock_.moveTo(clock_.now() + whole);
 }
 
 void Buses::failed(const char* bus, uint8_t where, const char* what) {
