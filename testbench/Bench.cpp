@@ -243,12 +243,14 @@ void Bench::setLineRate(bool on) {
 
 // The buses' stub lines are not printed: the trace has each transaction.
 
-void Bench::i2cBegin(int /*ownAddress*/) {
+void Bench::i2cBegin(int ownAddress) {
     enter("Wire.begin()");
+    buses_.i2cOwnAddress(ownAddress);
 }
 
 void Bench::i2cEnd() {
     enter("Wire.end()");
+    buses_.i2cOwnAddress(-1);
 }
 
 void Bench::i2cSetClock(uint32_t hz) {

@@ -105,6 +105,16 @@ class Bench final : public Backend {
     void attachSpi(uint8_t chipSelect, Device& device) { buses_.attachSpi(chipSelect, &device); }
     void detachI2c(uint8_t address) { buses_.attachI2c(address, nullptr); }
     void detachSpi(uint8_t chipSelect) { buses_.attachSpi(chipSelect, nullptr); }
+    // The test as a controller on the bus and the board a target (after Wire.begin(address)):
+    // bytes written to it reach its onReceive (status 0; 3 for bytes beyond its 32-byte
+    // buffer, which it does not take; 2 when the board is not a target at `address`), and a
+    // read of up to `n` bytes calls its onRequest and gives what it wrote there (at most 32).
+    int i2cToBoard(uint8_t address, const std::vector<uint8_t>& bytes) {
+        return buses_.toBoard(address, bytes);
+    }
+    std::vector<uint8_t> i2cFromBoard(uint8_t address, size_t n) {
+        return buses_.fromBoard(address, n);
+    }
     // Every transaction with an address or chip select, from the trace, as a pin's history.
     std::vector<Transaction> i2cHistory(uint8_t address) const {
         return i2cTransactions(trace_, address);
