@@ -408,12 +408,10 @@ class FixedController {
               [y3] "r"(static_cast<unsigned char>(y >> 24)));
         (void)zero;
 #else
-        // The 64-bit product as two words, from four 16 by 16-bit products.
-        const Word xl = x & 0xFFFFu, xh = x >> 16, yl = y & 0xFFFFu, yh = y >> 16;
-        const Word ll = xl * yl, lh = xl * yh, hl = xh * yl;
-        const Word mid = (ll >> 16) + (lh & 0xFFFFu) + (hl & 0xFFFFu);
-        Word lo = (mid << 16) | (ll & 0xFFFFu);
-        Word hi = xh * yh + (lh >> 16) + (hl >> 16) + (mid >> 16);
+        // One widening multiply where the processor has it (the Cortex-M boards, the host).
+        const unsigned long long p = static_cast<unsigned long long>(x) * y;
+        Word lo = static_cast<Word>(p & 0xFFFFFFFFu);
+        Word hi = static_cast<Word>(p >> 32);
 #endif
         lo += half;
         hi += lo < half ? 1u : 0u;

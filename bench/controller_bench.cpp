@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "controller_loop.h"
+#include "fixed_loop.h"
 
 namespace {
 
@@ -156,5 +157,28 @@ BENCHMARK_TEMPLATE(controllerStep, double, kPeers, false)
 BENCHMARK_TEMPLATE(controllerStep, float, kPeers, true)->Name("controller_step/peers/float/norv");
 BENCHMARK_TEMPLATE(controllerStep, float, kPeers, false)
     ->Name("controller_step/peers/float/inline");
+
+// The fixed-point controller's step in the loop the board libraries are compared on, all in
+// Q16.16 (tests/fixed_loop.h), against Controller<float>'s in the same loop.
+template <bool Fixed>
+void saturatingStep(benchmark::State& state) {
+    closed_loop::Ignore ignore;
+    for (auto _ : state) {
+        controller_loop::Config opaque = controller_loop::SATURATING;
+        benchmark::DoNotOptimize(opaque);
+        if (Fixed) {
+            fixed_loop::Q y = fixed_loop::run(opaque, ignore);
+            benchmark::DoNotOptimize(y);
+        } else {
+            float y = controller_loop::run<float>(opaque, ignore);
+            benchmark::DoNotOptimize(y);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * controller_loop::kSteps);
+    state.SetLabel("step");
+}
+
+BENCHMARK_TEMPLATE(saturatingStep, true)->Name("fixed_step/saturating/fixed");
+BENCHMARK_TEMPLATE(saturatingStep, false)->Name("fixed_step/saturating/float");
 
 }  // namespace

@@ -20,13 +20,17 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+if ! command -v avr-g++ >/dev/null; then
+    [[ -z ${CI:-} ]] || fail "avr-g++ is missing (apt-get install gcc-avr avr-libc)"
+    echo "the board project at the end will be skipped: it needs avr-g++ (apt-get install gcc-avr avr-libc)"
+fi
 
 echo "== install norv into $work/prefix"
 run cmake -S "$root" -B "$work/norv" -G "$generator" -DCMAKE_BUILD_TYPE=Release -DNORV_BUILD_TESTS=OFF \
     -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 run cmake --build "$work/norv" --config Release >/dev/null
 run cmake --install "$work/norv" --config Release --prefix "$work/prefix" >/dev/null
-(cd "$work/prefix" && find . | sort)
+echo "installed: $(cd "$work/prefix" && find . -type f | wc -l) files in $(cd "$work/prefix" && ls | paste -sd ' ')"
 # The emulation's header must sit only where linking norv::host puts it on the include path.
 [[ "$(cd "$work/prefix" && find . -name Arduino.h)" == ./include/norv/host/Arduino.h ]] ||
     fail "Arduino.h is installed outside include/norv/host"

@@ -7,7 +7,15 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 bin=build/fuzz/fuzz
 work=build/fuzz/runs
-targets=(Stream Print PID Ino Controller FixedController String Autotune Script)
+targets=(Stream Print PID Ino Controller ControllerFeatures FixedController String Autotune Script)
+for t in "${targets[@]}"; do
+    [[ -x $bin/fuzz_$t ]] || {
+        echo "$bin/fuzz_$t is not built: cmake --workflow --preset fuzz (needs clang and its" \
+            "runtime: apt-get install clang libclang-rt-14-dev)" >&2
+        exit 1
+    }
+done
+echo "fuzzing ${#targets[@]} targets side by side for $seconds s (FUZZ_SECONDS), then their reports"
 
 rm -rf "$work"
 pids=()

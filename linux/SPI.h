@@ -64,6 +64,10 @@ class SPIClass {
     // that could interfere, so these only keep the interface.
     void usingInterrupt(uint8_t /*interrupt*/) {}
     void notUsingInterrupt(uint8_t /*interrupt*/) {}
+    // The bus's own interrupt, at the end of each byte as a target; the host's bus is never a
+    // target, so it never fires.
+    void attachInterrupt() {}
+    void detachInterrupt() {}
 
   private:
     SPISettings settings_;

@@ -33,6 +33,16 @@ bool count(const char* text, std::optional<unsigned long>& out) {
     return true;
 }
 
+// A time as the scripted inputs write one: 1.5s, 200ms, 0.
+bool duration(const char* text, std::optional<uint64_t>& out) {
+    uint64_t t = 0;
+    if (!parseTime(text, t)) {
+        return false;
+    }
+    out = t;
+    return true;
+}
+
 // A file name: anything but empty.
 bool text(const char* value, std::string& out) {
     if (*value == '\0') {
@@ -179,6 +189,15 @@ const Option kOptions[] = {
      "the pin lines go to WHERE: stdout, stderr, trace (the --trace file\n"
      "                        only) or none; unset, stdout, and under --virtual trace or none",
      [](Options& o, const char* v, std::string&) { return pinLog(v, o.pinLog); }},
+    {"--hang-limit", "TIME",
+     "board time a setup() or loop() may take before it counts as hung\n"
+     "                        (exit status 3); 1 h unless set on board time, none on the wall "
+     "clock",
+     [](Options& o, const char* v, std::string&) { return duration(v, o.hangLimit); }},
+    {"--watchdog", "TIME",
+     "wall time without any board call after which the sketch counts as hung\n"
+     "                        (exit status 3); 10 s unless set, 0 for none",
+     [](Options& o, const char* v, std::string&) { return duration(v, o.watchdog); }},
     {"--i2c", "ADDRESS=MODEL",
      "a device model on the I2C bus: lcd (a 16x2 LCD backpack, its display\n"
      "                        printed at the end), lcd20x4, eeprom (32 KiB) or sensor\n"
@@ -259,7 +278,8 @@ std::string usage(const char* program) {
     }
     text +=
         "\nRuns the sketch as a board does: setup() once, then loop() until a bound is\n"
-        "reached, or forever without one. Exits with 0 at the bound.\n";
+        "reached, or forever without one. Exits with 0 at the bound, 2 for a command line\n"
+        "it cannot take (before anything runs) and 3 when the sketch hangs.\n";
     for (const Option& option : kOptions) {
         std::string left = std::string("  ") + option.name;
         if (option.value != nullptr) {

@@ -32,6 +32,10 @@ struct Options {
     // the trace only (or nowhere, without one) with it.
     enum class PinLog { Unset, Stdout, Stderr, Trace, None };
     PinLog pinLog = PinLog::Unset;
+    // The hang guard: the board time one setup() or loop() may take, and the wall time without
+    // any board call; each in microseconds, 0 for none. Unset, the bench's defaults.
+    std::optional<uint64_t> hangLimit;
+    std::optional<uint64_t> watchdog;
     // Device models on the I2C bus, in order: --i2c ADDRESS=MODEL.
     struct I2cDevice {
         uint8_t address;

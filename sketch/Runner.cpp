@@ -3,6 +3,7 @@
 #include <Arduino.h>
 #include <stdio.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -178,13 +179,24 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
     if (options.terminal) {
         bench.serial().connectTerminal();
     }
-    auto call = [&](Function f) {
-        if (options.virtualTime) {
-            bench.run(f);
-        } else {
-            f();
+    // On board time a pass may take the hang limit (an hour unless set); on the wall clock a
+    // sketch may wait for a person as long as it likes, so only a limit given holds. The
+    // watchdog watches both, and writes the trace so far when it ends the program.
+    bench.setHangLimit(
+        options.hangLimit.value_or(options.virtualTime ? testbench::kDefaultHangLimit : 0));
+    if (options.watchdog) {
+        bench.setWatchdogLimit(std::chrono::milliseconds((*options.watchdog + 999) / 1000));
+    }
+    const auto writeTrace = [&] {
+        if (!trace.is_open()) {
+            return true;
         }
+        testbench::writeTrace(bench.trace(), testbench::isVcdName(options.trace), trace);
+        trace.flush();
+        return static_cast<bool>(trace);
     };
+    bench.atWatchdog([&] { writeTrace(); });
+    auto call = [&](Function f) { bench.run(f); };
     int status = 0;
     try {
         call(setup);
@@ -207,17 +219,13 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
     } catch (const testbench::HangError& e) {
         fflush(stdout);
         fprintf(stderr, "%s: %s\n", program, e.what());
-        status = 1;
+        status = testbench::kHangStatus;
     }
     printDisplays();
     fflush(stdout);
-    if (trace.is_open()) {
-        testbench::writeTrace(bench.trace(), testbench::isVcdName(options.trace), trace);
-        trace.flush();
-        if (!trace) {
-            fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
-            status = 1;
-        }
+    if (!writeTrace()) {
+        fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
+        status = 1;
     }
     const std::string report = bench.report();
     if (!report.empty()) {

@@ -42,6 +42,8 @@ Bench::Bench() : pins_(clock_, trace_, *this), buses_(clock_, trace_), guard_(cl
     }
     installed = this;
     previous_ = setBackend(this);
+    // A wait in real time is a board call in progress, not a hang.
+    clock_.setHeartbeat([this] { guard_.beat(); });
     for (uint8_t k = 0; k < kSerialPorts; ++k) {
         ports_[k].attach(clock_, trace_, k);
     }
@@ -241,12 +243,14 @@ void Bench::setLineRate(bool on) {
 
 // The buses' stub lines are not printed: the trace has each transaction.
 
-void Bench::i2cBegin(int /*ownAddress*/) {
+void Bench::i2cBegin(int ownAddress) {
     enter("Wire.begin()");
+    buses_.i2cOwnAddress(ownAddress);
 }
 
 void Bench::i2cEnd() {
     enter("Wire.end()");
+    buses_.i2cOwnAddress(-1);
 }
 
 void Bench::i2cSetClock(uint32_t hz) {

@@ -105,6 +105,16 @@ class Bench final : public Backend {
     void attachSpi(uint8_t chipSelect, Device& device) { buses_.attachSpi(chipSelect, &device); }
     void detachI2c(uint8_t address) { buses_.attachI2c(address, nullptr); }
     void detachSpi(uint8_t chipSelect) { buses_.attachSpi(chipSelect, nullptr); }
+    // The test as a controller on the bus and the board a target (after Wire.begin(address)):
+    // bytes written to it reach its onReceive (status 0; 3 for bytes beyond its 32-byte
+    // buffer, which it does not take; 2 when the board is not a target at `address`), and a
+    // read of up to `n` bytes calls its onRequest and gives what it wrote there (at most 32).
+    int i2cToBoard(uint8_t address, const std::vector<uint8_t>& bytes) {
+        return buses_.toBoard(address, bytes);
+    }
+    std::vector<uint8_t> i2cFromBoard(uint8_t address, size_t n) {
+        return buses_.fromBoard(address, n);
+    }
     // Every transaction with an address or chip select, from the trace, as a pin's history.
     std::vector<Transaction> i2cHistory(uint8_t address) const {
         return i2cTransactions(trace_, address);
@@ -127,9 +137,17 @@ class Bench final : public Backend {
 
     // ---- The hang guard
 
-    // Wall time a guarded section may take: 45 ms unless set (or NORV_TESTBENCH_HANG_MS).
-    void setHangLimit(std::chrono::milliseconds limit) { guard_.setLimit(limit); }
-    // Runs fn as a guarded section: a HangError ends it if it runs past the limit.
+    // Board time a guarded section (run, each pass of loop) may take: an hour unless set
+    // (kDefaultHangLimit), 0 for no limit. The first board call past it throws a HangError
+    // naming the board time and the last board call.
+    void setHangLimit(uint64_t boardTime) { guard_.setLimit(boardTime); }
+    // Wall time a guarded section may go without any board call (a bare spin): 10 s unless
+    // set, 0 for none. Then the process ends with kHangStatus and a message with the board time
+    // and the last board call on standard error, after standard output is flushed and `fn`
+    // (atWatchdog) has run on the watchdog's thread.
+    void setWatchdogLimit(std::chrono::milliseconds limit) { guard_.setWatchdogLimit(limit); }
+    void atWatchdog(std::function<void()> fn) { guard_.atWatchdog(std::move(fn)); }
+    // Runs fn as a guarded section.
     void run(const std::function<void()>& fn) { guard_.run(fn); }
     // Calls fn over and over, each pass a guarded section, until board time reaches `until`. A
     // pass that does not move the clock costs the idle step.

@@ -3,7 +3,9 @@
 #include <stdio.h>
 
 #include <exception>
+
 #include <utility>
+#include "Wire.h"
 
 namespace norv::testbench {
 
@@ -179,9 +181,10 @@ void Buses::attachSpi(uint8_t chipSelect, Device* device) {
 }
 
 void Buses::pass(unsigned bits, uint32_t hz) {
-    const uint64_t ns = carryNs_ + uint64_t{bits} * 1000000000u / hz;
-    carryNs_ = ns % 1000u;
-    clock_.moveTo(clock_.now() + ns / 1000u);
+    carryNs_ += uint64_t{bits} * 1000000000u / hz;
+    const uint64_t whole = carryNs_ / 1000u;
+    carryNs_ %= 1000u;
+    clock_.moveTo(clock_.now() + whole);
 }
 
 void Buses::failed(const char* bus, uint8_t where, const char* what) {
@@ -277,6 +280,48 @@ size_t Buses::i2cRead(uint8_t address, uint8_t* data, size_t n, bool stop) {
     }
     record(Entry::I2cEnd, address, status + (stop ? 0 : 256));
     return got;
+}
+
+// With the board as the target, the bytes it receives are rx entries and those it sends tx,
+// as when it is the controller.
+int Buses::toBoard(uint8_t address, const std::vector<uint8_t>& bytes) {
+    address &= 0x7F;
+    const bool ack = ownAddress_ == address;
+    record(Entry::I2cStart, address, ack ? 0 : 2);
+    pass(9, i2cClock_);
+    if (!ack) {
+        record(Entry::I2cEnd, address, 2);
+        return 2;
+    }
+    // The board's buffer holds 32 bytes; it does not acknowledge those beyond.
+    const size_t taken = bytes.size() < BUFFER_LENGTH ? bytes.size() : BUFFER_LENGTH;
+    for (size_t k = 0; k < bytes.size() && k <= taken; ++k) {
+        pass(9, i2cClock_);
+        record(Entry::I2cRx, address, bytes[k] + (k < taken ? 0 : 256));
+    }
+    Wire.targetReceive(bytes.data(), taken);
+    const int status = taken < bytes.size() ? 3 : 0;
+    record(Entry::I2cEnd, address, status);
+    return status;
+}
+
+std::vector<uint8_t> Buses::fromBoard(uint8_t address, size_t n) {
+    address &= 0x7F;
+    const bool ack = ownAddress_ == address;
+    record(Entry::I2cStart, address, ack ? 1 : 3);
+    pass(9, i2cClock_);
+    std::vector<uint8_t> out(n > BUFFER_LENGTH ? BUFFER_LENGTH : n);
+    if (ack) {
+        out.resize(Wire.targetRequest(out.data(), out.size()));
+    } else {
+        out.clear();
+    }
+    for (const uint8_t b : out) {
+        pass(9, i2cClock_);
+        record(Entry::I2cTx, address, b);
+    }
+    record(Entry::I2cEnd, address, ack ? 0 : 2);
+    return out;
 }
 
 void Buses::chipSelect(uint8_t pin, int level) {

@@ -131,6 +131,12 @@ class Buses {
     void attachSpi(uint8_t chipSelect, Device* device);
 
     void i2cSetClock(uint32_t hz) { i2cClock_ = hz != 0 ? hz : 100000; }
+    // The board's own address as a target (Wire.begin(address)); -1 as the controller.
+    void i2cOwnAddress(int address) { ownAddress_ = address; }
+    // A controller on the bus, played by the test, writes to the board or reads up to `n`
+    // bytes from it: status 2 (and nothing read) when the board is not a target there.
+    int toBoard(uint8_t address, const std::vector<uint8_t>& bytes);
+    std::vector<uint8_t> fromBoard(uint8_t address, size_t n);
     uint8_t i2cWrite(uint8_t address, const uint8_t* data, size_t n, bool stop);
     size_t i2cRead(uint8_t address, uint8_t* data, size_t n, bool stop);
     void spiSettings(uint32_t clock) { spiClock_ = clock != 0 ? clock : 4000000; }
@@ -169,6 +175,7 @@ class Buses {
     uint64_t carryNs_ = 0;
     // The address of a transaction that ended without a stop: the bus is still held.
     int held_ = -1;
+    int ownAddress_ = -1;
     size_t contention_ = 0;
     std::vector<std::string> errors_;
 };

@@ -4,55 +4,70 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace norv::testbench {
 
-namespace {
-
-std::string hangMessage(uint64_t boardTime, const char* lastCall) {
-    return "board code hung: a guarded section ran past its wall-time limit at board time " +
-           formatTime(boardTime) + "; last board call: " + lastCall;
-}
-
-// Arms the watchdog for its lifetime; arm() again starts a new section (a new pass).
+// Opens a section for its lifetime; pass() starts a new pass of the outermost one.
 struct Section {
-    Watchdog& w;
-    explicit Section(Watchdog& dog) : w(dog) { w.arm(); }
-    ~Section() { w.disarm(); }
+    Guard& g;
+    explicit Section(Guard& guard) : g(guard) {
+        if (g.depth_++ == 0) {
+            pass();
+        }
+    }
+    ~Section() {
+        if (--g.depth_ == 0) {
+            g.watchdog_.disarm();
+        }
+    }
+    void pass() {
+        g.start_ = g.clock_.now();
+        g.watchdog_.arm();
+    }
     Section(const Section&) = delete;
     Section& operator=(const Section&) = delete;
 };
 
-}  // namespace
+HangError::HangError(const std::string& what, uint64_t boardTime, const char* lastCall)
+    : std::runtime_error(what), boardTime(boardTime), lastCall(lastCall) {}
 
-HangError::HangError(uint64_t boardTime, const char* lastCall)
-    : std::runtime_error(hangMessage(boardTime, lastCall)),
-      boardTime(boardTime),
-      lastCall(lastCall) {}
-
-Guard::Guard(Clock& clock) : clock_(clock), watchdog_([this] { lastWords(); }) {}
+Guard::Guard(Clock& clock) : clock_(clock), watchdog_([this] { lastWords(); }, kHangStatus) {}
 
 void Guard::hang() {
-    watchdog_.disarm();
-    throw HangError(clock_.now(), lastCall());
+    const uint64_t now = clock_.now();
+    throw HangError("board code hung: a guarded section ran past its board-time limit of " +
+                        formatTime(limit_) + ", at board time " + formatTime(now) +
+                        "; last board call: " + lastCall(),
+                    now, lastCall());
 }
 
 void Guard::lastWords() const {
-    const std::string text = hangMessage(clock_.now(), lastCall()) +
-                             " (no board call came to end it, so the process ends here)\n";
+    fflush(stdout);
+    const std::string text =
+        "board code hung: a guarded section went " + std::to_string(watchdog_.limit().count()) +
+        " ms of wall time without a board call, at board time " + formatTime(clock_.now()) +
+        "; last board call: " + lastCall() + " (the process ends here, with status " +
+        std::to_string(kHangStatus) + ")\n";
     fputs(text.c_str(), stderr);
+    fflush(stderr);
+    if (atWatchdog_) {
+        atWatchdog_();
+    }
 }
 
 void Guard::run(const std::function<void()>& fn) {
-    const Section section(watchdog_);
+    const Section section(*this);
     fn();
 }
 
 void Guard::loop(const std::function<void()>& fn, uint64_t until) {
-    const Section section(watchdog_);
+    Section section(*this);
     const uint64_t step = std::max<uint64_t>(clock_.idleStep(), 1);
     while (clock_.now() < until) {
-        watchdog_.arm();
+        if (depth_ == 1) {
+            section.pass();
+        }
         const uint64_t before = clock_.now();
         fn();
         // A pass that did not move the clock still costs the idle step, so the loop ends.

@@ -1,6 +1,8 @@
 // The hang guard: board code runs in guarded sections (setup(), one pass of loop(), a test's own
-// section); every board call names itself and ends a section that has run past its wall-time
-// limit with a HangError.
+// section). A section that keeps making board calls is judged by board time: the first call
+// after it has run past its limit ends it with a HangError. One that makes no board call at all
+// is ended by the watchdog (Watchdog.h) once it has gone its wall-time limit without one; the
+// process then exits with kHangStatus. Neither depends on the machine's speed.
 #ifndef NORV_TESTBENCH_GUARD_H
 #define NORV_TESTBENCH_GUARD_H
 
@@ -10,16 +12,23 @@
 #include <chrono>
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 #include "Time.h"
 #include "Watchdog.h"
 
 namespace norv::testbench {
 
-// Thrown out of a board call when a guarded section has run past its wall-time limit.
+// The board time a guarded section may take unless set: an hour, far beyond any pass of loop()
+// a board runs as meant, yet found within seconds of wall time when a section polls the clock.
+constexpr uint64_t kDefaultHangLimit = seconds(3600);
+// The exit status of a program that hung: the watchdog's, and the sketch runner's for both.
+constexpr int kHangStatus = 3;
+
+// Thrown out of a board call when a guarded section has run past its board-time limit.
 class HangError : public std::runtime_error {
   public:
-    HangError(uint64_t boardTime, const char* lastCall);
+    HangError(const std::string& what, uint64_t boardTime, const char* lastCall);
     uint64_t boardTime;
     const char* lastCall;
 };
@@ -30,16 +39,26 @@ class Guard {
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
 
-    // Wall time a guarded section may take: 45 ms unless set (or NORV_TESTBENCH_HANG_MS).
-    void setLimit(std::chrono::milliseconds limit) { watchdog_.setLimit(limit); }
-    // Every board call starts here: it names itself for the hang report and ends a section
-    // that has outlived its limit.
+    // Board time a guarded section may take; 0 for no limit.
+    void setLimit(uint64_t boardTime) { limit_ = boardTime; }
+    uint64_t limit() const { return limit_; }
+    // Wall time a guarded section may go without a board call: 10 s unless set; 0 for none.
+    void setWatchdogLimit(std::chrono::milliseconds limit) { watchdog_.setLimit(limit); }
+    // Called on the watchdog's thread after its message, before the process ends: to flush
+    // what the run has written so far (a trace file, say).
+    void atWatchdog(std::function<void()> fn) { atWatchdog_ = std::move(fn); }
+
+    // Every board call starts here: it names itself for the hang reports and ends a section
+    // that has run past its limit.
     void enter(const char* call) {
         lastCall_.store(call, std::memory_order_relaxed);
-        if (watchdog_.expired()) {
+        watchdog_.beat();
+        if (depth_ > 0 && limit_ != 0 && clock_.now() - start_ > limit_) {
             hang();
         }
     }
+    // A board call still in progress (a long wait on the wall clock) is no hang either.
+    void beat() { watchdog_.beat(); }
     // Runs fn as a guarded section.
     void run(const std::function<void()>& fn);
     // Calls fn over and over, each pass a guarded section, until board time reaches `until`. A
@@ -48,11 +67,16 @@ class Guard {
     const char* lastCall() const { return lastCall_.load(std::memory_order_relaxed); }
 
   private:
+    friend struct Section;
     [[noreturn]] void hang();
     void lastWords() const;
 
     Clock& clock_;
+    uint64_t limit_ = kDefaultHangLimit;
+    uint64_t start_ = 0;  // board time at which the current section (or pass) began
+    int depth_ = 0;       // sections open; an inner one runs within the outer one's limit
     std::atomic<const char*> lastCall_{"none"};
+    std::function<void()> atWatchdog_;
     Watchdog watchdog_;
 };
 

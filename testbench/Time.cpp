@@ -67,9 +67,26 @@ void Clock::followWallClock() {
     }
 }
 
+// In real time a program that polls (idle reads that come less than kPollWindow apart) sleeps
+// kPollSleep at each, so that waiting costs no core; the wall clock, and board time with it,
+// goes on meanwhile, as it does for a board.
+const uint64_t kPollWindow = 1000;
+const std::chrono::microseconds kPollSleep(200);
+// A wait sleeps at most this long at a time, then looks at the events and beats.
+const uint64_t kSleepSlice = 50000;
+
+void Clock::poll() {
+    const uint64_t wall = wallMicros();
+    if (wall - lastPoll_ < kPollWindow) {
+        std::this_thread::sleep_for(kPollSleep);
+    }
+    lastPoll_ = wall;
+    followWallClock();
+}
+
 uint64_t Clock::read() {
     if (realTime_) {
-        followWallClock();
+        poll();
         return now();
     }
     settle();
@@ -103,12 +120,21 @@ void Clock::dispatchTo(uint64_t t) {
 }
 
 void Clock::wait(uint64_t us) {
-    if (realTime_) {
-        std::this_thread::sleep_for(std::chrono::microseconds(us));
-        followWallClock();
+    if (!realTime_) {
+        moveTo(now() + us);
         return;
     }
-    moveTo(now() + us);
+    // Asleep to the end, waking for what falls due on the way (a scripted edge fires its
+    // interrupt during the wait, as on a board).
+    const uint64_t end = now() + us;
+    for (followWallClock(); now() < end; followWallClock()) {
+        if (heartbeat_) {
+            heartbeat_();
+        }
+        const uint64_t until = std::min(end, std::max(nextDue_, now() + 1));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::min(until - now(), kSleepSlice)));
+    }
 }
 
 }  // namespace norv::testbench

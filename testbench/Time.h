@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace norv::testbench {
@@ -42,6 +43,9 @@ class Clock {
     void at(uint64_t t, std::function<void()> fn);
     void followRealTime();
     bool realTime() const { return realTime_; }
+    // Called now and then while the clock sleeps in real time, so that a long wait shows as
+    // alive (to the hang guard's watchdog).
+    void setHeartbeat(std::function<void()> fn) { heartbeat_ = std::move(fn); }
     // The board time of the earliest event, UINT64_MAX when none is scheduled.
     uint64_t nextDue() const { return nextDue_; }
     bool dispatching() const { return dispatching_; }
@@ -49,10 +53,11 @@ class Clock {
     // fires, in order, once it is released and the clock next moves or settles.
     bool& held() { return held_; }
 
-    // A read that finds nothing costs the idle step (or, in real time, sees the wall clock).
+    // A read that finds nothing costs the idle step (or, in real time, sees the wall clock,
+    // asleep for a moment when it polls).
     void idle() {
         if (realTime_) {
-            followWallClock();
+            poll();
         } else {
             moveTo(now() + idleStep_);
         }
@@ -83,6 +88,7 @@ class Clock {
         std::function<void()> fire;
     };
     void followWallClock();
+    void poll();
 
     std::atomic<uint64_t> now_{0};
     uint64_t idleStep_ = 10;
@@ -93,6 +99,8 @@ class Clock {
     bool realTime_ = false;
     bool held_ = false;
     uint64_t wallBase_ = 0;  // board time minus the wall clock's microseconds, in real time
+    uint64_t lastPoll_ = 0;  // the wall clock's microseconds at the latest idle read
+    std::function<void()> heartbeat_;
 };
 
 // Holds a flag up for its lifetime.

@@ -2,33 +2,21 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace norv::testbench {
 
 namespace {
 
-// How often the thread looks; a hang is seen within this much of its limit.
-constexpr std::chrono::milliseconds kLook(5);
-
-// The limit unless set: NORV_TESTBENCH_HANG_MS, for slow runs under a memory checker, or 45 ms,
-// so that even a section making no board calls ends within 100 ms.
-int64_t defaultLimitMs() {
-    const char* text = getenv("NORV_TESTBENCH_HANG_MS");
-    if (text != nullptr) {
-        char* end = nullptr;
-        const long ms = strtol(text, &end, 10);
-        if (end != text && *end == '\0' && ms > 0) {
-            return ms;
-        }
-    }
-    return 45;
-}
+// The limit unless set: seconds, not milliseconds, so that no loaded machine, sanitizer or
+// memory checker makes a section that is merely slow look hung.
+constexpr int64_t kDefaultLimitMs = 10000;
 
 }  // namespace
 
-Watchdog::Watchdog(std::function<void()> lastWords)
-    : lastWords_(std::move(lastWords)), limitMs_(defaultLimitMs()) {}
+Watchdog::Watchdog(std::function<void()> lastWords, int status)
+    : lastWords_(std::move(lastWords)), status_(status), limitMs_(kDefaultLimitMs) {}
 
 Watchdog::~Watchdog() {
     if (thread_.joinable()) {
@@ -51,27 +39,28 @@ void Watchdog::watch() {
     bool watching = false;
     Clock::time_point since;
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!wake_.wait_for(lock, kLook, [this] { return stop_; })) {
-        if (!armed_.load(std::memory_order_acquire)) {
+    for (;;) {
+        const int64_t limitMs = limitMs_.load();
+        // It looks ten times a limit, so a hang is seen within a tenth of it past the limit.
+        const std::chrono::milliseconds look(std::clamp<int64_t>(limitMs / 10, 1, 100));
+        if (wake_.wait_for(lock, look, [this] { return stop_; })) {
+            return;
+        }
+        const uint64_t beats = beats_.load(std::memory_order_acquire);
+        if (!armed_.load(std::memory_order_acquire) || limitMs <= 0) {
             watching = false;
             continue;
         }
-        const uint64_t generation = generation_.load(std::memory_order_relaxed);
         const Clock::time_point now = Clock::now();
-        if (!watching || generation != seen) {
-            seen = generation;
+        if (!watching || beats != seen) {
+            seen = beats;
             since = now;
             watching = true;
             continue;
         }
-        const std::chrono::milliseconds allowed(limitMs_.load());
-        if (now - since >= allowed) {
-            expired_.store(true, std::memory_order_relaxed);
-        }
-        if (now - since >= 2 * allowed) {
-            // No board call has come to take the flag: the code spins without one.
+        if (now - since >= std::chrono::milliseconds(limitMs)) {
             lastWords_();
-            _Exit(3);
+            _Exit(status_);
         }
     }
 }

@@ -1,7 +1,8 @@
-// The hang guard's clock: a thread that watches guarded sections of board code (setup(), one
-// pass of loop(), a test's own section) and flags one that has run longer than its wall-time
-// limit. Board calls see the flag and end the section; a section that makes no board calls at
-// all is ended for it, with a message, once it has run twice the limit.
+// The hang guard's wall clock: a thread that watches a guarded section of board code (setup(),
+// one pass of loop(), a test's own section) and ends the process when the section has gone its
+// limit of wall time without a single board call: a bare spin or a computation that never
+// ends, which no board call can report. Sections that make board calls are judged by board
+// time instead (Guard.h), so the limit can be generous.
 #ifndef NORV_TESTBENCH_WATCHDOG_H
 #define NORV_TESTBENCH_WATCHDOG_H
 
@@ -18,44 +19,42 @@ namespace norv::testbench {
 
 class Watchdog {
   public:
-    // `lastWords` is called from the watchdog's thread just before it ends the process; it must
-    // only read atomics.
-    explicit Watchdog(std::function<void()> lastWords);
+    // `lastWords` is called on the watchdog's thread just before it ends the process with
+    // `status`. The section's own thread makes no board call meanwhile, so what it wrote up to
+    // its last call may be read.
+    Watchdog(std::function<void()> lastWords, int status);
     ~Watchdog();
     Watchdog(const Watchdog&) = delete;
     Watchdog& operator=(const Watchdog&) = delete;
 
+    // 0 watches nothing.
     void setLimit(std::chrono::milliseconds limit) { limitMs_.store(limit.count()); }
     std::chrono::milliseconds limit() const { return std::chrono::milliseconds(limitMs_.load()); }
 
     // A section starts (again, for a new pass) or ends.
     void arm() {
-        if (!thread_.joinable()) {
+        if (!thread_.joinable() && limitMs_.load(std::memory_order_relaxed) > 0) {
             start();
         }
-        // One thread arms, so a plain increment will do; it is cheaper than a locked one.
-        generation_.store(generation_.load(std::memory_order_relaxed) + 1,
-                          std::memory_order_relaxed);
-        expired_.store(false, std::memory_order_relaxed);
+        beat();
         armed_.store(true, std::memory_order_release);
     }
-    void disarm() {
-        armed_.store(false, std::memory_order_release);
-        expired_.store(false, std::memory_order_relaxed);
+    void disarm() { armed_.store(false, std::memory_order_release); }
+    // A board call came. One thread beats, so a plain increment will do; the release lets the
+    // watchdog's thread see what the section wrote before it.
+    void beat() {
+        beats_.store(beats_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     }
-    bool armed() const { return armed_.load(std::memory_order_relaxed); }
-    // True once the armed section has outlived its limit.
-    bool expired() const { return expired_.load(std::memory_order_relaxed); }
 
   private:
     void start();
     void watch();
 
     std::function<void()> lastWords_;
+    int status_;
     std::atomic<int64_t> limitMs_;
-    std::atomic<uint64_t> generation_{0};
+    std::atomic<uint64_t> beats_{0};
     std::atomic<bool> armed_{false};
-    std::atomic<bool> expired_{false};
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stop_ = false;

@@ -89,9 +89,11 @@ TEST(Parse, BenchOptions) {
 TEST(Parse, ScriptedInputsAndThePinLog) {
     const std::string path = testing::TempDir() + "options_script.txt";
     std::ofstream(path) << "# two\nserial \"b\"@1s\n";
-    const char* argv[] = {"s",  "--pin",           "2=LOW@1ms", "--script", path.c_str(),
-                          "-h", "--serial=a\\n@0", "--pin-log", "stderr",   "--realtime"};
-    const norv::sketch::Parsed p = norv::sketch::parse(10, argv);
+    const char* argv[] = {"s",          "--pin",      "2=LOW@1ms",         "--script",
+                          path.c_str(), "-h",         "--serial=a\\n@0",   "--pin-log",
+                          "stderr",     "--realtime", "--hang-limit=2.5s", "--watchdog",
+                          "0"};
+    const norv::sketch::Parsed p = norv::sketch::parse(13, argv);
     ASSERT_EQ(p.error, "");
     ASSERT_EQ(p.options.inputs.size(), 3u);
     EXPECT_EQ(p.options.inputs[0].kind, norv::sketch::Input::Level);
@@ -101,6 +103,8 @@ TEST(Parse, ScriptedInputsAndThePinLog) {
     EXPECT_TRUE(p.options.lineRate);
     EXPECT_TRUE(p.options.realTime);
     EXPECT_EQ(p.options.pinLog, norv::sketch::Options::PinLog::Stderr);
+    EXPECT_EQ(p.options.hangLimit, 2500000u);
+    EXPECT_EQ(p.options.watchdog, 0u);
 }
 
 TEST(Parse, I2cDevicesInHexOrDecimalInOrder) {
@@ -134,6 +138,8 @@ TEST(Parse, AFaultyInputNamesItsArgumentOrLineAndItsColumn) {
         {{"--virtual", "--realtime"}, "--virtual and --realtime exclude each other"},
         {{"--pin-log", "trace"}, "--pin-log trace needs --trace FILE"},
         {{"--pin-log", "file"}, "invalid value 'file' for --pin-log"},
+        {{"--hang-limit", "5"}, "invalid value '5' for --hang-limit"},
+        {{"--watchdog", "+1s"}, "invalid value '+1s' for --watchdog"},
         {{"--i2c", "0x80=lcd"},
          "invalid value '0x80=lcd' for --i2c: argument 2, an I2C address 0x00..0x7F, then '=' "
          "and a model"},
@@ -161,7 +167,7 @@ TEST(Usage, NamesTheProgramAndEveryOption) {
                    "[--serial-input TEXT] [--serial-file FILE] [--terminal] [--realtime] "
                    "[--no-line-rate] [--pin PIN=LEVEL@TIME,...] [--analog PIN=VALUE@TIME,...] "
                    "[--serial TEXT@TIME,...] [--script FILE] [--pin-log WHERE] "
-                   "[--i2c ADDRESS=MODEL] [--help]\n",
+                   "[--hang-limit TIME] [--watchdog TIME] [--i2c ADDRESS=MODEL] [--help]\n",
                    0),
         0u)
         << text;

@@ -3,12 +3,17 @@
 // millisecond, so a millis() bound gives an exact count of loops.
 #include <Arduino.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <time.h>
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Guard.h"
 #include "Runner.h"
 #include "capture.h"
 #include "scripted_clock.h"
@@ -289,5 +294,90 @@ INSTANTIATE_TEST_SUITE_P(Runner, OnTheBench, testing::ValuesIn(kBenchCases),
                          [](const testing::TestParamInfo<BenchCase>& info) {
                              return info.param.name;
                          });
+
+// Hangs, either way: the program ends with the hang status, with Serial's output flushed, the
+// trace written up to the hang and a message with the board time and the last board call.
+void printThenPoll() {
+    Serial.print("hi");
+    while (millis() < (1UL << 33)) {
+    }
+}
+
+void printThenSpin() {
+    Serial.print("hi");
+    volatile bool forever = true;
+    while (forever) {
+    }
+}
+
+std::string contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST_F(Runner, AHangOnBoardTimeEndsTheRunWithTheHangStatus) {
+    const std::string trace = testing::TempDir() + "runner_hang.csv";
+    const char* argv[] = {"blink", "--virtual", "--hang-limit", "1s", "--trace", trace.c_str()};
+    StdoutCapture out;
+    testing::internal::CaptureStderr();
+    const int status = norv::sketch::run(6, argv, printThenPoll, countLoop);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, norv::testbench::kHangStatus);
+    EXPECT_EQ(out.text(), "hi");
+    EXPECT_NE(err.find("blink: board code hung: a guarded section ran past its board-time limit "
+                       "of 1.000000 s, at board time 1.0000"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("; last board call: millis()\n"), std::string::npos) << err;
+    EXPECT_NE(contents(trace).find("\n0,tx,0,h\n0,tx,0,i\n"), std::string::npos);
+}
+
+void runSpinning(const std::string& trace) {
+    const char* argv[] = {"blink", "--virtual", "--watchdog", "50ms", "--trace", trace.c_str()};
+    norv::sketch::run(6, argv, printThenSpin, countLoop);
+}
+
+TEST(RunnerDeathTest, ASpinWithoutBoardCallsEndsTheProgramWithTheHangStatus) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string trace = testing::TempDir() + "runner_spin.csv";
+    const std::string out = testing::TempDir() + "runner_spin.txt";
+    EXPECT_EXIT(
+        {
+            if (freopen(out.c_str(), "w", stdout) == nullptr) {
+                _Exit(1);
+            }
+            runSpinning(trace);
+        },
+        testing::ExitedWithCode(norv::testbench::kHangStatus),
+        "went 50 ms of wall time without a board call, at board time 0.000000 s; last board "
+        "call: Serial.write\\(\\)");
+    EXPECT_EQ(contents(out), "hi");
+    EXPECT_NE(contents(trace).find("\n0,tx,0,h\n0,tx,0,i\n"), std::string::npos);
+}
+
+// On the wall clock a wait sleeps: the run takes its time and next to no processor time.
+TEST_F(Runner, ARealtimeRunSleepsThroughItsWaits) {
+    const char* argv[] = {"blink", "--realtime", "--loops", "2"};
+    const auto cpu = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+               static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    const double cpuBefore = cpu();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    StdoutCapture out;
+    EXPECT_EQ(norv::sketch::run(4, argv, countSetup,
+                                [] {
+                                    ++loops;
+                                    delay(150);
+                                }),
+              0);
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    EXPECT_GE(wall, 0.3);
+    EXPECT_LT(cpu() - cpuBefore, 0.15) << "the waits burnt processor time";
+    EXPECT_EQ(loops, 2u);
+}
 
 }  // namespace

@@ -6,7 +6,8 @@
 //
 // operator new and delete are replaced in every build. malloc, calloc and realloc are replaced
 // too (forwarding to the C library's own entry points, so that the C library's internal calls
-// are seen as well), except under AddressSanitizer, which owns them there.
+// are seen as well), except under AddressSanitizer, which owns them there: its allocation hook
+// counts them instead, operator new's included.
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <math.h>
@@ -73,20 +74,31 @@ void* uncounted(size_t size) {
     return __libc_malloc(size);
 }
 }  // namespace
+const bool kNewCounts = true;
 #else
-const bool kCountsMalloc = false;
+#include <sanitizer/allocator_interface.h>
 
 namespace {
+void countAllocation(const volatile void* /*p*/, size_t /*size*/) {
+    ++allocations;
+}
+void onFree(const volatile void* /*p*/) {}
+// Every allocation the sanitizer makes for the program, malloc's and operator new's alike.
+const int kHooks = __sanitizer_install_malloc_and_free_hooks(countAllocation, onFree);
+
 void* uncounted(size_t size) {
     return malloc(size);
 }
 }  // namespace
+const bool kCountsMalloc = kHooks != 0;
+// The hook sees operator new's allocations; operator new does not count them again.
+const bool kNewCounts = false;
 #endif
 
 namespace {
 
 void* counted(size_t size) {
-    ++allocations;
+    allocations += kNewCounts ? 1 : 0;
     void* p = uncounted(size == 0 ? 1 : size);
     if (p == nullptr) {
         throw std::bad_alloc();
@@ -95,7 +107,7 @@ void* counted(size_t size) {
 }
 
 void* countedAligned(size_t size, std::align_val_t align) {
-    ++allocations;
+    allocations += kNewCounts ? 1 : 0;
     const size_t a = static_cast<size_t>(align);
     void* p = aligned_alloc(a, (size + a - 1) / a * a);
     if (p == nullptr) {
@@ -113,11 +125,11 @@ void* operator new[](size_t size) {
     return counted(size);
 }
 void* operator new(size_t size, const std::nothrow_t&) noexcept {
-    ++allocations;
+    allocations += kNewCounts ? 1 : 0;
     return uncounted(size == 0 ? 1 : size);
 }
 void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-    ++allocations;
+    allocations += kNewCounts ? 1 : 0;
     return uncounted(size == 0 ? 1 : size);
 }
 void* operator new(size_t size, std::align_val_t align) {
@@ -155,9 +167,12 @@ namespace {
 
 template <typename F>
 unsigned long allocationsDuring(F f) {
-    const unsigned long before = allocations;
+    // Read through volatile: under the sanitizer the count rises in its hook, behind calls the
+    // compiler takes for the C library's, which touch no program data.
+    const volatile unsigned long& count = allocations;
+    const unsigned long before = count;
     f();
-    return allocations - before;
+    return count - before;  // cppcheck-suppress duplicateExpression ; volatile, raised by f()
 }
 
 // Keep the optimizer from dropping an allocation or a computation whose result is unused.

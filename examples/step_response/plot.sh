@@ -9,6 +9,8 @@ root=$(cd "$here/../.." && pwd)
 out=$(realpath -m "${1:-$root/docs/step-response.png}")
 build=$root/build/step_response
 
+"$root/scripts/require" "gnuplot file" "gnuplot-nox fonts-dejavu-core file"
+
 echo "building the example into $build"
 cmake -S "$root/examples" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DNORV_SOURCE_DIR="$root" >/dev/null

@@ -11,6 +11,8 @@ root=$(cd "$here/../.." && pwd)
 out=$(realpath -m "${1:-$root/docs/bench-step-response.png}")
 build=$root/build/default
 
+"$root/scripts/require" "gnuplot file" "gnuplot-nox fonts-dejavu-core file"
+
 echo "building the test into $build"
 (cd "$root" && cmake --preset default >/dev/null && cmake --build build/default --target StepResponse_bench_test >/dev/null)
 csv=$build/bench-step-response.csv

@@ -29,7 +29,8 @@ float boardTune(norv::Autotune<float>& tuner, float measurement) {
            tuner.getGains(norv::Autotune<float>::Rule::Classic).kp;
 }
 
-long boardStep(norv::FixedController& controller, long measurement) {
+norv::FixedController::Value boardStep(norv::FixedController& controller,
+                                       norv::FixedController::Value measurement) {
     controller.setOutputLimits(0, 255L * 65536L).setFilterN(10L * 65536L).setTarget(3L * 65536L);
     controller.setInput(measurement);
     return controller.update(measurement, 10UL);

@@ -218,6 +218,38 @@ TEST_F(Bus, TwoChipSelectsLowAtOnceAndOneLeftLowAreReported) {
     EXPECT_EQ(bench.report(), "SPI: 2 transfers with more than one device selected\n");
 }
 
+int receivedCount = -1;
+void onReceive(int n) {
+    receivedCount = n;
+}
+void onRequest() {
+    Wire.write(Wire.available());  // how many of the received bytes are unread
+}
+
+TEST_F(Bus, TheTestCanPlayTheControllerOfABoardThatIsATarget) {
+    EXPECT_EQ(bench.i2cToBoard(0x08, {1}), 2);  // not a target yet
+    Wire.begin(0x08);
+    Wire.onReceive(onReceive);
+    Wire.onRequest(onRequest);
+    EXPECT_EQ(bench.i2cToBoard(0x08, {1, 2, 3}), 0);
+    EXPECT_EQ(receivedCount, 3);
+    EXPECT_EQ(Wire.read(), 1);
+    EXPECT_EQ(bench.i2cFromBoard(0x08, 4), Bytes{2});
+    EXPECT_EQ(bench.i2cToBoard(0x08, Bytes(40, 7)), 3);  // beyond the 32-byte buffer
+    EXPECT_EQ(receivedCount, 32);
+    const std::vector<Transaction> h = bench.i2cHistory(0x08);
+    ASSERT_EQ(h.size(), 4u);
+    EXPECT_FALSE(h[0].acknowledged);
+    EXPECT_EQ(h[1].bytes, (Bytes{1, 2, 3}));
+    EXPECT_EQ(h[2].bytes, Bytes{2});
+    EXPECT_EQ(h[3].bytes.size(), 33u);  // the refused byte is in the trace too
+    EXPECT_EQ(h[3].status, 3);
+    Wire.onReceive(nullptr);
+    Wire.onRequest(nullptr);
+    Wire.end();
+    EXPECT_EQ(bench.i2cToBoard(0x08, {1}), 2);
+}
+
 TEST_F(Bus, TransactionsAreInTheCsvAndTheVcd) {
     RegisterMap map;
     bench.attachI2c(0x27, map);
