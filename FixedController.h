@@ -45,6 +45,49 @@ struct Pick<false, A, B> {
     typedef B Type;
 };
 
+// The saturating sum of two 32-bit words, limited to -MAX..MAX (MAX = 2^31 - 1).
+template <typename V>
+struct Sums {
+#if defined(__AVR__)
+// After the operation in the operand's registers. The processor's overflow flag tells the
+// common case in one branch, where comparisons take several. On overflow the sign bit is
+// the wrong one: the result is the end of the range on the other side. The most negative word,
+// which the range leaves out, becomes the least value of the range.
+#define NORV_FIXED_SATURATE                                                                     \
+    "brvs 3f\n\tcpi %D0, 0x80\n\tbrne 1f\n\tcp %A0, __zero_reg__\n\tcpc %B0, __zero_reg__\n\t"  \
+    "cpc %C0, __zero_reg__\n\tbrne 1f\n\tldi %A0, 1\n\trjmp 1f\n"                               \
+    "3:\tsbrc %D0, 7\n\trjmp 2f\n\tldi %A0, 1\n\tldi %B0, 0\n\tldi %C0, 0\n\tldi %D0, 0x80\n\t" \
+    "rjmp 1f\n2:\tldi %A0, 0xFF\n\tldi %B0, 0xFF\n\tldi %C0, 0xFF\n\tldi %D0, 0x7F\n1:"
+    static V add(V a, V b) {
+        __asm__(
+            "add %A0, %A1\n\tadc %B0, %B1\n\tadc %C0, %C1\n\tadc %D0, %D1\n\t" NORV_FIXED_SATURATE
+            : "+d"(a)
+            : "r"(b));
+        return a;
+    }
+    // b is not the most negative word.
+    static V sub(V a, V b) {
+        __asm__(
+            "sub %A0, %A1\n\tsbc %B0, %B1\n\tsbc %C0, %C1\n\tsbc %D0, %D1\n\t" NORV_FIXED_SATURATE
+            : "+d"(a)
+            : "r"(b));
+        return a;
+    }
+#undef NORV_FIXED_SATURATE
+#else
+    static V add(V a, V b) {
+        const V most = 0x7FFFFFFF;
+        if (b > 0 ? a > most - b : a < -most - b) {
+            return b > 0 ? most : -most;
+        }
+        return a + b;
+    }
+    static V sub(V a, V b) {
+        return add(a, -b);
+    }
+#endif
+};
+
 }  // namespace fixed_detail
 
 class FixedController {
@@ -319,13 +362,8 @@ class FixedController {
 
     // The arithmetic, for tests and for users' own scaling. Each saturates to -MAX..MAX.
     static Value limit(Value v) { return v < MIN ? MIN : v; }
-    static Value add(Value a, Value b) {
-        if (b > 0 ? a > MAX - b : a < MIN - b) {
-            return b > 0 ? MAX : MIN;
-        }
-        return a + b;
-    }
-    static Value sub(Value a, Value b) { return add(a, -limit(b)); }
+    static Value add(Value a, Value b) { return fixed_detail::Sums<Value>::add(a, b); }
+    static Value sub(Value a, Value b) { return fixed_detail::Sums<Value>::sub(a, limit(b)); }
     // a * b / 2^16, rounded to nearest (halves away from zero).
     static Value mul(Value a, Value b) { return product<16>(a, b); }
 
@@ -359,7 +397,7 @@ class FixedController {
     // a * b / 2^Shift (16 or 24), rounded to nearest, halves away from zero.
     template <unsigned Shift>
     static Value product(Value a, Value b) {
-        const bool negative = (a < 0) != (b < 0);
+        const bool negative = (a ^ b) < 0;
         const Word x = magnitude(a);
         const Word y = magnitude(b);
         const Word half = static_cast<Word>(1) << (Shift - 1);
@@ -407,17 +445,25 @@ class FixedController {
               [y2] "r"(static_cast<unsigned char>(y >> 16)),
               [y3] "r"(static_cast<unsigned char>(y >> 24)));
         (void)zero;
+        // The result is hi:lo >> Shift plus the rounding bit below it (a bit test there, where a
+        // 32-bit sum and comparison take a dozen instructions), in range when hi has no bit at
+        // Shift - 1 or above and the rounding does not carry into the sign bit.
+        Word m = (hi << (32 - Shift)) | (lo >> Shift);
+        if ((lo & half) != 0) {
+            ++m;
+        }
+        const bool over = hi >= half || static_cast<Value>(m) < 0;
 #else
         // One widening multiply where the processor has it (the Cortex-M boards, the host).
         const unsigned long long p = static_cast<unsigned long long>(x) * y;
         Word lo = static_cast<Word>(p & 0xFFFFFFFFu);
         Word hi = static_cast<Word>(p >> 32);
-#endif
         lo += half;
         hi += lo < half ? 1u : 0u;
         // The result is hi:lo >> Shift, in range when hi has no bit at Shift - 1 or above.
         const bool over = hi >= half;
         const Word m = (hi << (32 - Shift)) | (lo >> Shift);
+#endif
         if (over) {
             return negative ? MIN : MAX;
         }

@@ -8,6 +8,7 @@
 
 #include "closed_loop.h"
 #include "controller_loop.h"
+#include "fixed_arithmetic.h"
 #include "fixed_loop.h"
 #include "plants.h"
 
@@ -139,23 +140,7 @@ TEST(FixedControllerTest, PlantsUnderControlFollowControllerDouble) {
 }
 
 TEST(FixedControllerTest, ArithmeticSaturatesAndRoundsHalvesAwayFromZero) {
-    const struct {
-        const char* name;
-        Q a, b, sum, difference, product;
-    } cases[] = {
-        {"small", q(1.5), q(2.25), q(3.75), q(-0.75), q(3.375)},
-        {"signs", q(-1.5), q(2.25), q(0.75), q(-3.75), q(-3.375)},
-        {"half up", 1, F::ONE / 2, F::ONE / 2 + 1, 1 - F::ONE / 2, 1},
-        {"half down", -1, F::ONE / 2, F::ONE / 2 - 1, -1 - F::ONE / 2, -1},
-        {"below half", 1, F::ONE / 2 - 1, F::ONE / 2, 2 - F::ONE / 2, 0},
-        {"sum high", F::MAX, 1, F::MAX, F::MAX - 1, 32768},
-        {"sum low", F::MIN, -1, F::MIN, F::MIN + 1, 32768},
-        {"product high", q(300), q(200), q(500), q(100), F::MAX},
-        {"product low", q(-300), q(200), q(-100), q(-500), F::MIN},
-        {"the most negative word", INT32_MIN, 0, F::MIN, F::MIN, 0},
-        {"extremes", F::MAX, F::MIN, 0, F::MAX, F::MIN},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : fixed_arithmetic::kCases) {
         EXPECT_EQ(F::add(c.a, c.b), c.sum) << c.name;
         EXPECT_EQ(F::sub(c.a, c.b), c.difference) << c.name;
         EXPECT_EQ(F::mul(c.a, c.b), c.product) << c.name;

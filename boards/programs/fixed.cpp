@@ -1,11 +1,12 @@
 // The fixed-point controller on a board: the loop the board libraries are compared on
 // (controller_loop.h's SATURATING) and the one with every feature it can use, all in Q16.16
-// (fixed_loop.h), each trace the host's; the cost of a step fed with time stamps and at a
-// fixed period, against Controller<float>'s on the same loop. Prints what it finds; exits with
-// 0 only when every check passes.
+// (fixed_loop.h), each trace the host's; its saturating arithmetic on a table of cases; the cost of
+// a step fed with time stamps and at a fixed period, against Controller<float>'s on the same loop.
+// Prints what it finds; exits with 0 only when every check passes.
 #include "Controller.h"
 #include "FixedController.h"
 #include "board.h"
+#include "fixed_arithmetic.h"
 #include "fixed_loop.h"
 #include "measure.h"
 #include "report.h"
@@ -43,10 +44,21 @@ Timing runFloat(const char* what, unsigned long window) {
     return feed.timing;
 }
 
+// The saturating sums, differences and products, each the host's result.
+void checkArithmetic() {
+    typedef norv::FixedController F;
+    for (const fixed_arithmetic::Case& c : fixed_arithmetic::kCases) {
+        report::check(F::add(c.a, c.b) == c.sum && F::sub(c.a, c.b) == c.difference &&
+                          F::mul(c.a, c.b) == c.product,
+                      c.name, "gives the host's sum, difference and product");
+    }
+}
+
 }  // namespace
 
 int main() {
     board::init();
+    checkArithmetic();
     const unsigned long window = measure::emptyWindow();
     const Config peers = controller_loop::SATURATING;
     const Config full = controller_loop::SATURATING_FULL;
