@@ -209,13 +209,19 @@ const char* message() {
 
 }  // namespace
 
+// A start to another address than the one a transaction without a stop left holding the bus
+// ends that device's transaction.
+void Buses::releaseHeld(uint8_t address) {
+    if (held_ >= 0 && held_ != address && i2c_[held_] != nullptr) {
+        i2c_[held_]->stop();
+    }
+    held_ = -1;
+}
+
 uint8_t Buses::i2cWrite(uint8_t address, const uint8_t* data, size_t n, bool stop) {
     address &= 0x7F;
     Device* d = i2c_[address];
-    if (held_ >= 0 && held_ != address && i2c_[held_] != nullptr) {
-        i2c_[held_]->stop();  // a repeated start to another address ends the first's
-    }
-    held_ = -1;
+    releaseHeld(address);
     uint8_t status = 0;
     try {
         const bool ack = d != nullptr && d->start(false);
@@ -249,10 +255,7 @@ uint8_t Buses::i2cWrite(uint8_t address, const uint8_t* data, size_t n, bool sto
 size_t Buses::i2cRead(uint8_t address, uint8_t* data, size_t n, bool stop) {
     address &= 0x7F;
     Device* d = i2c_[address];
-    if (held_ >= 0 && held_ != address && i2c_[held_] != nullptr) {
-        i2c_[held_]->stop();
-    }
-    held_ = -1;
+    releaseHeld(address);
     size_t got = 0;
     int status = 0;
     try {
