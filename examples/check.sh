@@ -123,6 +123,8 @@ else
     # The README's own commands, run in the project's folder.
     (cd "$lamp" && readme_block sh 1 | sed 's/ *#.*//' | bash -euxo pipefail) >/dev/null
 fi
+ctest --test-dir "$lamp/build" -C Release -N -R '^Lamp\.' | grep '^Total Tests: [1-9]' >/dev/null ||
+    fail "the README's sketch test registered no CTest test"
 echo "the README's sketch test builds and passes"
 
 # The first thing one tries, a sketch among the sources of add_executable, stops the configure
