@@ -159,7 +159,9 @@ TEST(FixedControllerTest, ArithmeticSaturatesAndRoundsHalvesAwayFromZero) {
         EXPECT_EQ(F::add(c.a, c.b), c.sum) << c.name;
         EXPECT_EQ(F::sub(c.a, c.b), c.difference) << c.name;
         EXPECT_EQ(F::mul(c.a, c.b), c.product) << c.name;
-        EXPECT_EQ(F::mul(-c.a, c.b), -c.product) << c.name;
+        if (c.a != INT32_MIN) {  // a word with no negative
+            EXPECT_EQ(F::mul(-c.a, c.b), -c.product) << c.name;
+        }
     }
     EXPECT_EQ(F::fromInt(100000), F::MAX);
     EXPECT_EQ(F::fromInt(-7), -7 * F::ONE);
