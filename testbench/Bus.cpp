@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <exception>
 
 #include <utility>
@@ -296,11 +297,16 @@ int Buses::toBoard(uint8_t address, const std::vector<uint8_t>& bytes) {
         record(Entry::I2cEnd, address, 2);
         return 2;
     }
-    // The board's buffer holds 32 bytes; it does not acknowledge those beyond.
-    const size_t taken = bytes.size() < BUFFER_LENGTH ? bytes.size() : BUFFER_LENGTH;
-    for (size_t k = 0; k < bytes.size() && k <= taken; ++k) {
+    // The board's buffer holds 32 bytes: it takes those and does not acknowledge the next, which
+    // ends the transfer.
+    const size_t taken = std::min<size_t>(bytes.size(), BUFFER_LENGTH);
+    for (size_t k = 0; k < taken; ++k) {
         pass(9, i2cClock_);
-        record(Entry::I2cRx, address, bytes[k] + (k < taken ? 0 : 256));
+        record(Entry::I2cRx, address, bytes[k]);
+    }
+    if (taken < bytes.size()) {
+        pass(9, i2cClock_);
+        record(Entry::I2cRx, address, bytes[taken] + 256);
     }
     Wire.targetReceive(bytes.data(), taken);
     const int status = taken < bytes.size() ? 3 : 0;
