@@ -29,8 +29,8 @@ void i2cByteBench(benchmark::State& state) {
         state.PauseTiming();
         {
             auto bench = std::make_unique<Bench>();
-            RegisterMap map;
-            bench->attachI2c(0x40, map);
+            RegisterMap registers;
+            bench->attachI2c(0x40, registers);
             state.ResumeTiming();
             for (int64_t k = 0; k < perBench; ++k) {
                 Wire.beginTransmission(0x40);
@@ -47,9 +47,9 @@ void i2cByteBench(benchmark::State& state) {
 }
 
 void i2cByteDirect(benchmark::State& state) {
-    RegisterMap map;
+    RegisterMap registers;
     // The compiler may not see through the pointer: a call, as the bench makes it.
-    Device* device = &map;
+    Device* device = &registers;
     benchmark::DoNotOptimize(device);
     const uint8_t data[16] = {0x00, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     int64_t bytes = 0;

@@ -4,8 +4,8 @@
 # program commonly uses it (limits, a set point, the timed feed) is set against that goal (a
 # figure to report, not a failure); with NM, the symbol tool, a float controller must link no double routine.
 # With FIXED_FLASH, the same for the fixed-point controller as commonly used.
-# Usage: cmake -DSIZE=<size tool> -DDIR=<board build> [-DCONTROLLER_FLASH=<bytes>] [-DNM=<nm>]
-#        -P size.cmake
+# Usage: cmake -DSIZE=<size tool> -DDIR=<board build> [-DCONTROLLER_FLASH=<bytes>]
+#        [-DFIXED_FLASH=<bytes>] [-DNM=<nm>] -P size.cmake
 set(probes base float double controller_float controller_double typical_float typical_fixed fixed_all)
 foreach(probe IN LISTS probes)
     execute_process(COMMAND ${SIZE} ${DIR}/size_${probe}.elf
@@ -20,8 +20,11 @@ foreach(probe IN LISTS probes)
 endforeach()
 message(STATUS "program without a controller: flash ${flash_base} B, static RAM ${ram_base} B")
 set(failed OFF)
-foreach(probe IN ITEMS float double controller_float controller_double typical_float
-        typical_fixed fixed_all)
+set(goal_typical_float "${CONTROLLER_FLASH}")
+set(goal_typical_fixed "${FIXED_FLASH}")
+set(controllers ${probes})
+list(REMOVE_ITEM controllers base)
+foreach(probe IN LISTS controllers)
     math(EXPR flash "${flash_${probe}} - ${flash_base}")
     math(EXPR ram "${ram_${probe}} - ${ram_base}")
     string(REGEX REPLACE "^controller_(.*)" "Controller<\\1>, every member," name "${probe}")
@@ -33,18 +36,11 @@ foreach(probe IN ITEMS float double controller_float controller_double typical_f
     if(flash LESS_EQUAL 0 OR NOT ram EQUAL 0)
         set(failed ON)
     endif()
-    if(probe STREQUAL "typical_fixed" AND FIXED_FLASH)
-        if(flash GREATER FIXED_FLASH)
-            message(STATUS "  goal ${FIXED_FLASH} B: not met")
+    if(goal_${probe})
+        if(flash GREATER goal_${probe})
+            message(STATUS "  goal ${goal_${probe}} B: not met")
         else()
-            message(STATUS "  goal ${FIXED_FLASH} B: met")
-        endif()
-    endif()
-    if(probe STREQUAL "typical_float" AND CONTROLLER_FLASH)
-        if(flash GREATER CONTROLLER_FLASH)
-            message(STATUS "  goal ${CONTROLLER_FLASH} B: not met")
-        else()
-            message(STATUS "  goal ${CONTROLLER_FLASH} B: met")
+            message(STATUS "  goal ${goal_${probe}} B: met")
         endif()
     endif()
 endforeach()

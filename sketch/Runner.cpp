@@ -248,7 +248,9 @@ int run(int argc, const char* const* argv, Function setup, Function loop) {
     const char* program = argc > 0 ? argv[0] : "sketch";
     const Parsed parsed = parse(argc, argv);
     if (!parsed.error.empty()) {
-        fprintf(stderr, "%s: %s\n%s", program, parsed.error.c_str(), usage(program).c_str());
+        // The reason stays in sight: the whole usage text, grammar included, is a --help away.
+        fprintf(stderr, "%s: %s\nusage: %s [options]; --help lists them and the script grammar\n",
+                program, parsed.error.c_str(), program);
         return 2;
     }
     if (parsed.options.help) {

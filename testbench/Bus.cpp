@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <exception>
 
 #include <utility>
@@ -209,13 +210,19 @@ const char* message() {
 
 }  // namespace
 
+// A start to another address than the one a transaction without a stop left holding the bus
+// ends that device's transaction.
+void Buses::releaseHeld(uint8_t address) {
+    if (held_ >= 0 && held_ != address && i2c_[held_] != nullptr) {
+        i2c_[held_]->stop();
+    }
+    held_ = -1;
+}
+
 uint8_t Buses::i2cWrite(uint8_t address, const uint8_t* data, size_t n, bool stop) {
     address &= 0x7F;
     Device* d = i2c_[address];
-    if (held_ >= 0 && held_ != address && i2c_[held_] != nullptr) {
-        i2c_[held_]->stop();  // a repeated start to another address ends the first's
-    }
-    held_ = -1;
+    releaseHeld(address);
     uint8_t status = 0;
     try {
         const bool ack = d != nullptr && d->start(false);
@@ -249,10 +256,7 @@ uint8_t Buses::i2cWrite(uint8_t address, const uint8_t* data, size_t n, bool sto
 size_t Buses::i2cRead(uint8_t address, uint8_t* data, size_t n, bool stop) {
     address &= 0x7F;
     Device* d = i2c_[address];
-    if (held_ >= 0 && held_ != address && i2c_[held_] != nullptr) {
-        i2c_[held_]->stop();
-    }
-    held_ = -1;
+    releaseHeld(address);
     size_t got = 0;
     int status = 0;
     try {
@@ -293,11 +297,16 @@ int Buses::toBoard(uint8_t address, const std::vector<uint8_t>& bytes) {
         record(Entry::I2cEnd, address, 2);
         return 2;
     }
-    // The board's buffer holds 32 bytes; it does not acknowledge those beyond.
-    const size_t taken = bytes.size() < BUFFER_LENGTH ? bytes.size() : BUFFER_LENGTH;
-    for (size_t k = 0; k < bytes.size() && k <= taken; ++k) {
+    // The board's buffer holds 32 bytes: it takes those and does not acknowledge the next, which
+    // ends the transfer.
+    const size_t taken = std::min<size_t>(bytes.size(), BUFFER_LENGTH);
+    for (size_t k = 0; k < taken; ++k) {
         pass(9, i2cClock_);
-        record(Entry::I2cRx, address, bytes[k] + (k < taken ? 0 : 256));
+        record(Entry::I2cRx, address, bytes[k]);
+    }
+    if (taken < bytes.size()) {
+        pass(9, i2cClock_);
+        record(Entry::I2cRx, address, bytes[taken] + 256);
     }
     Wire.targetReceive(bytes.data(), taken);
     const int status = taken < bytes.size() ? 3 : 0;

@@ -159,6 +159,7 @@ class Buses {
     void record(Entry::Kind kind, uint8_t where, int32_t value) {
         trace_.add(Entry{clock_.now(), kind, where, value});
     }
+    void releaseHeld(uint8_t address);
     void chipSelect(uint8_t pin, int level);
     void failed(const char* bus, uint8_t where, const char* what);
     Device* bind(Device* device);

@@ -112,7 +112,13 @@ void PrintTo(const ProgramCase& c, std::ostream* os) {
 const ProgramCase kProgramCases[] = {
     {"Bounded", {"--loops", "3"}, 0, 1, 3, "", ""},
     {"Help", {"--help"}, 0, 0, 0, "usage: blink [--loops N]", ""},
-    {"BadNumber", {"--loops", "x"}, 2, 0, 0, "", "blink: invalid value 'x' for --loops\nusage:"},
+    {"BadNumber",
+     {"--loops", "x"},
+     2,
+     0,
+     0,
+     "",
+     "blink: invalid value 'x' for --loops\nusage: blink [options]; --help lists them"},
     {"UnknownOption", {"--fast"}, 2, 0, 0, "", "blink: unknown option '--fast'\n"},
     // Input options run the sketch on the bench on the wall clock, without --virtual too.
     {"SerialInputWithoutVirtual", {"--serial-input", "hi", "--loops", "1"}, 0, 1, 1, "hi", ""},

@@ -75,6 +75,7 @@ TEST(Wire, ATransmissionSendsItsBytesStringsAndBuffersAtEndTransmission) {
     EXPECT_EQ(bus.sent[0].address, 0x1D);
     EXPECT_EQ(bus.sent[0].bytes, (std::vector<uint8_t>{0x10, 'a', 'b', 0, 7, 8}));
     EXPECT_FALSE(bus.sent[0].stop);
+    // cppcheck-suppress unreadVariable ; i2cWrite reads it, called through the backend
     bus.status = 3;
     Wire.beginTransmission(0x1D);
     EXPECT_EQ(Wire.endTransmission(), 3);  // the bus's status comes through

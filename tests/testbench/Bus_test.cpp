@@ -40,20 +40,20 @@ Bytes readRegisters(uint8_t address, uint8_t reg, uint8_t n) {
 }
 
 TEST_F(Bus, ARegisterMapAutoIncrementsAndHonoursItsAccess) {
-    RegisterMap map(16);
-    map.set(0, 0xA5).readOnly(0).writeOnly(3);
-    map.follow(5, [](uint64_t t) { return static_cast<uint8_t>(t / 1000); });
+    RegisterMap registers(16);
+    registers.set(0, 0xA5).readOnly(0).writeOnly(3);
+    registers.follow(5, [](uint64_t t) { return static_cast<uint8_t>(t / 1000); });
     std::vector<std::pair<int, int>> writes;
-    map.onWrite([&](uint8_t reg, uint8_t v) { writes.emplace_back(reg, v); });
-    bench.attachI2c(0x40, map);
+    registers.onWrite([&](uint8_t reg, uint8_t v) { writes.emplace_back(reg, v); });
+    bench.attachI2c(0x40, registers);
     Wire.begin();
     Wire.beginTransmission(0x40);
     const uint8_t data[] = {0x00, 0x11, 0x22, 0x33, 0x44};  // pointer 0, then registers 0 to 3
     Wire.write(data, sizeof data);
     ASSERT_EQ(Wire.endTransmission(), 0);
-    EXPECT_EQ(map.get(0), 0xA5);  // read-only: kept
-    EXPECT_EQ(map.get(1), 0x22);
-    EXPECT_EQ(map.get(3), 0x44);
+    EXPECT_EQ(registers.get(0), 0xA5);  // read-only: kept
+    EXPECT_EQ(registers.get(1), 0x22);
+    EXPECT_EQ(registers.get(3), 0x44);
     EXPECT_EQ(writes,
               (std::vector<std::pair<int, int>>{{0, 0x11}, {1, 0x22}, {2, 0x33}, {3, 0x44}}));
     bench.setTime(7000);
@@ -64,8 +64,8 @@ TEST_F(Bus, ARegisterMapAutoIncrementsAndHonoursItsAccess) {
 }
 
 TEST_F(Bus, EachI2cByteTakesNineBitTimesAndEveryTransactionReadsBack) {
-    RegisterMap map;
-    bench.attachI2c(0x40, map);
+    RegisterMap registers;
+    bench.attachI2c(0x40, registers);
     readRegisters(0x40, 0x10, 2);  // at 100 kHz: 90 us a byte
     Wire.setClock(400000);
     const uint64_t fast = bench.now();
@@ -251,8 +251,8 @@ TEST_F(Bus, TheTestCanPlayTheControllerOfABoardThatIsATarget) {
 }
 
 TEST_F(Bus, TransactionsAreInTheCsvAndTheVcd) {
-    RegisterMap map;
-    bench.attachI2c(0x27, map);
+    RegisterMap registers;
+    bench.attachI2c(0x27, registers);
     Echo device;
     bench.attachSpi(10, device);
     Wire.beginTransmission(0x27);
