@@ -400,61 +400,59 @@ class FixedController {
         const bool negative = (a ^ b) < 0;
         const Word x = magnitude(a);
         const Word y = magnitude(b);
-        const Word half = static_cast<Word>(1) << (Shift - 1);
 #if defined(__AVR_HAVE_MUL__)
         // The 64-bit product byte by byte in the hardware multiplier: avr-gcc's own routine
         // for it takes twice as long, and its 16 by 16-bit products go through a 32-bit one.
-        Word lo, hi;
+        // Row by row, each of x's bytes done with then holding a byte of the sum, in fewer
+        // registers; byte 0 of the product, which no result or rounding reads, is not kept.
+        Word low, high = x;  // bytes 1 to 4; bytes 5 to 7 end in x's bytes 0 to 2
         unsigned char zero;
         __asm__(
-            "mul %[x0], %[y0]\n\tmov %A[lo], r0\n\tmov %B[lo], r1\n\t"
-            "mul %[x1], %[y1]\n\tmov %C[lo], r0\n\tmov %D[lo], r1\n\t"
-            "mul %[x2], %[y2]\n\tmov %A[hi], r0\n\tmov %B[hi], r1\n\t"
-            "mul %[x3], %[y3]\n\tmov %C[hi], r0\n\tmov %D[hi], r1\n\t"
             "clr %[z]\n\t"
-            "mul %[x0], %[y1]\n\tadd %B[lo], r0\n\tadc %C[lo], r1\n\tadc %D[lo], %[z]\n\tadc "
-            "%A[hi], %[z]\n\tadc %B[hi], %[z]\n\tadc %C[hi], %[z]\n\tadc %D[hi], %[z]\n\t"
-            "mul %[x1], %[y0]\n\tadd %B[lo], r0\n\tadc %C[lo], r1\n\tadc %D[lo], %[z]\n\tadc "
-            "%A[hi], %[z]\n\tadc %B[hi], %[z]\n\tadc %C[hi], %[z]\n\tadc %D[hi], %[z]\n\t"
-            "mul %[x0], %[y2]\n\tadd %C[lo], r0\n\tadc %D[lo], r1\n\tadc %A[hi], %[z]\n\tadc "
-            "%B[hi], %[z]\n\tadc %C[hi], %[z]\n\tadc %D[hi], %[z]\n\t"
-            "mul %[x2], %[y0]\n\tadd %C[lo], r0\n\tadc %D[lo], r1\n\tadc %A[hi], %[z]\n\tadc "
-            "%B[hi], %[z]\n\tadc %C[hi], %[z]\n\tadc %D[hi], %[z]\n\t"
-            "mul %[x0], %[y3]\n\tadd %D[lo], r0\n\tadc %A[hi], r1\n\tadc %B[hi], %[z]\n\tadc "
-            "%C[hi], %[z]\n\tadc %D[hi], %[z]\n\t"
-            "mul %[x1], %[y2]\n\tadd %D[lo], r0\n\tadc %A[hi], r1\n\tadc %B[hi], %[z]\n\tadc "
-            "%C[hi], %[z]\n\tadc %D[hi], %[z]\n\t"
-            "mul %[x2], %[y1]\n\tadd %D[lo], r0\n\tadc %A[hi], r1\n\tadc %B[hi], %[z]\n\tadc "
-            "%C[hi], %[z]\n\tadc %D[hi], %[z]\n\t"
-            "mul %[x3], %[y0]\n\tadd %D[lo], r0\n\tadc %A[hi], r1\n\tadc %B[hi], %[z]\n\tadc "
-            "%C[hi], %[z]\n\tadc %D[hi], %[z]\n\t"
-            "mul %[x1], %[y3]\n\tadd %A[hi], r0\n\tadc %B[hi], r1\n\tadc %C[hi], %[z]\n\tadc "
-            "%D[hi], %[z]\n\t"
-            "mul %[x3], %[y1]\n\tadd %A[hi], r0\n\tadc %B[hi], r1\n\tadc %C[hi], %[z]\n\tadc "
-            "%D[hi], %[z]\n\t"
-            "mul %[x2], %[y3]\n\tadd %B[hi], r0\n\tadc %C[hi], r1\n\tadc %D[hi], %[z]\n\t"
-            "mul %[x3], %[y2]\n\tadd %B[hi], r0\n\tadc %C[hi], r1\n\tadc %D[hi], %[z]\n\t"
+            "mul %A[x], %[y0]\n\tmov %A[lo], r1\n\tclr %B[lo]\n\tclr %C[lo]\n\tclr %D[lo]\n\t"
+            "mul %A[x], %[y1]\n\tadd %A[lo], r0\n\tadc %B[lo], r1\n\t"
+            "mul %A[x], %[y2]\n\tadd %B[lo], r0\n\tadc %C[lo], r1\n\t"
+            "mul %A[x], %[y3]\n\tadd %C[lo], r0\n\tadc %D[lo], r1\n\t"
+            "clr %A[x]\n\t"
+            "mul %B[x], %[y0]\n\tadd %A[lo], r0\n\tadc %B[lo], r1\n\tadc %C[lo], %[z]\n\t"
+            "adc %D[lo], %[z]\n\tadc %A[x], %[z]\n\t"
+            "mul %B[x], %[y1]\n\tadd %B[lo], r0\n\tadc %C[lo], r1\n\tadc %D[lo], %[z]\n\t"
+            "adc %A[x], %[z]\n\t"
+            "mul %B[x], %[y2]\n\tadd %C[lo], r0\n\tadc %D[lo], r1\n\tadc %A[x], %[z]\n\t"
+            "mul %B[x], %[y3]\n\tadd %D[lo], r0\n\tadc %A[x], r1\n\t"
+            "clr %B[x]\n\t"
+            "mul %C[x], %[y0]\n\tadd %B[lo], r0\n\tadc %C[lo], r1\n\tadc %D[lo], %[z]\n\t"
+            "adc %A[x], %[z]\n\tadc %B[x], %[z]\n\t"
+            "mul %C[x], %[y1]\n\tadd %C[lo], r0\n\tadc %D[lo], r1\n\tadc %A[x], %[z]\n\t"
+            "adc %B[x], %[z]\n\t"
+            "mul %C[x], %[y2]\n\tadd %D[lo], r0\n\tadc %A[x], r1\n\tadc %B[x], %[z]\n\t"
+            "mul %C[x], %[y3]\n\tadd %A[x], r0\n\tadc %B[x], r1\n\t"
+            "clr %C[x]\n\t"
+            "mul %D[x], %[y0]\n\tadd %C[lo], r0\n\tadc %D[lo], r1\n\tadc %A[x], %[z]\n\t"
+            "adc %B[x], %[z]\n\tadc %C[x], %[z]\n\t"
+            "mul %D[x], %[y1]\n\tadd %D[lo], r0\n\tadc %A[x], r1\n\tadc %B[x], %[z]\n\t"
+            "adc %C[x], %[z]\n\t"
+            "mul %D[x], %[y2]\n\tadd %A[x], r0\n\tadc %B[x], r1\n\tadc %C[x], %[z]\n\t"
+            "mul %D[x], %[y3]\n\tadd %B[x], r0\n\tadc %C[x], r1\n\t"
             "clr r1"
-            : [lo] "=&r"(lo), [hi] "=&r"(hi), [z] "=&r"(zero)
-            : [x0] "r"(static_cast<unsigned char>(x >> 0)),
-              [x1] "r"(static_cast<unsigned char>(x >> 8)),
-              [x2] "r"(static_cast<unsigned char>(x >> 16)),
-              [x3] "r"(static_cast<unsigned char>(x >> 24)),
-              [y0] "r"(static_cast<unsigned char>(y >> 0)),
+            : [lo] "=&r"(low), [x] "+r"(high), [z] "=&r"(zero)
+            : [y0] "r"(static_cast<unsigned char>(y >> 0)),
               [y1] "r"(static_cast<unsigned char>(y >> 8)),
               [y2] "r"(static_cast<unsigned char>(y >> 16)),
               [y3] "r"(static_cast<unsigned char>(y >> 24)));
         (void)zero;
-        // The result is hi:lo >> Shift plus the rounding bit below it (a bit test there, where a
-        // 32-bit sum and comparison take a dozen instructions), in range when hi has no bit at
-        // Shift - 1 or above and the rounding does not carry into the sign bit.
-        Word m = (hi << (32 - Shift)) | (lo >> Shift);
-        if ((lo & half) != 0) {
+        // The result is the product >> Shift plus the rounding bit below it (a bit test here,
+        // where a 32-bit sum and comparison take a dozen instructions), in range when no bit at
+        // 31 + Shift or above is set and the rounding does not carry into the sign bit.
+        Word m = (low >> (Shift - 8)) | (high << (40 - Shift));
+        if ((low & (static_cast<Word>(1) << (Shift - 9))) != 0) {
             ++m;
         }
-        const bool over = hi >= half || static_cast<Value>(m) < 0;
+        const Word above = static_cast<Word>(0xFFFFFFu) << (Shift - 9) & 0xFFFFFFu;
+        const bool over = (high & above) != 0 || static_cast<Value>(m) < 0;
 #else
         // One widening multiply where the processor has it (the Cortex-M boards, the host).
+        const Word half = static_cast<Word>(1) << (Shift - 1);
         const unsigned long long p = static_cast<unsigned long long>(x) * y;
         Word lo = static_cast<Word>(p & 0xFFFFFFFFu);
         Word hi = static_cast<Word>(p >> 32);

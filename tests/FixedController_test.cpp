@@ -148,6 +148,8 @@ TEST(FixedControllerTest, ArithmeticSaturatesAndRoundsHalvesAwayFromZero) {
             EXPECT_EQ(F::mul(-c.a, c.b), -c.product) << c.name;
         }
     }
+    EXPECT_EQ(fixed_arithmetic::sweepHash(fixed_arithmetic::kSweepCount),
+              fixed_arithmetic::kSweepHash);
     EXPECT_EQ(F::fromInt(100000), F::MAX);
     EXPECT_EQ(F::fromInt(-7), -7 * F::ONE);
     EXPECT_EQ(F::toInt(q(2.5)), 3);

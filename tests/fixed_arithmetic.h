@@ -5,6 +5,7 @@
 #define NORV_TESTS_FIXED_ARITHMETIC_H
 
 #include "FixedController.h"
+#include "closed_loop.h"
 
 namespace fixed_arithmetic {
 
@@ -39,6 +40,41 @@ const Case kCases[] = {
     {"the most negative word second", -5, kLowest, F::MIN, F::MAX - 5, 163840},
     {"extremes", F::MAX, F::MIN, 0, F::MAX, F::MIN},
 };
+
+// The products' Q8.24 form too, which the controller keeps to itself.
+struct Exposed : F {
+    using F::mul24;
+};
+
+// The sum, difference and both products of many operands of every size and sign, from a
+// generator of integers alone, hashed: a carry lost in a product shows here. kSweepHash is the
+// host's.
+inline unsigned long long sweepHash(int count) {
+    F::Word state = 2463534242u;
+    const auto next = [&state]() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    const auto operand = [&next]() {
+        const F::Word bits = next();
+        const Q v = static_cast<Q>(next() >> (1 + (bits & 31u) % 31u));
+        return (bits & 32u) != 0 ? -v : v;
+    };
+    closed_loop::TraceHash hash;
+    for (int k = 0; k < count; ++k) {
+        const Q a = operand();
+        const Q b = operand();
+        hash.add(F::add(a, b));
+        hash.add(F::sub(a, b));
+        hash.add(F::mul(a, b));
+        hash.add(Exposed::mul24(a, b));
+    }
+    return hash.value;
+}
+const int kSweepCount = 4000;
+const unsigned long long kSweepHash = 0xbb9d3dd413ce4fd7ULL;
 
 }  // namespace fixed_arithmetic
 

@@ -52,6 +52,9 @@ void checkArithmetic() {
                           F::mul(c.a, c.b) == c.product,
                       c.name, "gives the host's sum, difference and product");
     }
+    report::trace("sums and products of many operands",
+                  fixed_arithmetic::sweepHash(fixed_arithmetic::kSweepCount),
+                  fixed_arithmetic::kSweepHash);
 }
 
 }  // namespace
