@@ -13,7 +13,8 @@ const char* const kScriptGrammar =
     "  --pin PIN=LEVEL@TIME[,LEVEL@TIME...]      pin PIN = LEVEL@TIME, ...\n"
     "  --analog PIN=VALUE@TIME[,VALUE@TIME...]   analog PIN = VALUE@TIME, ...\n"
     "  --serial TEXT@TIME[,\"TEXT\"@TIME...]       serial TEXT@TIME, ...\n"
-    "  PIN    0..255, or A0..A7; for analog, 0..7 also name A0..A7\n"
+    "  PIN    0..255, or A0, A1...: the board's analog inputs (A0..A7 on the host board);\n"
+    "         for analog, their numbers 0, 1... also name them\n"
     "  LEVEL  HIGH, LOW, 1 or 0; an edge fires the pin's attached interrupt\n"
     "  VALUE  0..1023\n"
     "  TEXT   \"...\" with the escapes \\n \\r \\t \\0 \\\\ \\\" \\xHH; unquoted, all up to the "
@@ -92,17 +93,19 @@ class Reader {
         space();
         const size_t start = k_;
         uint64_t n = 0;
+        // The analog inputs of the board the program is built for, as analogRead maps them.
+        const uint8_t inputs = norv::analogInputCount();
         if (take('A')) {
-            if (number(255, n, "an analog input number") && n >= NUM_ANALOG_INPUTS) {
+            if (number(255, n, "an analog input number") && n >= inputs) {
                 fail(start, "no analog input A" + std::to_string(n) + " (A0 to A" +
-                                std::to_string(NUM_ANALOG_INPUTS - 1) + ")");
+                                std::to_string(inputs - 1) + ")");
             }
-            return static_cast<uint8_t>(A0 + n);
+            return norv::analogInputPin(static_cast<uint8_t>(n));
         }
-        number(255, n, "a pin: 0..255 or A0..A7");
+        number(255, n, "a pin: 0..255 or A0, A1...");
         // As analogRead(0) reads A0, an analog number below the count of inputs names one.
-        if (analog && n < NUM_ANALOG_INPUTS) {
-            n += A0;
+        if (analog && n < inputs) {
+            return norv::analogInputPin(static_cast<uint8_t>(n));
         }
         return static_cast<uint8_t>(n);
     }

@@ -21,6 +21,10 @@ NORV_PIN_MAP_LINKAGE uint8_t analogInputPin(uint8_t channel) {
     return channel < NUM_ANALOG_INPUTS ? static_cast<uint8_t>(channel + A0) : channel;
 }
 
+NORV_PIN_MAP_LINKAGE uint8_t analogInputCount() {
+    return NUM_ANALOG_INPUTS;
+}
+
 }  // namespace norv
 
 #endif  // NORV_LINUX_BOARDS_RUNTIME_H

@@ -23,5 +23,7 @@ void show() {
     Serial.print(' ');
     Serial.print(A0);
     Serial.print(' ');
-    Serial.println(digitalPinToInterrupt(3));
+    Serial.print(digitalPinToInterrupt(3));
+    Serial.print(' ');
+    Serial.println(analogRead(1));
 }
