@@ -397,7 +397,12 @@ class FixedController {
     // a * b / 2^Shift (16 or 24), rounded to nearest, halves away from zero.
     template <unsigned Shift>
     static Value product(Value a, Value b) {
-        const bool negative = (a ^ b) < 0;
+#if defined(__AVR_HAVE_MUL__)
+        // The sign from the top bytes alone: a 32-bit exclusive or would hold four registers.
+        const unsigned char signs =
+            static_cast<unsigned char>((static_cast<Word>(a) >> 24) ^ (static_cast<Word>(b) >> 24));
+        const bool negative = (signs & 0x80u) != 0;
+#endif
         const Word x = magnitude(a);
         const Word y = magnitude(b);
 #if defined(__AVR_HAVE_MUL__)
@@ -452,6 +457,7 @@ class FixedController {
         const bool over = (high & above) != 0 || static_cast<Value>(m) < 0;
 #else
         // One widening multiply where the processor has it (the Cortex-M boards, the host).
+        const bool negative = (a ^ b) < 0;
         const Word half = static_cast<Word>(1) << (Shift - 1);
         const unsigned long long p = static_cast<unsigned long long>(x) * y;
         Word lo = static_cast<Word>(p & 0xFFFFFFFFu);
