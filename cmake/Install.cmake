@@ -32,7 +32,7 @@ if(TARGET norv_host)
         linux/SerialEvent.h linux/SPI.h linux/Wire.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host")
     install(FILES linux/avr/pgmspace.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host/avr")
-    install(FILES linux/boards/host.h linux/boards/uno.h linux/boards/mega.h
+    install(FILES linux/boards/host.h linux/boards/atmega328p.h linux/boards/atmega2560.h
         linux/boards/runtime.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host/boards")
     list(APPEND norv_installed norv_host)
 endif()

@@ -10,12 +10,12 @@
 # libraries.
 #
 # BOARD picks the board profile (linux/boards/): its identity macros and pin map. `host`, the
-# default, `uno` or `mega`.
+# default, `atmega328p` or `atmega2560`.
 
 # Builds `target` for `board`: every unit of it sees the board's profile, and one more unit
 # gives the emulation the board's pin map at run time.
 function(norv_sketch_board target board)
-    set(boards host uno mega)
+    set(boards host atmega328p atmega2560)
     if(NOT board IN_LIST boards)
         list(JOIN boards ", " known)
         message(FATAL_ERROR "${target}: unknown BOARD '${board}' (known: ${known})")

@@ -99,9 +99,9 @@ const UnitCase kUnitCases[] = {
     // past a leading #if group, which no prototype goes into.
     {"PrototypesGoBeforeTheFirstStatement",
      {{"s.ino",
-       "#include <Sched.h>\n#ifdef UNO\nconst int led = 13;\n#endif\nTask t(&tick);\n"
+       "#include <Sched.h>\n#ifdef SMALL_BOARD\nconst int led = 13;\n#endif\nTask t(&tick);\n"
        "void setup() {}\nvoid tick() {}\n"}},
-     "#include <Arduino.h>\n#line 1 \"s.ino\"\n#include <Sched.h>\n#ifdef UNO\n"
+     "#include <Arduino.h>\n#line 1 \"s.ino\"\n#include <Sched.h>\n#ifdef SMALL_BOARD\n"
      "const int led = 13;\n#endif\n#line 6 \"s.ino\"\nvoid setup();\n#line 7 \"s.ino\"\n"
      "void tick();\n#line 5 \"s.ino\"\nTask t(&tick);\nvoid setup() {}\nvoid tick() {}\n"},
     // One that names a type the sketch declares goes below it, before the first definition.

@@ -1,9 +1,9 @@
 // A sketch in the older .pde form that defines its pins per board, as examples do under the
 // macro that names the board; built for each profile, it prints which one it saw.
 #if defined(ARDUINO_AVR_MEGA2560)
-const char* const kBoard = "mega";
+const char* const kBoard = "atmega2560";
 #elif defined(ARDUINO_AVR_UNO)
-const char* const kBoard = "uno";
+const char* const kBoard = "atmega328p";
 #else
 const char* const kBoard = "host";
 #endif

@@ -1,6 +1,6 @@
-// A program built for a board profile (BOARD uno or mega): the board's identity macros and pin
-// map at compile time, and the same map at run time, where the bench fires interrupts and reads
-// analog channels by it. Built once per profile.
+// A program built for a board profile (BOARD atmega328p or atmega2560): the board's identity macros
+// and pin map at compile time, and the same map at run time, where the bench fires interrupts and
+// reads analog channels by it. Built once per profile.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,15 +24,15 @@ struct BoardMap {
     std::vector<std::pair<byte, int>> interrupts;  // pin, interrupt number
 };
 
-#if defined(NORV_BOARD_UNO)
-const BoardMap kBoard{"uno", 20, 6, 14, A5, 10, 11, 12, 13, 18, 19, {{2, 0}, {3, 1}}};
+#if defined(NORV_BOARD_ATMEGA328P)
+const BoardMap kBoard{"atmega328p", 20, 6, 14, A5, 10, 11, 12, 13, 18, 19, {{2, 0}, {3, 1}}};
 #ifndef ARDUINO_AVR_UNO
 #error "the 328P board's profile defines its board macro"
 #endif
-#elif defined(NORV_BOARD_MEGA)
-const BoardMap kBoard{"mega", 70, 16, 54,
-                      A15,    53, 51, 50,
-                      52,     20, 21, {{2, 0}, {3, 1}, {21, 2}, {20, 3}, {19, 4}, {18, 5}}};
+#elif defined(NORV_BOARD_ATMEGA2560)
+const BoardMap kBoard{"atmega2560", 70, 16, 54,
+                      A15,          53, 51, 50,
+                      52,           20, 21, {{2, 0}, {3, 1}, {21, 2}, {20, 3}, {19, 4}, {18, 5}}};
 #ifndef ARDUINO_AVR_MEGA2560
 #error "the 54-pin board's profile defines its board macro"
 #endif

@@ -1,5 +1,5 @@
-// The 328P board (BOARD uno): digital pins 0..13, the analog inputs A0..A5 on 14..19 (and the
-// chip's A6 and A7 on 20 and 21, which its smaller-package boards bring out), the LED on 13,
+// The 328P board (BOARD atmega328p): digital pins 0..13, the analog inputs A0..A5 on 14..19 (and
+// the chip's A6 and A7 on 20 and 21, which its smaller-package boards bring out), the LED on 13,
 // SPI on 10..13, I2C on A4 and A5, and two external interrupts: 0 on pin 2, 1 on pin 3.
 //
 // Identity: the board macro its tools define, and its clock. Not the architecture macros
@@ -9,7 +9,7 @@
 #ifndef NORV_LINUX_BOARDS_UNO_H
 #define NORV_LINUX_BOARDS_UNO_H
 
-#define NORV_BOARD_UNO 1
+#define NORV_BOARD_ATMEGA328P 1
 #define ARDUINO_AVR_UNO 1
 #ifndef F_CPU
 #define F_CPU 16000000L

@@ -1,13 +1,13 @@
-// The 328P board's larger sibling with 54 digital pins (BOARD mega): digital pins 0..53, the
+// The 328P board's larger sibling with 54 digital pins (BOARD atmega2560): digital pins 0..53, the
 // analog inputs A0..A15 on 54..69, the LED on 13, SPI on 50..53, I2C on 20 and 21, and six
 // external interrupts: 0 and 1 on pins 2 and 3, 2 to 5 on pins 21 down to 18.
 //
 // Identity: the board macro its tools define, and its clock; not the architecture macros, for
-// the reason the 328P board's profile gives (uno.h).
+// the reason the 328P board's profile gives (atmega328p.h).
 #ifndef NORV_LINUX_BOARDS_MEGA_H
 #define NORV_LINUX_BOARDS_MEGA_H
 
-#define NORV_BOARD_MEGA 1
+#define NORV_BOARD_ATMEGA2560 1
 #define ARDUINO_AVR_MEGA2560 1
 #ifndef F_CPU
 #define F_CPU 16000000L
