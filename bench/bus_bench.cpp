@@ -9,6 +9,7 @@
 #include "Bench.h"
 #include "SPI.h"
 #include "Wire.h"
+#include "board_rate.h"
 #include "devices/TemperatureSensor.h"
 
 namespace {
@@ -156,11 +157,7 @@ void sensorSketchBench(benchmark::State& state) {
             return;
         }
     }
-    state.SetItemsProcessed(passes);
-    state.SetLabel("pass");
-    state.counters["board_s_per_wall_s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(kBoardTime) / 1e6,
-        benchmark::Counter::kIsRate);
+    reportBoardRate(state, passes, kBoardTime);
 }
 
 // The same reads as calls of the model, on the times they take on the bench (five bytes at

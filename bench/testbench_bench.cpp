@@ -9,6 +9,7 @@
 #include "Arduino.h"
 #include "Bench.h"
 #include "PID.h"
+#include "board_rate.h"
 
 namespace {
 
@@ -117,11 +118,7 @@ void closedLoopBench(benchmark::State& state) {
             return;
         }
     }
-    state.SetItemsProcessed(passes);
-    state.SetLabel("pass");
-    state.counters["board_s_per_wall_s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(kBoardTime) / 1e6,
-        benchmark::Counter::kIsRate);
+    reportBoardRate(state, passes, kBoardTime);
 }
 
 // The same passes with no board calls: the controller and the plant on the time a pass takes
