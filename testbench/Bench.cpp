@@ -61,6 +61,10 @@ Bench::~Bench() {
 
 void Bench::runSketch(void (*setup)(), void (*loop)(), uint64_t until) {
     run(setup);
+    continueSketch(loop, until);
+}
+
+void Bench::continueSketch(void (*loop)(), uint64_t until) {
     this->loop(
         [loop] {
             loop();
