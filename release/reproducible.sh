@@ -6,12 +6,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$root/scripts/release" "$work/first"
+# A snapshot, so that the bytes are checked while the changelog gathers unreleased entries.
+"$root/scripts/release" --snapshot "$work/first"
 mkdir "$work/tree"
 echo "copying the tree with other times and permissions"
 tar -C "$root" --exclude='./build*' --exclude=./dist --exclude=./.git -cf - . |
     (umask 077 && tar -C "$work/tree" --no-same-permissions -xf -)
 find "$work/tree" -exec touch -h -d '2031-07-15 12:34:56' {} +
-"$work/tree/scripts/release" "$work/second"
+"$work/tree/scripts/release" --snapshot "$work/second"
 cmp "$work"/first/*.zip "$work"/second/*.zip
 echo "the same bytes"

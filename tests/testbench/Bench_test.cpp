@@ -10,6 +10,7 @@
 #include "Arduino.h"
 #include "BenchTest.h"
 #include "Export.h"
+#include "Halted.h"
 #include "capture.h"
 
 namespace {
@@ -137,6 +138,21 @@ TEST(BenchLifetime, OneAtATimeAndTheConsoleComesBack) {
     StdoutCapture capture;
     Serial.print("console");
     EXPECT_EQ(capture.text(), "console");
+}
+
+// The board halted over a bench stays halted when the bench goes: a sketch's destructors after
+// the run show nothing.
+TEST(BenchLifetime, AHaltOutlivesTheBench) {
+    {
+        norv::testbench::Bench bench;
+        norv::halt();
+    }
+    EXPECT_TRUE(norv::halted());
+    StdoutCapture capture;
+    digitalWrite(13, LOW);
+    Serial.print("after");
+    EXPECT_EQ(capture.text(), "");
+    norv::setBackend(nullptr);
 }
 
 TEST(BenchLifetime, AFreshBenchForgetsTheLastTestsTimeOut) {
