@@ -30,8 +30,8 @@ void halt() {
 // board halts before any exit handler or destructor runs, those of statics made during the run
 // included, which an exit handler registered by main would only follow.
 extern "C" {
-[[noreturn]] void __real_exit(int status);      // NOLINT(bugprone-reserved-identifier)
-[[noreturn]] void __wrap_exit(int status) {     // NOLINT(bugprone-reserved-identifier)
+[[noreturn]] void __real_exit(int status);   // NOLINT(bugprone-reserved-identifier)
+[[noreturn]] void __wrap_exit(int status) {  // NOLINT(bugprone-reserved-identifier)
     halt();
     __real_exit(status);
 }

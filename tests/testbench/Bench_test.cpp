@@ -124,8 +124,9 @@ TEST_F(SketchRuns, PrintedShowsLineEndsEscaped) {
     EXPECT_TRUE(Printed(bench.serial(), "b\r\n"));
     const testing::AssertionResult missing = Printed(bench.serial(), "b\n");
     ASSERT_FALSE(missing);
-    EXPECT_STREQ(missing.message(),
-                 "the port's text does not contain \"b\\n\"; it is \"a,b\\r\\n\\\"c\\\"\\t\\x01\\n\"");
+    EXPECT_STREQ(
+        missing.message(),
+        "the port's text does not contain \"b\\n\"; it is \"a,b\\r\\n\\\"c\\\"\\t\\x01\\n\"");
 }
 
 TEST(BenchLifetime, OneAtATimeAndTheConsoleComesBack) {
