@@ -265,8 +265,8 @@ class Reader {
   private:
     // The length of "@TIME," at `at` (spaces allowed as in a step), 0 if there is none.
     size_t stepAt(size_t at) const {
-        const std::string rest = s_.substr(at + 1);
-        Reader r(rest);
+        const std::string after = s_.substr(at + 1);
+        Reader r(after);
         r.take('+');
         r.space();
         uint64_t t = 0;
