@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The release archive is reproducible: built again from a copy of the tree whose files carry
-# other times and, through another umask, other permissions, it has the same bytes.
+# other times and, through another umask, other permissions, it has the same bytes. It is built
+# as a snapshot, which differs from a release only in its version, so that a tree with entries
+# under the changelog's Unreleased checks too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A snapshot, so that the bytes are checked while the changelog gathers unreleased entries.
 "$root/scripts/release" --snapshot "$work/first"
 mkdir "$work/tree"
 echo "copying the tree with other times and permissions"
