@@ -116,8 +116,10 @@
     if (l.spi) {
       return it.bytes.map(function (b) { return hex(b.out) + '\u2192' + hex(b.back); }).join(' ');
     }
-    var s = (it.read ? 'R ' : 'W ') + (it.nack ? 'NACK' : '');
-    s += it.bytes.map(function (b) { return hex(b.b) + (b.nack ? '!' : ''); }).join(' ');
+    // An address nobody acknowledged says so; a byte refused is marked with '!'.
+    var s = (it.read ? 'R' : 'W') + (it.nack ? ' NACK' : '');
+    if (it.bytes.length) s += ' ' + it.bytes.map(function (b) { return hex(b.b) + (b.nack ? '!' : ''); }).join(' ');
+    else if (!it.nack) s += ', no bytes';
     if (it.end === null) s += ' \u2026';
     else if (it.end >= 256) s += ' (kept)';
     else if (it.end !== 0) s += ' (status ' + it.end + ')';
@@ -140,7 +142,9 @@
   var canvas = document.getElementById('lanes');
   var labelWidth = 168;
   var axisHeight = 26;
-  var view = { t0: 0, t1: endTime };
+  // The whole run, and a little past its end so that a change at the very end shows.
+  var fitEnd = endTime * 1.04;
+  var view = { t0: 0, t1: fitEnd };
   var cursorT = null;
   var plotWidth = 100;
   function xOf(t) { return labelWidth + (t - view.t0) / (view.t1 - view.t0) * plotWidth; }
@@ -342,8 +346,8 @@
       g.fillStyle = '#9aa3b5'; g.fillRect(Math.floor(x), y + 2, 1, h - 4);
       if (x < freeX || !f.img.complete || !f.img.naturalWidth) continue;
       var ih = h - 8, iw = f.img.naturalWidth * ih / f.img.naturalHeight;
-      if (x + 2 + iw > labelWidth + plotWidth) continue;
-      g.imageSmoothingEnabled = false;
+      // Shrunk, a display's dots need smoothing to stay legible; the lane's clip cuts the last.
+      g.imageSmoothingEnabled = ih < f.img.naturalHeight;
       g.drawImage(f.img, x + 2, y + 4, iw, ih);
       freeX = x + iw + 6;
     }
@@ -548,7 +552,7 @@
     else if (e.key === '-' || e.key === '_') zoom(2);
     else if (e.key === 'ArrowLeft') pan(-0.1);
     else if (e.key === 'ArrowRight') pan(0.1);
-    else if (e.key === 'Home' || e.key === '0') setView(0, endTime);
+    else if (e.key === 'Home' || e.key === '0') setView(0, fitEnd);
     else if (e.key === '/') { search.focus(); e.preventDefault(); return; }
     else return;
     e.preventDefault();
