@@ -381,6 +381,16 @@
       g.strokeStyle = '#e3e6ec'; g.beginPath(); g.moveTo(0, y + l.height + 0.5); g.lineTo(width, y + l.height + 0.5); g.stroke();
       y += l.height;
     });
+    // Past the first dropped entry the lanes show only what came before: say so over them.
+    if (data.dropped) {
+      var xd = Math.max(labelWidth, xOf(data.firstDrop));
+      if (xd < labelWidth + plotWidth) {
+        g.fillStyle = 'rgba(120,128,145,0.22)';
+        g.fillRect(xd, 0, labelWidth + plotWidth - xd, total);
+        ga.fillStyle = colours.muted;
+        ga.fillText('not recorded', Math.min(xd + 4, labelWidth + plotWidth - 80), axisHeight / 2 + 8);
+      }
+    }
     if (cursorT !== null) cursorLine(g, total);
     document.body.setAttribute('data-view', view.t0 + ' ' + view.t1);
   }
