@@ -330,7 +330,8 @@ bool parseChar(const std::string& s, int32_t& out) {
             return true;
         }
     }
-    if (s.size() == 4 && s[0] == '\\' && s[1] == 'x' && hexDigit(s[2]) >= 0 && hexDigit(s[3]) >= 0) {
+    if (s.size() == 4 && s[0] == '\\' && s[1] == 'x' && hexDigit(s[2]) >= 0 &&
+        hexDigit(s[3]) >= 0) {
         out = hexDigit(s[2]) * 16 + hexDigit(s[3]);
         return true;
     }

@@ -39,8 +39,8 @@ std::vector<PagePicture> lcdBackpackPictures(const Trace& trace, uint8_t address
     char name[32];
     snprintf(name, sizeof name, "LCD at 0x%02X", address);
     std::vector<PagePicture> pictures;
-    std::string shown;       // the look of the last picture kept
-    std::string current;     // the look now, since `since`
+    std::string shown;    // the look of the last picture kept
+    std::string current;  // the look now, since `since`
     uint64_t since = 0;
     bool started = false;
     const auto keep = [&](uint64_t time) {

@@ -16,15 +16,14 @@
 namespace norv::testbench {
 
 struct ReplayLimits {
-    uint64_t hold = 20000;    // board microseconds a look must last to be a picture of its own
-    size_t pictures = 5000;   // past this many, only the last look is kept
+    uint64_t hold = 20000;   // board microseconds a look must last to be a picture of its own
+    size_t pictures = 5000;  // past this many, only the last look is kept
 };
 
 // The LCD backpack at `address`, columns by rows, from its first byte in the trace on. The last
 // look is always kept, so the last picture is the display as the run left it.
-std::vector<PagePicture> lcdBackpackPictures(const Trace& trace, uint8_t address,
-                                             int columns = 16, int rows = 2,
-                                             const LcdLook& look = {},
+std::vector<PagePicture> lcdBackpackPictures(const Trace& trace, uint8_t address, int columns = 16,
+                                             int rows = 2, const LcdLook& style = {},
                                              const ReplayLimits& limits = {});
 
 }  // namespace norv::testbench

@@ -65,8 +65,8 @@ void writeBase64(std::ostream& out, const std::string& bytes) {
         if (rest == 2) {
             v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 1])) << 8;
         }
-        out << kDigits[v >> 18] << kDigits[v >> 12 & 63]
-            << (rest == 2 ? kDigits[v >> 6 & 63] : '=') << '=';
+        out << kDigits[v >> 18] << kDigits[v >> 12 & 63] << (rest == 2 ? kDigits[v >> 6 & 63] : '=')
+            << '=';
     }
 }
 

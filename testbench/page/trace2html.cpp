@@ -43,7 +43,8 @@ bool parseLcd(const char* text, Lcd& lcd) {
 }
 
 int usage() {
-    fprintf(stderr, "usage: trace2html [--lcd ADDRESS[=16x2|=20x4]]... TRACE.csv PAGE.html [TITLE]\n");
+    fprintf(stderr,
+            "usage: trace2html [--lcd ADDRESS[=16x2|=20x4]]... TRACE.csv PAGE.html [TITLE]\n");
     return 2;
 }
 
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
         if (strcmp(argv[i], "--lcd") == 0) {
             Lcd lcd{};
             if (i + 1 >= argc || !parseLcd(argv[i + 1], lcd)) {
-                fprintf(stderr, "trace2html: --lcd takes an I2C address such as 0x27, or 0x27=20x4\n");
+                fprintf(stderr,
+                        "trace2html: --lcd takes an I2C address such as 0x27, or 0x27=20x4\n");
                 return usage();
             }
             lcds.push_back(lcd);

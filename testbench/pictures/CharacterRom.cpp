@@ -153,11 +153,15 @@ const RomEntry* find(uint8_t code) {
     return it != end && it->code == code ? it : nullptr;
 }
 
-bool katakana(uint8_t code) { return code >= 0xA6 && code <= 0xDE; }
+bool katakana(uint8_t code) {
+    return code >= 0xA6 && code <= 0xDE;
+}
 
 }  // namespace
 
-bool romHasGlyph(uint8_t code) { return find(code) != nullptr || !katakana(code); }
+bool romHasGlyph(uint8_t code) {
+    return find(code) != nullptr || !katakana(code);
+}
 
 Glyph romGlyph(uint8_t code) {
     if (const RomEntry* e = find(code)) {

@@ -14,9 +14,8 @@ bool colourOf(const std::string& name, Rgb& out) {
         Rgb rgb;
     };
     static const Named kNamed[] = {
-        {"green", {0x8f, 0xc0, 0x2c}}, {"blue", {0x20, 0x4c, 0xd8}},
-        {"yellow", {0xe0, 0xd0, 0x30}}, {"white", {0xf0, 0xf0, 0xea}},
-        {"red", {0xd0, 0x30, 0x28}},   {"black", {0x1a, 0x1f, 0x0a}},
+        {"green", {0x8f, 0xc0, 0x2c}}, {"blue", {0x20, 0x4c, 0xd8}}, {"yellow", {0xe0, 0xd0, 0x30}},
+        {"white", {0xf0, 0xf0, 0xea}}, {"red", {0xd0, 0x30, 0x28}},  {"black", {0x1a, 0x1f, 0x0a}},
     };
     for (const Named& n : kNamed) {
         if (name == n.name) {
@@ -38,9 +37,9 @@ Glyph glyphOf(const CharacterLcd& lcd, uint8_t code) {
     if (code < 16) {
         // Codes 8 to 15 show the same eight user characters again.
         Glyph g{};
-        for (int r = 0; r < 8; ++r) {
-            g[static_cast<size_t>(r)] =
-                static_cast<uint8_t>(lcd.cgram(static_cast<size_t>((code & 7) * 8 + r)) & 0x1F);
+        const size_t first = static_cast<size_t>(code & 7) * 8;
+        for (size_t r = 0; r < 8; ++r) {
+            g[r] = static_cast<uint8_t>(lcd.cgram(first + r) & 0x1F);
         }
         return g;
     }
@@ -82,7 +81,8 @@ Image renderLcd(const CharacterLcd& lcd, const LcdLook& look) {
     for (int r = 0; r < rows; ++r) {
         const std::string line = lcd.line(r);
         for (int c = 0; c < columns; ++c) {
-            const auto code = static_cast<uint8_t>(c < static_cast<int>(line.size()) ? line[c] : ' ');
+            const auto code =
+                static_cast<uint8_t>(c < static_cast<int>(line.size()) ? line[c] : ' ');
             Glyph g = lcd.displayOn() ? glyphOf(lcd, code) : Glyph{};
             if (cursor && r == cursorRow && c == cursorColumn) {
                 if (lcd.blinkOn()) {

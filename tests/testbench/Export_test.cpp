@@ -213,7 +213,7 @@ TEST(Export, CsvThatIsNoTraceIsRefusedWithItsLine) {
         const char* name;
         const char* csv;
         const char* error;
-    } rows[] = {
+    } const rows[] = {
         {"no header", "0,digital,13,1\n", "line 1: not a trace"},
         {"three fields", "time_us,kind,where,value\n0,digital,13\n", "line 2: a row has four"},
         {"unknown kind", "time_us,kind,where,value\n0,blink,13,1\n", "line 2: no such kind"},
@@ -221,7 +221,8 @@ TEST(Export, CsvThatIsNoTraceIsRefusedWithItsLine) {
          "line 3: the time goes back"},
         {"where past 255", "time_us,kind,where,value\n0,digital,256,1\n", "line 2: the where"},
         {"a bad escape", "time_us,kind,where,value\n0,tx,0,\\q\n", "line 2: the value"},
-        {"a value past 32 bits", "time_us,kind,where,value\n0,pwm,0,2147483648\n", "line 2: the value"},
+        {"a value past 32 bits", "time_us,kind,where,value\n0,pwm,0,2147483648\n",
+         "line 2: the value"},
         {"a time that is no number", "time_us,kind,where,value\n1e3,pwm,0,1\n", "line 2: the time"},
     };
     for (const Row& row : rows) {

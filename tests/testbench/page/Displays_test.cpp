@@ -29,7 +29,7 @@ TEST_F(Displays, TheReplayShowsWhatTheLiveDisplayShowedAtEachTime) {
     delay(1);
     command(0x0E);  // the cursor: a look of its own, as it holds
     delay(100);
-    expander(0);    // the backlight goes out
+    expander(0);  // the backlight goes out
     const auto pictures = norv::testbench::lcdBackpackPictures(bench.trace(), 0x27);
     ASSERT_GE(pictures.size(), 3u);
     EXPECT_EQ(pictures.front().lane, "LCD at 0x27");
@@ -60,7 +60,8 @@ TEST_F(Displays, PastTheLimitOnlyTheLastLookIsKept) {
     }
     norv::testbench::ReplayLimits limits;
     limits.pictures = 3;
-    const auto pictures = norv::testbench::lcdBackpackPictures(bench.trace(), 0x27, 16, 2, {}, limits);
+    const auto pictures =
+        norv::testbench::lcdBackpackPictures(bench.trace(), 0x27, 16, 2, {}, limits);
     ASSERT_EQ(pictures.size(), 3u);
     EXPECT_EQ(pictures.back().picture, renderLcd(live.lcd()));
     EXPECT_TRUE(norv::testbench::lcdBackpackPictures(bench.trace(), 0x28).empty());

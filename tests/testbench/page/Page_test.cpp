@@ -49,8 +49,8 @@ Trace sample() {
 TEST(Page, CarriesTheTraceByColumnsWithTimesAsSteps) {
     const std::string html = page(sample());
     EXPECT_EQ(column(html, "t"), (std::vector<long long>{0, 250, 0, 1000}));
-    EXPECT_EQ(column(html, "k"), (std::vector<long long>{Entry::Digital, Entry::Tx,
-                                                         Entry::I2cStart, Entry::Pwm}));
+    EXPECT_EQ(column(html, "k"),
+              (std::vector<long long>{Entry::Digital, Entry::Tx, Entry::I2cStart, Entry::Pwm}));
     EXPECT_EQ(column(html, "w"), (std::vector<long long>{13, 0, 0x27, 9}));
     EXPECT_EQ(column(html, "v"), (std::vector<long long>{1, '<', 0, -3}));
     EXPECT_NE(html.find("\"kinds\":[\"mode\",\"digital\""), std::string::npos);

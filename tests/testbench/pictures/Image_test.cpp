@@ -76,7 +76,7 @@ TEST(Image, DifferencesCountPixelsBeyondTheTolerance) {
         const char* name;
         int tolerance;
         size_t expected;
-    } rows[] = {{"exact", 0, 2}, {"within three", 3, 1}, {"within sixty", 60, 0}};
+    } const rows[] = {{"exact", 0, 2}, {"within three", 3, 1}, {"within sixty", 60, 0}};
     for (const Row& row : rows) {
         EXPECT_EQ(norv::testbench::countDifferences(sample(), other, row.tolerance), row.expected)
             << row.name;

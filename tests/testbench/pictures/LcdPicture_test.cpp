@@ -22,7 +22,7 @@ using namespace norv::testbench;
 // An LCD in eight-bit mode, two lines, written byte by byte with the busy time let pass.
 class Lcd {
   public:
-    Lcd(int columns = 16, int rows = 2) : lcd(columns, rows, &clock) {
+    explicit Lcd(int columns = 16, int rows = 2) : lcd(columns, rows, &clock) {
         command(0x38);  // eight bits, two lines
         command(0x0C);  // display on
         command(0x01);
@@ -67,7 +67,9 @@ TEST(LcdPicture, EachCellShowsItsCharacterFromTheRom) {
     Lcd lcd;
     lcd.print("A\\~");
     lcd.command(0xC0);
-    lcd.print("\xDF" "C");
+    lcd.print(
+        "\xDF"
+        "C");
     const Image image = renderLcd(lcd.lcd);
     EXPECT_EQ(image.width(), 2 * kLcdMargin + 16 * 19 + 15 * kLcdCellGap);
     EXPECT_EQ(image.height(), 2 * kLcdMargin + 2 * 31 + kLcdCellGap);
@@ -75,9 +77,9 @@ TEST(LcdPicture, EachCellShowsItsCharacterFromTheRom) {
         const char* name;
         int row, column;
         uint8_t code;
-    } rows[] = {{"a letter", 0, 0, 'A'},           {"the yen sign at 0x5C", 0, 1, 0x5C},
-                {"the arrow at 0x7E", 0, 2, 0x7E}, {"a blank", 0, 3, ' '},
-                {"the degree mark", 1, 0, 0xDF},   {"on the second line", 1, 1, 'C'}};
+    } const rows[] = {{"a letter", 0, 0, 'A'},           {"the yen sign at 0x5C", 0, 1, 0x5C},
+                      {"the arrow at 0x7E", 0, 2, 0x7E}, {"a blank", 0, 3, ' '},
+                      {"the degree mark", 1, 0, 0xDF},   {"on the second line", 1, 1, 'C'}};
     for (const Row& row : rows) {
         EXPECT_EQ(cell(image, row.row, row.column), romGlyph(row.code)) << row.name;
     }
@@ -124,7 +126,8 @@ TEST(LcdPicture, DisplayOffAndBacklightOff) {
     look.backlight = false;
     const Image dark = renderLcd(lcd.lcd, look);
     const Rgb glass = dark.at(0, 0);
-    EXPECT_LT(glass.r + glass.g + glass.b, look.background.r + look.background.g + look.background.b);
+    EXPECT_LT(glass.r + glass.g + glass.b,
+              look.background.r + look.background.g + look.background.b);
     EXPECT_FALSE(dark == on);
 }
 
