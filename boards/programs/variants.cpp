@@ -94,8 +94,7 @@ int main() {
     report::text("     ");
     steps::printPercent("setPeriod(10) / plain step: ", periodic, floorPeriodic, window);
     report::text("     ");
-    steps::printPercent("PEERS, setInput(y, t) / plain step: ", builtStamped, floorStamped,
-                        window);
+    steps::printPercent("PEERS, setInput(y, t) / plain step: ", builtStamped, floorStamped, window);
     report::text("     ");
     steps::printPercent("PEERS, setPeriod(10) / plain step: ", builtPeriodic, floorPeriodic,
                         window);
