@@ -276,9 +276,8 @@ TEST(ControllerTest, ClassesBuiltWithOtherCombinationsGiveTheRunTimeBits) {
         c.setProportionalWeight(0.5).setDerivativeWeight(0.25);
     });
     expectTheRunTimeBits<Feature::OUTPUT_LIMITS | Feature::INTEGRAL_LIMITS | Feature::BACK_CALC>(
-        "back-calculation within integral limits", [](auto& c) {
-            c.setOutputLimits(0, 5).setIntegralLimits(2, 10).setTrackingTime(0.5);
-        });
+        "back-calculation within integral limits",
+        [](auto& c) { c.setOutputLimits(0, 5).setIntegralLimits(2, 10).setTrackingTime(0.5); });
 }
 
 // The integral grows by (ki * dt) * e, ki * dt cached with dt: with ki 5, dt 0.01 and e 0.9
