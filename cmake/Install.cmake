@@ -47,6 +47,7 @@ if(TARGET norv_testbench)
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench")
     install(FILES testbench/devices/CharacterLcd.h testbench/devices/I2cEeprom.h
         testbench/devices/PortExpander.h testbench/devices/TemperatureSensor.h
+        testbench/devices/ThermocoupleConverter.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/devices")
     set_target_properties(norv_testbench_startup PROPERTIES EXPORT_NAME testbench_startup)
     # The main of sketch-test programs, compiled into each against the consumer's GoogleTest.
