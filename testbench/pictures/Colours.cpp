@@ -60,7 +60,9 @@ bool colourByName(const std::string& name, Rgb& out) {
 
 Rgb blend(Rgb a, Rgb b, double part) {
     const double p = std::clamp(part, 0.0, 1.0);
-    auto mix = [p](uint8_t x, uint8_t y) { return static_cast<uint8_t>(x + (y - x) * p + 0.5); };
+    auto mix = [p](uint8_t x, uint8_t y) {
+        return static_cast<uint8_t>(std::lround(x + (y - x) * p));
+    };
     return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
 }
 
