@@ -97,6 +97,10 @@ TEST_F(BoardRun, AnalogChannelsReadTheBoardsAnalogPins) {
         EXPECT_EQ(analogRead(static_cast<byte>(k)), 100 + k) << k;
         EXPECT_EQ(analogRead(static_cast<byte>(A0 + k)), 100 + k) << k;
     }
+    // The number just past the last channel is that pin's own, as on the board.
+    bench.pin(NUM_ANALOG_INPUTS).setAnalog(7);
+    bench.pin(static_cast<uint8_t>(A0 + NUM_ANALOG_INPUTS)).setAnalog(9);
+    EXPECT_EQ(analogRead(NUM_ANALOG_INPUTS), 7);
 }
 
 }  // namespace
