@@ -105,6 +105,7 @@ mapfile -t lines < <(awk '/^```cmake$/ { on = 1; block = ""; next }
 for line in "${lines[@]}"; do
     grep -qxF -- "$line" "$root/examples/CMakeLists.txt" || fail "the README's line is not in examples/: $line"
 done
+echo "the README's library example is the one built above"
 
 # The README's "Test a sketch", as printed: its sketch, its test and its CMake line in a project
 # of their own against the installed package, built and run by its own commands.
