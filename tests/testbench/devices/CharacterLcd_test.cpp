@@ -61,6 +61,7 @@ TEST_F(Lcd, ShiftsCursorMovesAndTheCounterReadBack) {
     const int low = Wire.read();
     expander(0xF0 | kRw | kLight);
     EXPECT_EQ((high & 0xF0) | (low >> 4), 0x03);  // not busy, counter at 3
+    EXPECT_EQ(high & 0x0F, kRw | kE | kLight) << "RS, written low, reads low";
 }
 
 TEST_F(Lcd, WhatArrivesWhileAClearRunsIsLostAsOnThePart) {
