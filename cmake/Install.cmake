@@ -53,7 +53,7 @@ if(TARGET norv_testbench)
         testbench/devices/PortExpander.h testbench/devices/TemperatureSensor.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/devices")
     install(FILES testbench/pictures/Image.h testbench/pictures/CharacterRom.h
-        testbench/pictures/LcdPicture.h
+        testbench/pictures/LcdPicture.h testbench/pictures/Colours.h testbench/pictures/Indicators.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/pictures")
     install(FILES testbench/page/Page.h testbench/page/Assets.h testbench/page/Displays.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/page")

@@ -211,15 +211,22 @@ void PrintTo(const BenchCase& c, std::ostream* os) {
 }
 
 const char* const kModeLine = "Set pin[13] mode to o\n";
+// What the end of the run says of setup()'s write to 0x27 when nothing answers there.
+const char* const kNobodyAt0x27 = "I2C: the sketch addressed 0x27 once; nothing answers there\n";
 
 const BenchCase kBenchCases[] = {
     // Under --virtual standard output carries Serial alone; the pin lines go where they are sent.
-    {"VirtualPrintsSerialAlone", {"--virtual", "--loops", "3"}, 0, "up", "", {1, 0, 0, ""}},
+    {"VirtualPrintsSerialAlone",
+     {"--virtual", "--loops", "3"},
+     0,
+     "up",
+     kNobodyAt0x27,
+     {1, 0, 0, ""}},
     {"PinLogStdout",
      {"--virtual", "--loops", "1", "--pin-log", "stdout"},
      0,
      "~Set pin[2] mode to Z\nup",
-     "",
+     kNobodyAt0x27,
      {1, 0, 0, ""}},
     {"PinLogStderr",
      {"--virtual", "--loops", "1", "--pin-log=stderr"},
@@ -227,21 +234,31 @@ const BenchCase kBenchCases[] = {
      "up",
      kModeLine,
      {1, 0, 0, ""}},
-    {"PinLogNone", {"--virtual", "--loops", "1", "--pin-log", "none"}, 0, "up", "", {1, 0, 0, ""}},
+    {"PinLogNone",
+     {"--virtual", "--loops", "1", "--pin-log", "none"},
+     0,
+     "up",
+     kNobodyAt0x27,
+     {1, 0, 0, ""}},
     // A press with a bouncing contact: every edge fires the attached interrupt.
     {"BouncingPress",
      {"--virtual", "--millis", "20", "--pin", "2=LOW@5ms,HIGH@+0.3ms,LOW@+0.2ms", "--pin",
       "2=1@10ms"},
      0,
      "up",
-     "",
+     kNobodyAt0x27,
      {1, 4, 0, ""}},
-    {"Analog", {"--virtual", "--loops", "1", "--analog", "A0=512@0"}, 0, "up", "", {1, 0, 512, ""}},
+    {"Analog",
+     {"--virtual", "--loops", "1", "--analog", "A0=512@0"},
+     0,
+     "up",
+     kNobodyAt0x27,
+     {1, 0, 512, ""}},
     {"SerialAtABoardTime",
      {"--virtual", "--millis", "10", "--serial", "42\\n@3ms", "--serial", "\"!\"@3600s"},
      0,
      "up",
-     "",
+     kNobodyAt0x27,
      {1, 0, 0, "42\n"}},
     // Scripted inputs without --virtual run on the bench at the wall clock's pace, and the pin
     // lines stay on standard output as without the bench.
@@ -249,14 +266,14 @@ const BenchCase kBenchCases[] = {
      {"--loops", "1", "--pin", "2=LOW@0,HIGH@3600s"},
      0,
      "~Set pin[13] mode to o\n",
-     "",
+     kNobodyAt0x27,
      {0, 1, 0, ""}},
     // A device alone runs the sketch on the bench too, with the device on its bus.
     {"I2cDeviceAlone",
      {"--loops", "1", "--i2c", "0x27=lcd"},
      0,
-     "~LCD at 0x27:\n|",
-     "",
+     "~up",
+     "LCD at 0x27:\n|",
      {1, 0, 0, "", 0}},
     // Faults end the program before setup().
     {"BadFlag",
@@ -278,7 +295,7 @@ const BenchCase kBenchCases[] = {
      0,
      "up",
      "LCD at 0x27:\n|                |\n|                |\n",
-     {1, 0, 0, ""}},
+     {1, 0, 0, "", 0}},
     {"BadDisplayPath",
      {"--virtual", "--loops", "1", "--display", "/no/such/dir/lcd.txt"},
      2,
