@@ -51,6 +51,7 @@ if(TARGET norv_testbench)
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench")
     install(FILES testbench/devices/CharacterLcd.h testbench/devices/I2cEeprom.h
         testbench/devices/PortExpander.h testbench/devices/TemperatureSensor.h
+        testbench/devices/ThermocoupleConverter.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/devices")
     install(FILES testbench/pictures/Image.h testbench/pictures/CharacterRom.h
         testbench/pictures/LcdPicture.h testbench/pictures/Colours.h testbench/pictures/Indicators.h
