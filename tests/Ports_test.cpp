@@ -44,6 +44,12 @@ TEST(Ports, WritesReachThePinsAtTheNextBoardCall) {
     volatile uint8_t* const out = portOutputRegister(digitalPinToPort(13));
     volatile uint8_t* const mode = portModeRegister(digitalPinToPort(13));
     const uint8_t bit = digitalPinToBitMask(13);
+    {
+        // Other tests of this process may have left pin 13 an output.
+        StdoutCapture earlier;
+        pinMode(13, INPUT);
+        digitalWrite(13, LOW);
+    }
     StdoutCapture capture;
     *mode |= bit;
     *out |= bit;
