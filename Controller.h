@@ -133,14 +133,14 @@ class Controller {
           ep(0),
           edPrevious(0),
           derivative(0),
-          da(0),
           db(0),
           integral(0),
           kiDt(0),
-          feedForward(0),
           outMax(infinity()),
           outMin(-infinity()),
           output(0),
+          da(0),
+          feedForward(0),
           kbDt(0),
           intMin(-infinity()),
           intMax(infinity()),
@@ -647,7 +647,8 @@ class Controller {
             next = AT_LOWER;
         }
         output = u;
-        flags = static_cast<unsigned char>(kept | next);
+        // Read again rather than kept in a register across the float routines' calls.
+        flags = static_cast<unsigned char>((flags & ~PHASE_BITS) | next);
         if (mode == BACK_CALCULATION && next != RUNNING && moved) {
             i = i + (u - v) * kbDt;
             if (with(Feature::INTEGRAL_LIMITS) && (settings & INTEGRAL_LIMITED) != 0) {
@@ -660,7 +661,8 @@ class Controller {
 
     // What the step reads comes first, the settings it does not last: a board with short
     // displacements (the ATmega328P's reach 63 bytes from a pointer) then addresses the step's
-    // members without moving its pointer.
+    // members without a second pointer, up to da (feed-forward, which only the classes built
+    // with it read, lies beyond).
     unsigned char flags;  // the phase, the anti-windup mode and the Option bits
     unsigned char nonFinite;
     unsigned short key : 15;  // 0: none cached
@@ -671,11 +673,11 @@ class Controller {
     // State: the proportional error, the derivative's error, the derivative term, the integral
     // (the I term) and the output of the latest step. What the interval `key` gives: the
     // derivative's coefficients, ki * dt and dt / Tt.
-    V ep, edPrevious, derivative, da, db;
+    V ep, edPrevious, derivative, db;
     V integral, kiDt;
-    V feedForward;
     V outMax, outMin;  // +inf and -inf without limits
-    V output, kbDt;
+    V output, da;
+    V feedForward, kbDt;
     V intMin, intMax;
     V ki, kd;
     V filter;  // the derivative filter's time constant (s) above 0, -N below, off at 0
