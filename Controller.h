@@ -442,14 +442,7 @@ class Controller {
     // One byte holds what the latest step left behind (its phase, bits 0 and 1), the
     // anti-windup mode (bits 2 and 3) and the options, so that the step reads them at once.
     // Phase: no step yet; a step, its output within the limits; on the upper or lower limit.
-    enum Phase {
-        NOT_STARTED = 0,
-        RUNNING = 1,
-        AT_UPPER = 2,
-        AT_LOWER = 3,
-        PHASE_BITS = 3,
-        NO_LIMIT  // what a NaN increment points into: no phase is it
-    };
+    enum Phase { NOT_STARTED = 0, RUNNING = 1, AT_UPPER = 2, AT_LOWER = 3, PHASE_BITS = 3 };
     enum Option {
         WINDUP_SHIFT = 2,
         WINDUP_BITS = 12,
@@ -651,8 +644,9 @@ class Controller {
             const V inc = times(kiDt, e);
             // The limit the output sat on that this increment would drive it further into. A
             // NaN points nowhere: its sign bit differs from one target's arithmetic to another.
-            const unsigned into = isNaN(inc) ? NO_LIMIT : isNegative(inc) ? AT_LOWER : AT_UPPER;
-            if (mode != CONDITIONAL_INTEGRATION || last != into) {
+            // Looked at last, as the output seldom sat on the limit the sign points into.
+            const unsigned into = isNegative(inc) ? AT_LOWER : AT_UPPER;
+            if (mode != CONDITIONAL_INTEGRATION || last != into || isNaN(inc)) {
                 i = i + inc;
                 if (with(Feature::INTEGRAL_LIMITS) && (settings & INTEGRAL_LIMITED) != 0) {
                     i = limitIntegral(i);
