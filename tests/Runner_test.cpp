@@ -16,6 +16,7 @@
 
 #include "Guard.h"
 #include "Runner.h"
+#include "Wire.h"
 #include "capture.h"
 #include "scripted_clock.h"
 
@@ -167,6 +168,7 @@ struct Seen {
     int edges = 0;
     int analog = -1;
     std::string received;
+    int lcd = 2;  // Wire's status for a write to 0x27 in setup(): 2 with nobody there
 } seen;
 
 void onEdge() {
@@ -180,6 +182,9 @@ void probeSetup() {
     attachInterrupt(digitalPinToInterrupt(2), onEdge, CHANGE);
     seen.levelAtSetup = digitalRead(2);
     Serial.print("up");
+    Wire.begin();
+    Wire.beginTransmission(0x27);
+    seen.lcd = Wire.endTransmission();
 }
 
 void probeLoop() {
@@ -206,15 +211,22 @@ void PrintTo(const BenchCase& c, std::ostream* os) {
 }
 
 const char* const kModeLine = "Set pin[13] mode to o\n";
+// What the end of the run says of setup()'s write to 0x27 when nothing answers there.
+const char* const kNobodyAt0x27 = "I2C: the sketch addressed 0x27 once; nothing answers there\n";
 
 const BenchCase kBenchCases[] = {
     // Under --virtual standard output carries Serial alone; the pin lines go where they are sent.
-    {"VirtualPrintsSerialAlone", {"--virtual", "--loops", "3"}, 0, "up", "", {1, 0, 0, ""}},
+    {"VirtualPrintsSerialAlone",
+     {"--virtual", "--loops", "3"},
+     0,
+     "up",
+     kNobodyAt0x27,
+     {1, 0, 0, ""}},
     {"PinLogStdout",
      {"--virtual", "--loops", "1", "--pin-log", "stdout"},
      0,
      "~Set pin[2] mode to Z\nup",
-     "",
+     kNobodyAt0x27,
      {1, 0, 0, ""}},
     {"PinLogStderr",
      {"--virtual", "--loops", "1", "--pin-log=stderr"},
@@ -222,21 +234,31 @@ const BenchCase kBenchCases[] = {
      "up",
      kModeLine,
      {1, 0, 0, ""}},
-    {"PinLogNone", {"--virtual", "--loops", "1", "--pin-log", "none"}, 0, "up", "", {1, 0, 0, ""}},
+    {"PinLogNone",
+     {"--virtual", "--loops", "1", "--pin-log", "none"},
+     0,
+     "up",
+     kNobodyAt0x27,
+     {1, 0, 0, ""}},
     // A press with a bouncing contact: every edge fires the attached interrupt.
     {"BouncingPress",
      {"--virtual", "--millis", "20", "--pin", "2=LOW@5ms,HIGH@+0.3ms,LOW@+0.2ms", "--pin",
       "2=1@10ms"},
      0,
      "up",
-     "",
+     kNobodyAt0x27,
      {1, 4, 0, ""}},
-    {"Analog", {"--virtual", "--loops", "1", "--analog", "A0=512@0"}, 0, "up", "", {1, 0, 512, ""}},
+    {"Analog",
+     {"--virtual", "--loops", "1", "--analog", "A0=512@0"},
+     0,
+     "up",
+     kNobodyAt0x27,
+     {1, 0, 512, ""}},
     {"SerialAtABoardTime",
      {"--virtual", "--millis", "10", "--serial", "42\\n@3ms", "--serial", "\"!\"@3600s"},
      0,
      "up",
-     "",
+     kNobodyAt0x27,
      {1, 0, 0, "42\n"}},
     // Scripted inputs without --virtual run on the bench at the wall clock's pace, and the pin
     // lines stay on standard output as without the bench.
@@ -244,8 +266,15 @@ const BenchCase kBenchCases[] = {
      {"--loops", "1", "--pin", "2=LOW@0,HIGH@3600s"},
      0,
      "~Set pin[13] mode to o\n",
-     "",
+     kNobodyAt0x27,
      {0, 1, 0, ""}},
+    // A device alone runs the sketch on the bench too, with the device on its bus.
+    {"I2cDeviceAlone",
+     {"--loops", "1", "--i2c", "0x27=lcd"},
+     0,
+     "~up",
+     "LCD at 0x27:\n|",
+     {1, 0, 0, "", 0}},
     // Faults end the program before setup().
     {"BadFlag",
      {"--virtual", "--pin", "2=LOW@1"},
@@ -266,7 +295,7 @@ const BenchCase kBenchCases[] = {
      0,
      "up",
      "LCD at 0x27:\n|                |\n|                |\n",
-     {1, 0, 0, ""}},
+     {1, 0, 0, "", 0}},
     {"BadDisplayPath",
      {"--virtual", "--loops", "1", "--display", "/no/such/dir/lcd.txt"},
      2,
@@ -309,6 +338,7 @@ TEST_P(OnTheBench, ScriptsTheInputsAndSeparatesTheOutput) {
     EXPECT_EQ(seen.edges, c.seen.edges);
     EXPECT_EQ(seen.analog, setups == 0 ? -1 : c.seen.analog);
     EXPECT_EQ(seen.received, c.seen.received);
+    EXPECT_EQ(seen.lcd, c.seen.lcd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runner, OnTheBench, testing::ValuesIn(kBenchCases),
