@@ -3,6 +3,7 @@
 #include <Arduino.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -30,7 +31,8 @@ void run(const Options& options, Function setup, Function loop) {
         if (options.loops && calls >= *options.loops) {
             return;
         }
-        if (options.millis && millis() >= *options.millis) {
+        // millis() counts whole milliseconds: 1.5ms is reached at millis() 2.
+        if (options.until && millis() >= *options.until / 1000 + (*options.until % 1000 != 0)) {
             return;
         }
         loop();
@@ -44,7 +46,7 @@ bool onBench(const Options& o) {
     return o.virtualTime || o.realTime || !o.trace.empty() || o.serialInput ||
            !o.serialFile.empty() || o.terminal || !o.inputs.empty() ||
            (o.pinLog != Options::PinLog::Unset && o.pinLog != Options::PinLog::Stdout) ||
-           !o.i2c.empty();
+           !o.i2c.empty() || o.idleStep.has_value();
 }
 
 testbench::StubLines stubLines(const Options& o) {
@@ -144,6 +146,9 @@ testbench::Bench& makeBoard(const Options& options) {
         board->setStubLines(stubLines(options));
         board->serial().echo(true);
         board->setLineRate(options.lineRate);
+        if (options.idleStep) {
+            board->setIdleStep(*options.idleStep);
+        }
         if (!options.virtualTime) {
             board->followRealTime();
         }
@@ -211,7 +216,7 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
             if (options.loops && calls >= *options.loops) {
                 break;
             }
-            if (options.millis && bench.now() / 1000 >= *options.millis) {
+            if (options.until && bench.now() >= *options.until) {
                 break;
             }
             const uint64_t before = bench.now();
@@ -220,7 +225,7 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
             // A pass that did not move the clock costs the idle step, so a bound in time comes.
             // cppcheck-suppress knownConditionTrueFalse ; loop() may move the clock
             if (options.virtualTime && bench.now() == before) {
-                bench.advance(bench.idleStep());
+                bench.advance(std::max<uint64_t>(bench.idleStep(), 1));
             }
         }
     } catch (const testbench::HangError& e) {
