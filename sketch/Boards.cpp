@@ -12,6 +12,7 @@
 #include "Export.h"
 #include "Guard.h"
 #include "Network.h"
+#include "Script.h"
 
 namespace norv {
 namespace sketch {
@@ -83,7 +84,7 @@ int runNetwork(int argc, const char* const* argv) {
     std::vector<std::vector<std::string>> own;
     std::vector<std::pair<std::string, std::string>> boards;
     std::string trace;
-    unsigned long millis = 0;
+    uint64_t until = 0;
     bool bounded = false;
     try {
         for (int k = 1; k < argc; ++k) {
@@ -95,10 +96,13 @@ int runNetwork(int argc, const char* const* argv) {
                 wires.push_back(split(w, "--wire"));
             } else if (const char* m = value(argc, argv, k, "--millis")) {
                 char* end = nullptr;
-                millis = strtoul(m, &end, 10);
-                if (*m == 0 || *end != 0) {
-                    throw std::invalid_argument(std::string("--millis \"") + m +
-                                                "\": a number of milliseconds");
+                const unsigned long ms = strtoul(m, &end, 10);
+                std::string why;
+                if (*m != 0 && *end == 0) {
+                    until = uint64_t{ms} * 1000u;
+                } else if (!parseTime(m, until, &why)) {
+                    throw std::invalid_argument(std::string("--millis \"") + m + "\": " + why +
+                                                "; or a number of milliseconds");
                 }
                 bounded = true;
             } else if (const char* t = value(argc, argv, k, "--trace")) {
@@ -111,8 +115,7 @@ int runNetwork(int argc, const char* const* argv) {
             throw std::invalid_argument("boards run to a bound: give --millis T");
         }
         if (!trace.empty() && testbench::isVcdName(trace)) {
-            throw std::invalid_argument("--trace " + trace +
-                                        ": the boards' merged trace is CSV");
+            throw std::invalid_argument("--trace " + trace + ": the boards' merged trace is CSV");
         }
         for (size_t k = 0; k < boards.size(); ++k) {
             net.add(boards[k].first, boards[k].second, own[k]);
@@ -122,8 +125,10 @@ int runNetwork(int argc, const char* const* argv) {
         }
         net.common(common);
     } catch (const std::invalid_argument& e) {
-        fprintf(stderr, "%s: %s\nusage: %s --board NAME=PROGRAM [its options]... --wire END=END "
-                "--millis T [--trace FILE]\n", program, e.what(), program);
+        fprintf(stderr,
+                "%s: %s\nusage: %s --board NAME=PROGRAM [its options]... --wire END=END "
+                "--millis T [--trace FILE]\n",
+                program, e.what(), program);
         return 2;
     }
     std::ofstream merged;
@@ -136,7 +141,7 @@ int runNetwork(int argc, const char* const* argv) {
     }
     int status = 0;
     try {
-        status = net.run(static_cast<uint64_t>(millis) * 1000u);
+        status = net.run(until);
     } catch (const std::exception& e) {
         fprintf(stderr, "%s: %s\n", program, e.what());
         return 1;

@@ -97,9 +97,8 @@ Link::Link(Bench& bench, Shared& shared, uint8_t index)
     const BoardSlot& me = shared_.board[index_];
     for (uint8_t p = 0; p < 4; ++p) {
         if (me.serial[p].board >= 0) {
-            bench_.serial(p).onSent([this, p](uint64_t end, uint8_t c, unsigned long baud) {
-                sent(p, end, c, baud);
-            });
+            bench_.serial(p).onSent(
+                [this, p](uint64_t end, uint8_t c, unsigned long baud) { sent(p, end, c, baud); });
         }
     }
     if (me.bus != 0) {
@@ -132,8 +131,8 @@ std::unique_ptr<Link> Link::fromEnvironment(Bench& bench) {
     char* end = nullptr;
     const long fd = strtol(value, &end, 10);
     const long index = *end == ':' ? strtol(end + 1, nullptr, 10) : -1;
-    void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED,
-                        static_cast<int>(fd), 0);
+    void* memory =
+        mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, static_cast<int>(fd), 0);
     if (memory == MAP_FAILED || index < 0 || index >= static_cast<long>(kMaxBoards)) {
         throw std::runtime_error(std::string("no network at ") + kEnvironment + "=" + value);
     }

@@ -49,8 +49,7 @@ int serialPort(const std::string& what) {
     if (what == "Serial") {
         return 0;
     }
-    if (what.size() == 7 && what.compare(0, 6, "Serial") == 0 && what[6] >= '1' &&
-        what[6] <= '3') {
+    if (what.size() == 7 && what.compare(0, 6, "Serial") == 0 && what[6] >= '1' && what[6] <= '3') {
         return what[6] - '0';
     }
     return -1;
@@ -100,8 +99,8 @@ struct Memory {
 
 std::string ending(int status) {
     if (WIFSIGNALED(status)) {
-        return std::string("crashed: killed by signal ") + std::to_string(WTERMSIG(status)) +
-               " (" + strsignal(WTERMSIG(status)) + ")";
+        return std::string("crashed: killed by signal ") + std::to_string(WTERMSIG(status)) + " (" +
+               strsignal(WTERMSIG(status)) + ")";
     }
     const int code = WEXITSTATUS(status);
     if (code == kHangStatus) {
@@ -205,8 +204,8 @@ int Network::run(uint64_t until) {
     }
     if (folder_.empty()) {
         const char* tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") +
-                              "/norv-network-XXXXXX";
+        std::string pattern =
+            std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/norv-network-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("cannot make a folder for the boards' traces");
         }
@@ -229,9 +228,8 @@ int Network::run(uint64_t until) {
         } else {
             const auto px = static_cast<uint8_t>(pinNumber(x.what));
             const auto py = static_cast<uint8_t>(pinNumber(y.what));
-            for (const auto& [from, pin, to, other] :
-                 {std::make_tuple(x.board, px, y.board, py),
-                  std::make_tuple(y.board, py, x.board, px)}) {
+            for (const auto& [from, pin, to, other] : {std::make_tuple(x.board, px, y.board, py),
+                                                       std::make_tuple(y.board, py, x.board, px)}) {
                 network::BoardSlot& s = shared.board[from];
                 if (s.pinWires >= network::kMaxPinWires) {
                     throw std::invalid_argument("more than 32 pin wires on one board");
@@ -241,7 +239,7 @@ int Network::run(uint64_t until) {
         }
     }
     std::vector<pid_t> pids(boards_.size(), -1);
-    const std::string millis = std::to_string(until / 1000);
+    const std::string millis = std::to_string(until) + "us";
     for (size_t k = 0; k < boards_.size(); ++k) {
         Board& b = boards_[k];
         const std::string base = folder_ + "/" + b.name_;
@@ -272,8 +270,8 @@ int Network::run(uint64_t until) {
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&files, 2, (base + ".err").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int failed = posix_spawn(&pids[k], b.program_.c_str(), &files, nullptr,
-                                       argv.data(), envp.data());
+        const int failed =
+            posix_spawn(&pids[k], b.program_.c_str(), &files, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&files);
         if (failed != 0) {
             b.status_ = 127;
@@ -286,8 +284,8 @@ int Network::run(uint64_t until) {
     network::wake(shared);
     // Each board that ends is let go by the others: one that crashed or hung before its
     // bound will never move its time on.
-    for (size_t left = static_cast<size_t>(std::count_if(pids.begin(), pids.end(),
-                                                         [](pid_t p) { return p > 0; }));
+    for (size_t left = static_cast<size_t>(
+             std::count_if(pids.begin(), pids.end(), [](pid_t p) { return p > 0; }));
          left > 0;) {
         bool any = false;
         for (size_t k = 0; k < pids.size(); ++k) {
@@ -356,8 +354,7 @@ const Network::Board& Network::board(const std::string& name) const {
     throw std::out_of_range("no board named " + name);
 }
 
-std::vector<std::pair<uint64_t, int>> Network::Board::history(uint8_t pin,
-                                                              Entry::Kind kind) const {
+std::vector<std::pair<uint64_t, int>> Network::Board::history(uint8_t pin, Entry::Kind kind) const {
     std::vector<std::pair<uint64_t, int>> out;
     for (const Entry& e : trace_.entries()) {
         if (e.kind == kind && e.where == pin) {
@@ -421,8 +418,8 @@ bool unescape(const std::string& text, int32_t& value) {
         return true;
     }
     if (text.size() == 2 && text[0] == '\\') {
-        const std::map<char, char> simple{{'n', '\n'}, {'r', '\r'}, {'t', '\t'},
-                                          {'\\', '\\'}, {'"', '"'}};
+        const std::map<char, char> simple{
+            {'n', '\n'}, {'r', '\r'}, {'t', '\t'}, {'\\', '\\'}, {'"', '"'}};
         const auto it = simple.find(text[1]);
         if (it != simple.end()) {
             value = static_cast<uint8_t>(it->second);

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "Time.h"
 #include "Trace.h"
 
 namespace norv::testbench {
@@ -86,7 +87,7 @@ class Network {
     // Options every board runs with (a hang limit, --no-line-rate...).
     Network& common(std::vector<std::string> args);
 
-    // Runs every board from board time 0 until `until` (microseconds; whole milliseconds).
+    // Runs every board from board time 0 until `until` (microseconds).
     // Gives 0 when every board ran to it, otherwise 1; report() says what happened.
     int run(uint64_t until);
 

@@ -22,7 +22,7 @@ constexpr uint64_t kNever = UINT64_MAX;
 
 struct Message {
     enum Kind : uint8_t {
-        Byte,      // a serial byte whose stop bit ends at `time`: `a` the receiving port, `b` the byte
+        Byte,      // a serial byte, its stop bit ending at `time`: `a` the port, `b` the byte
         Level,     // a level driven at `time`: `a` the receiving pin, `b` the level
         I2cWrite,  // a controller's write: `a` the address, `n` bytes in `data`
         I2cRead,   // a controller's read of up to `n` bytes from address `a`
