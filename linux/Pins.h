@@ -16,8 +16,14 @@ const int FALLING = 3;
 const int RISING = 4;
 const int NOT_AN_INTERRUPT = -1;
 
+// What digitalPinToPort gives for a pin on no port, and the port number that is none.
+const uint8_t NOT_A_PIN = 0;
+const uint8_t NOT_A_PORT = 0;
+
 // The board's pin map and identity macros: NUM_DIGITAL_PINS, NUM_ANALOG_INPUTS, LED_BUILTIN,
-// A0.., the bus pins and digitalPinToInterrupt. They are the host board's (boards/host.h)
+// A0.., the bus pins, digitalPinToInterrupt, digitalPinToPort and digitalPinToBitMask (the
+// chip's port and bit of a pin, which Ports.h's registers take) and the clock of the cycle
+// macros (Cycles.h). They are the host board's (boards/host.h)
 // unless the build picks another board's profile by naming its header in NORV_BOARD_PROFILE,
 // as norv_add_sketch's BOARD does.
 #ifdef NORV_BOARD_PROFILE
@@ -53,7 +59,9 @@ void shiftOut(byte dataPin, byte clockPin, byte bitOrder, byte value);
 byte shiftIn(byte dataPin, byte clockPin, byte bitOrder);
 
 // Print "Set pin[P] tone to F Hz", with " for D ms" when a duration is given (0 means until
-// noTone), and "Set pin[P] tone off".
+// noTone), and "Set pin[P] tone off". One pin plays at a time, as on a board: tone() on another
+// pin while a tone plays does nothing, and prints nothing, until noTone() on the playing pin or
+// the end of its duration; on the playing pin it changes the tone.
 void tone(byte pin, unsigned int frequency, unsigned long duration = 0);
 void noTone(byte pin);
 
@@ -89,6 +97,18 @@ void noTone(byte pin);
 #ifndef digitalPinToInterrupt
 #define digitalPinToInterrupt digitalPinToInterrupt
 #endif
+#ifndef digitalPinToPort
+#define digitalPinToPort digitalPinToPort
+#endif
+#ifndef digitalPinToBitMask
+#define digitalPinToBitMask digitalPinToBitMask
+#endif
+#ifndef NOT_A_PIN
+#define NOT_A_PIN NOT_A_PIN
+#endif
+#ifndef NOT_A_PORT
+#define NOT_A_PORT NOT_A_PORT
+#endif
 #ifndef interrupts
 #define interrupts interrupts
 #endif
@@ -123,6 +143,9 @@ bool interruptsEnabled();
 int pinInterrupt(uint8_t pin);
 uint8_t analogInputPin(uint8_t channel);
 uint8_t analogInputCount();
+// The port and bit mask of a pin (digitalPinToPort and digitalPinToBitMask), the same way.
+uint8_t pinPort(uint8_t pin);
+uint8_t pinBitMask(uint8_t pin);
 
 }  // namespace norv
 

@@ -185,6 +185,10 @@ const Option kOptions[] = {
     {"--trace", "FILE",
      "write the pins and serial traffic to FILE (VCD if it ends in .vcd, else CSV)",
      [](Options& o, const char* v, std::string&) { return text(v, o.trace); }},
+    {"--display", "FILE",
+     "write the displays of the --i2c LCDs at the end of the run to FILE\n"
+     "                        (unset, to standard error: standard output is Serial's alone)",
+     [](Options& o, const char* v, std::string&) { return text(v, o.display); }},
     {"--serial-input", "TEXT",
      "TEXT arrives on Serial at the start; it reads the escapes of --serial's\n"
      "                        TEXT (\\n is a line end), and quotes and '@' are its own",
@@ -237,7 +241,8 @@ const Option kOptions[] = {
      [](Options& o, const char* v, std::string& e) { return duration(v, o.idleStep, e); }},
     {"--i2c", "ADDRESS=MODEL",
      "a device model on the I2C bus: lcd (a 16x2 LCD backpack, its display\n"
-     "                        printed at the end), lcd20x4, eeprom (32 KiB) or sensor\n"
+     "                        shown at the end, see --display), lcd20x4, eeprom (32 KiB) or "
+     "sensor\n"
      "                        (a temperature sensor at 25 degrees); repeatable",
      [](Options& o, const char* v, std::string& e) { return i2cDevice(v, o, e); }},
     {"--help", nullptr, "print this text and exit (also -h)",

@@ -120,13 +120,13 @@ void attachDevices(testbench::Bench& bench, const std::vector<Options::I2cDevice
 }
 
 // The display of each LCD as the run left it, framed so that its blanks show.
-void printDisplays() {
+void printDisplays(FILE* out) {
     for (const auto& d : devices().displays) {
-        printf("LCD at 0x%02X:\n", d.first);
+        fprintf(out, "LCD at 0x%02X:\n", d.first);
         const std::string text = d.second->text();
         size_t from = 0;
         for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', from)) {
-            printf("|%s|\n", text.substr(from, end - from).c_str());
+            fprintf(out, "|%s|\n", text.substr(from, end - from).c_str());
             from = end + 1;
         }
     }
@@ -183,6 +183,16 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
             return 2;
         }
     }
+    // Standard output is what a serial monitor shows: the displays go elsewhere.
+    std::unique_ptr<FILE, int (*)(FILE*)> display(nullptr, fclose);
+    if (!options.display.empty()) {
+        display.reset(fopen(options.display.c_str(), "wb"));
+        if (!display) {
+            fprintf(stderr, "%s: cannot write %s\n", program, options.display.c_str());
+            release();
+            return 2;
+        }
+    }
     testbench::Bench& bench = makeBoard(options);
     if (options.serialInput) {
         bench.serial().feed(*options.serialInput);
@@ -233,11 +243,19 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         fprintf(stderr, "%s: %s\n", program, e.what());
         status = testbench::kHangStatus;
     }
+<<<<<<< HEAD
     if (link) {
         link->leave();
     }
     printDisplays();
+=======
+>>>>>>> main
     fflush(stdout);
+    printDisplays(display ? display.get() : stderr);
+    if (display && (fflush(display.get()) != 0 || ferror(display.get()) != 0)) {
+        fprintf(stderr, "%s: cannot write %s\n", program, options.display.c_str());
+        status = 1;
+    }
     if (!writeTrace()) {
         fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
         status = 1;

@@ -14,6 +14,7 @@
 
 #include "Backend.h"
 #include "Time.h"
+#include "Tone.h"
 #include "Trace.h"
 
 namespace norv::testbench {
@@ -86,6 +87,8 @@ class Pins {
     void pinMode(uint8_t pin, uint8_t mode);
     void digitalWrite(uint8_t pin, uint8_t value);
     int digitalRead(uint8_t pin);
+    // What digitalRead would read now, without its idle step.
+    int level(uint8_t pin) const { return inputLevel(pins_[pin]); }
     int analogRead(uint8_t pin);
     void analogWrite(uint8_t pin, int value);
     void servoAttach(const void* servo, int pin);
@@ -134,6 +137,7 @@ class Pins {
     std::array<Pin, 256> pins_;
     std::array<bool, 256> pending_{};
     std::array<unsigned, 256> toneGeneration_{};
+    ToneGenerator toneGenerator_;
     std::vector<std::pair<const void*, int>> servos_;
     StubLines stubLines_ = StubLines::Drop;
     std::string stubText_;

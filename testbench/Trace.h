@@ -64,6 +64,14 @@ class Trace {
     size_t dropped() const { return dropped_; }
     // Board time of the first entry that was dropped; meaningful when dropped() > 0.
     uint64_t firstDrop() const { return firstDrop_; }
+    // Counts `count` entries as dropped, the first at `first`, as a trace read back from a file
+    // that says it lost them.
+    void noteDropped(size_t count, uint64_t first) {
+        if (dropped_ == 0) {
+            firstDrop_ = first;
+        }
+        dropped_ += count;
+    }
     void clear() {
         entries_.clear();
         dropped_ = 0;

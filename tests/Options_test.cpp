@@ -203,13 +203,14 @@ TEST(Parse, AFaultyInputNamesItsArgumentOrLineAndItsColumn) {
 TEST(Usage, NamesTheProgramAndEveryOption) {
     const std::string text = norv::sketch::usage("blink");
     EXPECT_EQ(
-        text.rfind("usage: blink [--loops N] [--millis TIME] [--virtual] [--trace FILE] "
-                   "[--serial-input TEXT] [--serial-file FILE] [--terminal] [--realtime] "
-                   "[--no-line-rate] [--pin PIN=LEVEL@TIME,...] [--analog PIN=VALUE@TIME,...] "
-                   "[--serial TEXT@TIME,...] [--script FILE] [--pin-log WHERE] "
-                   "[--hang-limit TIME] [--watchdog TIME] [--idle-step TIME] [--i2c ADDRESS=MODEL] "
-                   "[--help]\n",
-                   0),
+        text.rfind(
+            "usage: blink [--loops N] [--millis TIME] [--virtual] [--trace FILE] [--display FILE] "
+            "[--serial-input TEXT] [--serial-file FILE] [--terminal] [--realtime] "
+            "[--no-line-rate] [--pin PIN=LEVEL@TIME,...] [--analog PIN=VALUE@TIME,...] "
+            "[--serial TEXT@TIME,...] [--script FILE] [--pin-log WHERE] "
+            "[--hang-limit TIME] [--watchdog TIME] [--idle-step TIME] [--i2c ADDRESS=MODEL] "
+            "[--help]\n",
+            0),
         0u)
         << text;
     for (const char* line :

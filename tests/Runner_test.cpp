@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "Guard.h"
 #include "Runner.h"
+#include "Wire.h"
 #include "capture.h"
 #include "scripted_clock.h"
 
@@ -166,6 +168,7 @@ struct Seen {
     int edges = 0;
     int analog = -1;
     std::string received;
+    int lcd = 2;  // Wire's status for a write to 0x27 in setup(): 2 with nobody there
 } seen;
 
 void onEdge() {
@@ -179,6 +182,9 @@ void probeSetup() {
     attachInterrupt(digitalPinToInterrupt(2), onEdge, CHANGE);
     seen.levelAtSetup = digitalRead(2);
     Serial.print("up");
+    Wire.begin();
+    Wire.beginTransmission(0x27);
+    seen.lcd = Wire.endTransmission();
 }
 
 void probeLoop() {
@@ -245,6 +251,13 @@ const BenchCase kBenchCases[] = {
      "~Set pin[13] mode to o\n",
      "",
      {0, 1, 0, ""}},
+    // A device alone runs the sketch on the bench too, with the device on its bus.
+    {"I2cDeviceAlone",
+     {"--loops", "1", "--i2c", "0x27=lcd"},
+     0,
+     "~LCD at 0x27:\n|",
+     "",
+     {1, 0, 0, "", 0}},
     // Faults end the program before setup().
     {"BadFlag",
      {"--virtual", "--pin", "2=LOW@1"},
@@ -259,6 +272,19 @@ const BenchCase kBenchCases[] = {
      "cannot write /no/such/dir/t.csv",
      {}},
     {"ShortHelp", {"-h"}, 0, "~usage: blink", "", {}},
+    // Standard output is what a serial monitor shows: an LCD's display goes to standard error.
+    {"DisplayOnStandardError",
+     {"--virtual", "--loops", "1", "--i2c", "0x27=lcd"},
+     0,
+     "up",
+     "LCD at 0x27:\n|                |\n|                |\n",
+     {1, 0, 0, ""}},
+    {"BadDisplayPath",
+     {"--virtual", "--loops", "1", "--display", "/no/such/dir/lcd.txt"},
+     2,
+     "",
+     "cannot write /no/such/dir/lcd.txt",
+     {}},
 };
 
 class OnTheBench : public Runner, public testing::WithParamInterface<BenchCase> {
@@ -295,6 +321,7 @@ TEST_P(OnTheBench, ScriptsTheInputsAndSeparatesTheOutput) {
     EXPECT_EQ(seen.edges, c.seen.edges);
     EXPECT_EQ(seen.analog, setups == 0 ? -1 : c.seen.analog);
     EXPECT_EQ(seen.received, c.seen.received);
+    EXPECT_EQ(seen.lcd, c.seen.lcd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runner, OnTheBench, testing::ValuesIn(kBenchCases),
@@ -348,6 +375,23 @@ void printThenSpin() {
 std::string contents(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST_F(Runner, DisplaysGoToTheDisplayFile) {
+    const std::string path =
+        testing::TempDir() + "runner_display_" + std::to_string(getpid()) + ".txt";
+    const char* argv[] = {"blink",    "--virtual", "--loops",      "1",         "--i2c",
+                          "0x27=lcd", "--i2c",     "0x3F=lcd20x4", "--display", path.c_str()};
+    StdoutCapture out;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(norv::sketch::run(10, argv, countSetup, countLoop), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(out.text(), "");
+    const std::string blank16 = "|" + std::string(16, ' ') + "|\n";
+    const std::string blank20 = "|" + std::string(20, ' ') + "|\n";
+    EXPECT_EQ(contents(path), "LCD at 0x27:\n" + blank16 + blank16 + "LCD at 0x3F:\n" + blank20 +
+                                  blank20 + blank20 + blank20);
+    remove(path.c_str());
 }
 
 TEST_F(Runner, AHangOnBoardTimeEndsTheRunWithTheHangStatus) {

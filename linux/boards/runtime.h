@@ -25,6 +25,14 @@ NORV_PIN_MAP_LINKAGE uint8_t analogInputCount() {
     return NUM_ANALOG_INPUTS;
 }
 
+NORV_PIN_MAP_LINKAGE uint8_t pinPort(uint8_t pin) {
+    return digitalPinToPort(pin);
+}
+
+NORV_PIN_MAP_LINKAGE uint8_t pinBitMask(uint8_t pin) {
+    return digitalPinToBitMask(pin);
+}
+
 }  // namespace norv
 
 #endif  // NORV_LINUX_BOARDS_RUNTIME_H
