@@ -243,13 +243,9 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         fprintf(stderr, "%s: %s\n", program, e.what());
         status = testbench::kHangStatus;
     }
-<<<<<<< HEAD
     if (link) {
         link->leave();
     }
-    printDisplays();
-=======
->>>>>>> main
     fflush(stdout);
     printDisplays(display ? display.get() : stderr);
     if (display && (fflush(display.get()) != 0 || ferror(display.get()) != 0)) {

@@ -166,13 +166,10 @@ class Buses {
         trace_.add(Entry{clock_.now(), kind, where, value});
     }
     void releaseHeld(uint8_t address);
-<<<<<<< HEAD
     Device* i2cDevice(uint8_t address) const {
         return i2c_[address] != nullptr ? i2c_[address] : joined_[address];
     }
-=======
     void reportUnanswered(std::string& out) const;
->>>>>>> main
     void chipSelect(uint8_t pin, int level);
     void failed(const char* bus, uint8_t where, const char* what);
     Device* bind(Device* device);

@@ -327,7 +327,8 @@ int Network::run(uint64_t until) {
         b.errors_ = readFile(base + ".err");
         b.trace_.clear();
         if (!vcd_) {
-            readCsv(readFile(base + ".csv"), b.trace_);
+            std::istringstream csv(readFile(base + ".csv"));
+            readCsv(csv, b.trace_);
         }
         for (Board::Port& p : b.ports_) {
             p = Board::Port{};
@@ -408,68 +409,6 @@ void Network::writeTrace(std::ostream& out) const {
     for (const Row& r : rows) {
         out << r.time << ',' << boards_[r.board].name_ << ',' << r.rest << '\n';
     }
-}
-
-namespace {
-
-bool unescape(const std::string& text, int32_t& value) {
-    if (text.size() == 1) {
-        value = static_cast<uint8_t>(text[0]);
-        return true;
-    }
-    if (text.size() == 2 && text[0] == '\\') {
-        const std::map<char, char> simple{
-            {'n', '\n'}, {'r', '\r'}, {'t', '\t'}, {'\\', '\\'}, {'"', '"'}};
-        const auto it = simple.find(text[1]);
-        if (it != simple.end()) {
-            value = static_cast<uint8_t>(it->second);
-            return true;
-        }
-    }
-    if (text.size() == 4 && text.compare(0, 2, "\\x") == 0) {
-        value = static_cast<int32_t>(std::stoul(text.substr(2), nullptr, 16));
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-bool readCsv(const std::string& text, Trace& trace) {
-    std::map<std::string, Entry::Kind> kinds;
-    for (int k = Entry::Mode; k <= Entry::Spi; ++k) {
-        kinds[kindName(static_cast<Entry::Kind>(k))] = static_cast<Entry::Kind>(k);
-    }
-    std::istringstream lines(text);
-    std::string line;
-    if (!std::getline(lines, line) || line != "time_us,kind,where,value") {
-        return false;
-    }
-    while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        std::istringstream fields(line);
-        std::string time, kind, where, value;
-        if (!std::getline(fields, time, ',') || !std::getline(fields, kind, ',') ||
-            !std::getline(fields, where, ',') || !std::getline(fields, value)) {
-            return false;
-        }
-        const auto k = kinds.find(kind);
-        if (k == kinds.end()) {
-            return false;
-        }
-        Entry e{std::stoull(time), k->second, static_cast<uint8_t>(std::stoul(where)), 0};
-        if (e.kind == Entry::Tx || e.kind == Entry::Rx || e.kind == Entry::Mode) {
-            if (!unescape(value, e.value)) {
-                return false;
-            }
-        } else {
-            e.value = static_cast<int32_t>(std::stol(value));
-        }
-        trace.add(e);
-    }
-    return true;
 }
 
 }  // namespace norv::testbench

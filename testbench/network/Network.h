@@ -117,9 +117,6 @@ class Network {
     End end(const std::string& text) const;
 };
 
-// Reads a trace that writeCsv wrote; false when the text is not one.
-bool readCsv(const std::string& text, Trace& trace);
-
 }  // namespace norv::testbench
 
 #endif  // NORV_TESTBENCH_NETWORK_NETWORK_H
