@@ -123,6 +123,8 @@ bool interruptsEnabled();
 int pinInterrupt(uint8_t pin);
 uint8_t analogInputPin(uint8_t channel);
 uint8_t analogInputCount();
+// The profile the program is built for: "host", "atmega328p" or "atmega2560".
+const char* boardProfile();
 
 }  // namespace norv
 

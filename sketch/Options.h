@@ -42,6 +42,13 @@ struct Options {
         std::string model;  // one of kI2cModels
     };
     std::vector<I2cDevice> i2c;
+    // A circuit file on the bench, and a scenario run against it on board time, with its
+    // time-out (board time) and the texts the run expects or fails on.
+    std::string circuit;
+    std::string scenario;
+    std::optional<uint64_t> timeout;
+    std::vector<std::string> expectText;
+    std::vector<std::string> failText;
 };
 
 // The models --i2c attaches: a 16x2 and a 20x4 LCD backpack, a 32 KiB EEPROM, a temperature

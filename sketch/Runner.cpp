@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Bench.h"
+#include "Circuits.h"
 #include "Export.h"
 #include "SerialEvent.h"
 #include "devices/CharacterLcd.h"
@@ -41,7 +42,7 @@ bool onBench(const Options& o) {
     return o.virtualTime || o.realTime || !o.trace.empty() || o.serialInput ||
            !o.serialFile.empty() || o.terminal || !o.inputs.empty() ||
            (o.pinLog != Options::PinLog::Unset && o.pinLog != Options::PinLog::Stdout) ||
-           !o.i2c.empty();
+           !o.i2c.empty() || !o.circuit.empty();
 }
 
 testbench::StubLines stubLines(const Options& o) {
@@ -126,6 +127,7 @@ void printDisplays() {
 }
 
 void release() {
+    releaseCircuit();
     board.reset();
     devices().displays.clear();
     devices().owned.clear();
@@ -172,6 +174,12 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         }
     }
     testbench::Bench& bench = makeBoard(options);
+    std::string refused;
+    if (!loadCircuit(bench, options, refused)) {
+        fprintf(stderr, "%s: %s\n", program, refused.c_str());
+        release();
+        return 2;
+    }
     if (options.serialInput) {
         bench.serial().feed(*options.serialInput);
     }
@@ -199,8 +207,12 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
     auto call = [&](Function f) { bench.run(f); };
     int status = 0;
     try {
-        call(setup);
-        for (unsigned long calls = 0;; ++calls) {
+        if (scenarioLoaded()) {
+            status = runScenario(bench, setup, loop, program);
+        } else {
+            call(setup);
+        }
+        for (unsigned long calls = 0; !scenarioLoaded(); ++calls) {
             if (options.loops && calls >= *options.loops) {
                 break;
             }
@@ -220,8 +232,14 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         fflush(stdout);
         fprintf(stderr, "%s: %s\n", program, e.what());
         status = testbench::kHangStatus;
+    } catch (const std::runtime_error& e) {
+        // Parts that fight on a net, as a board would be damaged.
+        fflush(stdout);
+        fprintf(stderr, "%s: %s\n", program, e.what());
+        status = 4;
     }
     printDisplays();
+    fputs(circuitDisplays().c_str(), stdout);
     fflush(stdout);
     if (!writeTrace()) {
         fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());

@@ -152,6 +152,9 @@ TEST(Parse, AFaultyInputNamesItsArgumentOrLineAndItsColumn) {
         {{"--i2c", "0x27=oled"},
          "invalid value '0x27=oled' for --i2c: argument 2, no model 'oled'; the models are lcd, "
          "lcd20x4, eeprom and sensor"},
+        {{"--scenario", "a.test.yaml"},
+         "--scenario, --timeout, --expect-text and --fail-text need --circuit FILE"},
+        {{"--circuit", "d.json", "--timeout", "10x"}, "invalid value '10x' for --timeout"},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv = {"s"};
@@ -167,7 +170,9 @@ TEST(Usage, NamesTheProgramAndEveryOption) {
                    "[--serial-input TEXT] [--serial-file FILE] [--terminal] [--realtime] "
                    "[--no-line-rate] [--pin PIN=LEVEL@TIME,...] [--analog PIN=VALUE@TIME,...] "
                    "[--serial TEXT@TIME,...] [--script FILE] [--pin-log WHERE] "
-                   "[--hang-limit TIME] [--watchdog TIME] [--i2c ADDRESS=MODEL] [--help]\n",
+                   "[--hang-limit TIME] [--watchdog TIME] [--i2c ADDRESS=MODEL] [--circuit FILE] "
+                   "[--scenario FILE] [--timeout TIME] [--expect-text TEXT] [--fail-text TEXT] "
+                   "[--help]\n",
                    0),
         0u)
         << text;
