@@ -37,7 +37,7 @@ norv_example_sketch(AskNumber --virtual --serial-input 12 --loops 2 EXPECT
 norv_example_sketch(Button --virtual --millis 1000 --script "${norv_examples_dir}/Button/presses.txt"
     EXPECT "^press 1\r\npress 2\r\n$")
 # Settings kept in an I2C EEPROM and shown on an I2C LCD, both modelled on the bench; a line on
-# Serial changes the set point, and the display is printed at the end.
+# Serial changes the set point, and the display is written to standard error at the end.
 norv_example_sketch(SettingsLcd --virtual --i2c 0x27=lcd --i2c 0x50=eeprom
     --serial "set 21.5\\n@500ms" --millis 1000 EXPECT
     "^start 1, set point 20\\.0\r\nsaved 21\\.5\r\nLCD at 0x27:\n\\|Set point 21\\.5  \\|\n\\|Starts 1        \\|\n$")

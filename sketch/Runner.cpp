@@ -3,6 +3,7 @@
 #include <Arduino.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -28,7 +29,8 @@ void run(const Options& options, Function setup, Function loop) {
         if (options.loops && calls >= *options.loops) {
             return;
         }
-        if (options.millis && millis() >= *options.millis) {
+        // millis() counts whole milliseconds: 1.5ms is reached at millis() 2.
+        if (options.until && millis() >= *options.until / 1000 + (*options.until % 1000 != 0)) {
             return;
         }
         loop();
@@ -42,7 +44,7 @@ bool onBench(const Options& o) {
     return o.virtualTime || o.realTime || !o.trace.empty() || o.serialInput ||
            !o.serialFile.empty() || o.terminal || !o.inputs.empty() ||
            (o.pinLog != Options::PinLog::Unset && o.pinLog != Options::PinLog::Stdout) ||
-           !o.i2c.empty() || !o.circuit.empty();
+           !o.i2c.empty() || o.idleStep.has_value() || !o.circuit.empty();
 }
 
 testbench::StubLines stubLines(const Options& o) {
@@ -114,13 +116,13 @@ void attachDevices(testbench::Bench& bench, const std::vector<Options::I2cDevice
 }
 
 // The display of each LCD as the run left it, framed so that its blanks show.
-void printDisplays() {
+void printDisplays(FILE* out) {
     for (const auto& d : devices().displays) {
-        printf("LCD at 0x%02X:\n", d.first);
+        fprintf(out, "LCD at 0x%02X:\n", d.first);
         const std::string text = d.second->text();
         size_t from = 0;
         for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', from)) {
-            printf("|%s|\n", text.substr(from, end - from).c_str());
+            fprintf(out, "|%s|\n", text.substr(from, end - from).c_str());
             from = end + 1;
         }
     }
@@ -140,6 +142,9 @@ testbench::Bench& makeBoard(const Options& options) {
         board->setStubLines(stubLines(options));
         board->serial().echo(true);
         board->setLineRate(options.lineRate);
+        if (options.idleStep) {
+            board->setIdleStep(*options.idleStep);
+        }
         if (!options.virtualTime) {
             board->followRealTime();
         }
@@ -169,6 +174,16 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         trace.open(options.trace, std::ios::binary);
         if (!trace) {
             fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
+            release();
+            return 2;
+        }
+    }
+    // Standard output is what a serial monitor shows: the displays go elsewhere.
+    std::unique_ptr<FILE, int (*)(FILE*)> display(nullptr, fclose);
+    if (!options.display.empty()) {
+        display.reset(fopen(options.display.c_str(), "wb"));
+        if (!display) {
+            fprintf(stderr, "%s: cannot write %s\n", program, options.display.c_str());
             release();
             return 2;
         }
@@ -216,7 +231,7 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
             if (options.loops && calls >= *options.loops) {
                 break;
             }
-            if (options.millis && bench.now() / 1000 >= *options.millis) {
+            if (options.until && bench.now() >= *options.until) {
                 break;
             }
             const uint64_t before = bench.now();
@@ -225,7 +240,7 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
             // A pass that did not move the clock costs the idle step, so a bound in time comes.
             // cppcheck-suppress knownConditionTrueFalse ; loop() may move the clock
             if (options.virtualTime && bench.now() == before) {
-                bench.advance(bench.idleStep());
+                bench.advance(std::max<uint64_t>(bench.idleStep(), 1));
             }
         }
     } catch (const testbench::HangError& e) {
@@ -238,9 +253,13 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         fprintf(stderr, "%s: %s\n", program, e.what());
         status = 4;
     }
-    printDisplays();
-    fputs(circuitDisplays().c_str(), stdout);
     fflush(stdout);
+    printDisplays(display ? display.get() : stderr);
+    fputs(circuitDisplays().c_str(), display ? display.get() : stderr);
+    if (display && (fflush(display.get()) != 0 || ferror(display.get()) != 0)) {
+        fprintf(stderr, "%s: cannot write %s\n", program, options.display.c_str());
+        status = 1;
+    }
     if (!writeTrace()) {
         fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
         status = 1;

@@ -14,6 +14,7 @@
 
 #include "Backend.h"
 #include "Time.h"
+#include "Tone.h"
 #include "Trace.h"
 
 namespace norv::testbench {
@@ -142,6 +143,7 @@ class Pins {
     std::array<Pin, 256> pins_;
     std::array<bool, 256> pending_{};
     std::array<unsigned, 256> toneGeneration_{};
+    ToneGenerator toneGenerator_;
     std::vector<std::pair<const void*, int>> servos_;
     std::function<void(const Entry&)> watcher_;
     StubLines stubLines_ = StubLines::Drop;

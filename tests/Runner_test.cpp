@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -49,8 +50,8 @@ class Runner : public testing::Test {
 struct BoundCase {
     const char* name;
     std::optional<unsigned long> loops;
-    std::optional<unsigned long> millis;
-    unsigned long expected;  // calls of loop()
+    std::optional<uint64_t> until;  // microseconds
+    unsigned long expected;         // calls of loop()
 };
 
 void PrintTo(const BoundCase& c, std::ostream* os) {
@@ -61,10 +62,11 @@ const BoundCase kBoundCases[] = {
     {"NoLoops", 0, {}, 0},
     {"OneLoop", 1, {}, 1},
     {"ManyLoops", 100000, {}, 100000},
-    {"Millis", {}, 5, 5},
+    {"Millis", {}, 5000, 5},
+    {"PartOfAMillisecondIsTheNextOne", {}, 4500, 5},
     {"MillisAlreadyPast", {}, 0, 0},
     {"LoopsFirst", 5, 1000000000, 5},
-    {"MillisFirst", 1000000000, 5, 5},
+    {"MillisFirst", 1000000000, 5000, 5},
 };
 
 class Bound : public Runner, public testing::WithParamInterface<BoundCase> {};
@@ -72,7 +74,7 @@ class Bound : public Runner, public testing::WithParamInterface<BoundCase> {};
 TEST_P(Bound, CallsSetupOnceAndLoopUpToTheFirstBound) {
     norv::sketch::Options options;
     options.loops = GetParam().loops;
-    options.millis = GetParam().millis;
+    options.until = GetParam().until;
     norv::sketch::run(options, countSetup, countLoop);
     EXPECT_EQ(setups, 1);
     EXPECT_EQ(loops, GetParam().expected);
@@ -258,6 +260,19 @@ const BenchCase kBenchCases[] = {
      "cannot write /no/such/dir/t.csv",
      {}},
     {"ShortHelp", {"-h"}, 0, "~usage: blink", "", {}},
+    // Standard output is what a serial monitor shows: an LCD's display goes to standard error.
+    {"DisplayOnStandardError",
+     {"--virtual", "--loops", "1", "--i2c", "0x27=lcd"},
+     0,
+     "up",
+     "LCD at 0x27:\n|                |\n|                |\n",
+     {1, 0, 0, ""}},
+    {"BadDisplayPath",
+     {"--virtual", "--loops", "1", "--display", "/no/such/dir/lcd.txt"},
+     2,
+     "",
+     "cannot write /no/such/dir/lcd.txt",
+     {}},
 };
 
 class OnTheBench : public Runner, public testing::WithParamInterface<BenchCase> {
@@ -301,6 +316,34 @@ INSTANTIATE_TEST_SUITE_P(Runner, OnTheBench, testing::ValuesIn(kBenchCases),
                              return info.param.name;
                          });
 
+// Each read of the clock moves board time by the idle step, which --idle-step sets.
+unsigned long readGap = 0;
+
+void twoClockReads() {
+    const unsigned long first = micros();
+    readGap = micros() - first;
+}
+
+TEST_F(Runner, EachClockReadMovesBoardTimeByTheIdleStep) {
+    const struct {
+        std::vector<const char*> args;
+        unsigned long gap;
+    } cases[] = {
+        {{}, 10},
+        {{"--idle-step", "1us"}, 1},
+        {{"--idle-step=0.25ms"}, 250},
+        {{"--idle-step", "0"}, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = {"blink", "--virtual", "--loops", "1"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        readGap = 12345;
+        EXPECT_EQ(
+            norv::sketch::run(static_cast<int>(argv.size()), argv.data(), twoClockReads, [] {}), 0);
+        EXPECT_EQ(readGap, c.gap) << (c.args.empty() ? "default" : c.args.back());
+    }
+}
+
 // Hangs, either way: the program ends with the hang status, with Serial's output flushed, the
 // trace written up to the hang and a message with the board time and the last board call.
 void printThenPoll() {
@@ -319,6 +362,23 @@ void printThenSpin() {
 std::string contents(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST_F(Runner, DisplaysGoToTheDisplayFile) {
+    const std::string path =
+        testing::TempDir() + "runner_display_" + std::to_string(getpid()) + ".txt";
+    const char* argv[] = {"blink",    "--virtual", "--loops",      "1",         "--i2c",
+                          "0x27=lcd", "--i2c",     "0x3F=lcd20x4", "--display", path.c_str()};
+    StdoutCapture out;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(norv::sketch::run(10, argv, countSetup, countLoop), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(out.text(), "");
+    const std::string blank16 = "|" + std::string(16, ' ') + "|\n";
+    const std::string blank20 = "|" + std::string(20, ' ') + "|\n";
+    EXPECT_EQ(contents(path), "LCD at 0x27:\n" + blank16 + blank16 + "LCD at 0x3F:\n" + blank20 +
+                                  blank20 + blank20 + blank20);
+    remove(path.c_str());
 }
 
 TEST_F(Runner, AHangOnBoardTimeEndsTheRunWithTheHangStatus) {

@@ -119,6 +119,34 @@ TEST_F(Bus, NoDeviceAndARefusedByteGiveWiresStatusCodes) {
     EXPECT_EQ(Wire.endTransmission(), 2);
 }
 
+// An address nothing answers is reported with the count of tries, and a device at what its digits
+// read as in decimal is pointed out; a bus scan is one line.
+TEST_F(Bus, AddressesThatNothingAnswersAreReported) {
+    RegisterMap at27(8);
+    bench.attachI2c(27, at27);  // 0x1B: 27 where 0x27 was meant
+    for (int k = 0; k < 3; ++k) {
+        Wire.beginTransmission(0x27);
+        Wire.write(0);
+        Wire.endTransmission();
+    }
+    Wire.requestFrom(0x27, 1);
+    Wire.beginTransmission(0x60);
+    Wire.endTransmission();
+    Wire.beginTransmission(27);
+    Wire.endTransmission();
+    EXPECT_EQ(bench.report(),
+              "I2C: the sketch addressed 0x27 4 times; nothing answers there (a device is at "
+              "0x1B, which is 27 in decimal: was 0x27 meant?)\n"
+              "I2C: the sketch addressed 0x60 once; nothing answers there\n");
+    for (uint8_t a = 1; a < 127; ++a) {
+        Wire.beginTransmission(a);
+        Wire.endTransmission();
+    }
+    EXPECT_EQ(bench.report(),
+              "I2C: the sketch addressed 125 addresses where nothing answers (0x01 to 0x7E), "
+              "130 times in all\n");
+}
+
 // Answers 1, 2, then throws.
 class Throws final : public Device {
   public:
