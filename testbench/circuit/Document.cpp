@@ -177,7 +177,10 @@ void Document::onlyKeys(const Node& map, const std::vector<std::string>& known,
             for (const std::string& k : known) {
                 list += (list.empty() ? "" : ", ") + k;
             }
-            fail(key, "unknown key '" + key.text + "' in " + what + " (known: " + list + ")");
+            std::string reason = "unknown key '" + key.text + "' in ";
+            reason += what;
+            reason += " (known: " + list + ")";
+            fail(key, reason);
         }
     }
 }

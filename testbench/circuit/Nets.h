@@ -84,7 +84,7 @@ class Nets {
     // ---- Running
 
     void drive(int driver, const Drive& d);
-    void setSwitch(int s, bool closed);
+    void setSwitch(int i, bool closed);
     const Level& level(Terminal t) const { return levels_[netOf_[t]]; }
     // The board time at which the terminal's net last changed level (with a clock set).
     uint64_t since(Terminal t) const { return changedAt_[netOf_[t]]; }
@@ -126,7 +126,7 @@ class Nets {
     int find(std::vector<int>& parent, int x) const;
     void markDirty(int island);
     void propagate();
-    void solve(int island);
+    void solve(int index);
     void solveNet(const Island& island);
 
     std::vector<std::string> names_;

@@ -1,5 +1,6 @@
 #include "circuit/Scenario.h"
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -32,7 +33,7 @@ uint64_t parseTime(const Document& doc, const Node& n, const std::string& what) 
     if (scale < 0 || v < 0 || end == nullptr || *end != '\0' || v * scale > 1e15) {
         doc.fail(n, "'" + t + "' is not a time: a number and its unit, us, ms or s (200ms)");
     }
-    return static_cast<uint64_t>(v * scale + 0.5);
+    return static_cast<uint64_t>(llround(v * scale));
 }
 
 double parseNumber(const Document& doc, const Node& n, const std::string& what) {
@@ -328,7 +329,9 @@ class Run {
         }
         if (!done_) {
             done_ = true;
-            log("Scenario completed successfully");
+            if (!sc_.steps.empty()) {
+                log("Scenario completed successfully");
+            }
         }
         if (options_.expectText.empty()) {
             throw Stop{0, ""};

@@ -14,10 +14,11 @@ const Node* Attributes::find(const std::string& name) const {
 
 void Attributes::fail(const std::string& name, const std::string& reason) const {
     const Node* n = find(name);
-    if (doc_ == nullptr) {
+    const Node* at = n != nullptr ? n : map_;
+    if (doc_ == nullptr || at == nullptr) {
         throw FormatError("attribute " + name + ": " + reason);
     }
-    doc_->fail(n != nullptr ? *n : *map_, "attribute " + name + ": " + reason);
+    doc_->fail(*at, "attribute " + name + ": " + reason);
 }
 
 std::string Attributes::text(const std::string& name, const std::string& fallback) const {
@@ -63,7 +64,7 @@ bool Attributes::flag(const std::string& name, bool fallback) const {
 
 std::string Attributes::choice(const std::string& name,
                                const std::vector<std::string>& choices) const {
-    const std::string t = text(name, choices.front());
+    std::string t = text(name, choices.front());
     std::string list;
     for (const std::string& c : choices) {
         if (c == t) {
