@@ -21,7 +21,8 @@ const char* const kCircuit =
     " { \"type\": \"wokwi-potentiometer\", \"id\": \"pot\" },"
     " { \"type\": \"wokwi-led\", \"id\": \"led1\" } ],"
     " \"connections\": [ [\"btn1:1.l\", \"uno:2\", \"\"], [\"btn1:2.l\", \"uno:GND.1\", \"\"],"
-    " [\"pot:SIG\", \"uno:A0\", \"\"], [\"uno:13\", \"led1:A\", \"\"], [\"led1:C\", \"uno:GND.2\", \"\"] ] }";
+    " [\"pot:SIG\", \"uno:A0\", \"\"], [\"uno:13\", \"led1:A\", \"\"], [\"led1:C\", \"uno:GND.2\", "
+    "\"\"] ] }";
 
 void echoSetup() {
     Serial.begin(9600);

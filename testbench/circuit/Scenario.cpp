@@ -28,8 +28,9 @@ uint64_t parseTime(const Document& doc, const Node& n, const std::string& what) 
     }
     const std::string unit = t.substr(digits);
     const double scale = unit == "us" ? 1.0 : unit == "ms" ? 1e3 : unit == "s" ? 1e6 : -1.0;
+    const std::string number = t.substr(0, digits);
     char* end = nullptr;
-    const double v = digits > 0 ? strtod(t.substr(0, digits).c_str(), &end) : -1.0;
+    const double v = digits > 0 ? strtod(number.c_str(), &end) : -1.0;
     if (scale < 0 || v < 0 || end == nullptr || *end != '\0' || v * scale > 1e15) {
         doc.fail(n, "'" + t + "' is not a time: a number and its unit, us, ms or s (200ms)");
     }
