@@ -93,6 +93,10 @@ unsigned long Backend::pulseIn(uint8_t /*pin*/, uint8_t /*state*/, unsigned long
     return 0;
 }
 
+int Backend::pinLevel(uint8_t /*pin*/) {
+    return 0;
+}
+
 void Backend::tone(uint8_t pin, unsigned int frequency, unsigned long duration) {
     // A board ignores it: no line, as nothing happens.
     if (!tone_.start(pin, micros(), duration)) {

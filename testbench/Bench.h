@@ -196,6 +196,7 @@ class Bench final : public Backend {
     void delay(unsigned long ms) override;
     void delayMicroseconds(unsigned int us) override;
     unsigned long pulseIn(uint8_t pin, uint8_t state, unsigned long timeout) override;
+    int pinLevel(uint8_t pin) override { return pins_.level(pin); }
     void tone(uint8_t pin, unsigned int frequency, unsigned long duration) override;
     void noTone(uint8_t pin) override;
     void attachInterrupt(uint8_t interrupt, void (*isr)(), int mode) override;

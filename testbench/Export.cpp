@@ -1,9 +1,11 @@
 #include "Export.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include <fstream>
 #include <map>
+#include <vector>
 
 namespace norv::testbench {
 
@@ -258,6 +260,166 @@ bool writeTrace(const Trace& trace, const std::string& path) {
     writeTrace(trace, isVcdName(path), out);
     out.flush();
     return static_cast<bool>(out);
+}
+
+}  // namespace norv::testbench
+
+namespace norv::testbench {
+
+namespace {
+
+bool kindByName(const std::string& name, Entry::Kind& kind) {
+    for (int k = 0; k < 256; ++k) {
+        if (name == kindName(static_cast<Entry::Kind>(k))) {
+            kind = static_cast<Entry::Kind>(k);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool parseUnsigned(const std::string& s, uint64_t max, uint64_t& out) {
+    if (s.empty() || s.size() > 20) {
+        return false;
+    }
+    uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        const auto d = static_cast<uint64_t>(c - '0');
+        if (v > (max - d) / 10) {
+            return false;
+        }
+        v = v * 10 + d;
+    }
+    out = v;
+    return true;
+}
+
+bool parseValue(const std::string& s, int32_t& out) {
+    const bool negative = !s.empty() && s[0] == '-';
+    uint64_t v = 0;
+    if (!parseUnsigned(negative ? s.substr(1) : s, negative ? 2147483648u : 2147483647u, v)) {
+        return false;
+    }
+    out = negative ? static_cast<int32_t>(-static_cast<int64_t>(v)) : static_cast<int32_t>(v);
+    return true;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// One character as writeChar wrote it.
+bool parseChar(const std::string& s, int32_t& out) {
+    if (s.size() == 1 && s[0] != '\\') {
+        out = static_cast<uint8_t>(s[0]);
+        return true;
+    }
+    if (s.size() == 2 && s[0] == '\\') {
+        const char* const kFrom = "nrt\\\"";
+        const char* const kTo = "\n\r\t\\\"";
+        const char* at = strchr(kFrom, s[1]);
+        if (at != nullptr && *at != '\0') {
+            out = static_cast<uint8_t>(kTo[at - kFrom]);
+            return true;
+        }
+    }
+    if (s.size() == 4 && s[0] == '\\' && s[1] == 'x' && hexDigit(s[2]) >= 0 &&
+        hexDigit(s[3]) >= 0) {
+        out = hexDigit(s[2]) * 16 + hexDigit(s[3]);
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> out(1);
+    for (char c : line) {
+        if (c == ',') {
+            out.emplace_back();
+        } else {
+            out.back().push_back(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool readCsv(std::istream& in, Trace& trace, std::string* error) {
+    auto fail = [error](size_t line, const std::string& why) {
+        if (error != nullptr) {
+            *error = "line " + std::to_string(line) + ": " + why;
+        }
+        return false;
+    };
+    std::string line;
+    size_t number = 1;
+    if (!std::getline(in, line) || line != "time_us,kind,where,value") {
+        return fail(number, "not a trace: the first line is not time_us,kind,where,value");
+    }
+    uint64_t previous = 0;
+    size_t dropped = 0;
+    uint64_t firstDrop = 0;
+    std::vector<Entry> entries;
+    while (std::getline(in, line)) {
+        ++number;
+        const std::vector<std::string> f = fields(line);
+        if (f.size() == 4 && f[0] == "# dropped" && f[2] == "first at") {
+            uint64_t count = 0;
+            if (!parseUnsigned(f[1], UINT64_MAX, count) ||
+                !parseUnsigned(f[3], UINT64_MAX, firstDrop)) {
+                return fail(number, "a dropped row needs two numbers");
+            }
+            dropped = static_cast<size_t>(count);
+            continue;
+        }
+        if (f.size() != 4) {
+            return fail(number, "a row has four fields, time_us,kind,where,value");
+        }
+        Entry e{};
+        uint64_t where = 0;
+        if (!parseUnsigned(f[0], UINT64_MAX, e.time)) {
+            return fail(number, "the time is not a number of microseconds: " + f[0]);
+        }
+        if (e.time < previous) {
+            return fail(number, "the time goes back");
+        }
+        previous = e.time;
+        if (!kindByName(f[1], e.kind)) {
+            return fail(number, "no such kind: " + f[1]);
+        }
+        if (!parseUnsigned(f[2], 255, where)) {
+            return fail(number, "the where field is not 0 to 255: " + f[2]);
+        }
+        e.where = static_cast<uint8_t>(where);
+        const bool character = e.kind == Entry::Tx || e.kind == Entry::Rx || e.kind == Entry::Mode;
+        if (!(character ? parseChar(f[3], e.value) : parseValue(f[3], e.value))) {
+            return fail(number, "the value does not read as a " +
+                                    std::string(character ? "character" : "number") + ": " + f[3]);
+        }
+        entries.push_back(e);
+    }
+    trace.clear();
+    trace.setCapacity(entries.size());
+    for (const Entry& e : entries) {
+        trace.add(e);
+    }
+    if (dropped > 0) {
+        trace.noteDropped(dropped, firstDrop);
+    }
+    return true;
 }
 
 }  // namespace norv::testbench

@@ -80,6 +80,15 @@ class Trace {
                    ? partNames_[where]
                    : "part" + std::to_string(where);
     }
+
+    // Counts `count` entries as dropped, the first at `first`, as a trace read back from a file
+    // that says it lost them.
+    void noteDropped(size_t count, uint64_t first) {
+        if (dropped_ == 0) {
+            firstDrop_ = first;
+        }
+        dropped_ += count;
+    }
     void clear() {
         entries_.clear();
         dropped_ = 0;

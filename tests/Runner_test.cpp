@@ -16,6 +16,7 @@
 
 #include "Guard.h"
 #include "Runner.h"
+#include "Wire.h"
 #include "capture.h"
 #include "scripted_clock.h"
 
@@ -167,6 +168,7 @@ struct Seen {
     int edges = 0;
     int analog = -1;
     std::string received;
+    int lcd = 2;  // Wire's status for a write to 0x27 in setup(): 2 with nobody there
 } seen;
 
 void onEdge() {
@@ -180,6 +182,9 @@ void probeSetup() {
     attachInterrupt(digitalPinToInterrupt(2), onEdge, CHANGE);
     seen.levelAtSetup = digitalRead(2);
     Serial.print("up");
+    Wire.begin();
+    Wire.beginTransmission(0x27);
+    seen.lcd = Wire.endTransmission();
 }
 
 void probeLoop() {
@@ -246,6 +251,13 @@ const BenchCase kBenchCases[] = {
      "~Set pin[13] mode to o\n",
      "",
      {0, 1, 0, ""}},
+    // A device alone runs the sketch on the bench too, with the device on its bus.
+    {"I2cDeviceAlone",
+     {"--loops", "1", "--i2c", "0x27=lcd"},
+     0,
+     "~LCD at 0x27:\n|",
+     "",
+     {1, 0, 0, "", 0}},
     // Faults end the program before setup().
     {"BadFlag",
      {"--virtual", "--pin", "2=LOW@1"},
@@ -309,6 +321,7 @@ TEST_P(OnTheBench, ScriptsTheInputsAndSeparatesTheOutput) {
     EXPECT_EQ(seen.edges, c.seen.edges);
     EXPECT_EQ(seen.analog, setups == 0 ? -1 : c.seen.analog);
     EXPECT_EQ(seen.received, c.seen.received);
+    EXPECT_EQ(seen.lcd, c.seen.lcd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runner, OnTheBench, testing::ValuesIn(kBenchCases),

@@ -135,7 +135,7 @@ TEST(Script, ReadsAStatementALineWithComments) {
         "# a press with a bounce, then a reading\r\n"
         "\n"
         "  pin 2 = LOW@1s, HIGH@+0.2ms   # the contact bounces\n"
-        "analog A1=100@0\n"
+        "analog A1=100@0\r\n"
         "serial \"# not a comment\\n\"@2s\n"
         "serial go\\n@3s";
     std::vector<Input> out;

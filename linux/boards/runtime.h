@@ -35,6 +35,14 @@ NORV_PIN_MAP_LINKAGE const char* boardProfile() {
 #endif
 }
 
+NORV_PIN_MAP_LINKAGE uint8_t pinPort(uint8_t pin) {
+    return digitalPinToPort(pin);
+}
+
+NORV_PIN_MAP_LINKAGE uint8_t pinBitMask(uint8_t pin) {
+    return digitalPinToBitMask(pin);
+}
+
 }  // namespace norv
 
 #endif  // NORV_LINUX_BOARDS_RUNTIME_H

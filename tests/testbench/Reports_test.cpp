@@ -30,6 +30,11 @@ SKETCH_TEST(Reports, AnExitBeforeTheEnd) {
     std::exit(0);
 }
 
+// Status 1 after the end is a failure, unless the test had failed.
+SKETCH_TEST(Reports, AnExitWithOneAfterAPass) {
+    std::atexit([] { std::_Exit(1); });
+}
+
 SKETCH_TEST(Reports, ASkip) {
     GTEST_SKIP() << "skipped in the test's process";
 }
