@@ -51,9 +51,10 @@ if(TARGET norv_testbench)
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench")
     install(FILES testbench/devices/CharacterLcd.h testbench/devices/I2cEeprom.h
         testbench/devices/PortExpander.h testbench/devices/TemperatureSensor.h
+        testbench/devices/ThermocoupleConverter.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/devices")
     install(FILES testbench/pictures/Image.h testbench/pictures/CharacterRom.h
-        testbench/pictures/LcdPicture.h
+        testbench/pictures/LcdPicture.h testbench/pictures/Colours.h testbench/pictures/Indicators.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/pictures")
     install(FILES testbench/page/Page.h testbench/page/Assets.h testbench/page/Displays.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/page")

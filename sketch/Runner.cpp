@@ -15,10 +15,12 @@
 #include "Bench.h"
 #include "Circuits.h"
 #include "Export.h"
+#include "Models.h"
 #include "SerialEvent.h"
 #include "devices/CharacterLcd.h"
 #include "devices/I2cEeprom.h"
 #include "devices/TemperatureSensor.h"
+#include "devices/ThermocoupleConverter.h"
 
 namespace norv {
 namespace sketch {
@@ -44,7 +46,7 @@ bool onBench(const Options& o) {
     return o.virtualTime || o.realTime || !o.trace.empty() || o.serialInput ||
            !o.serialFile.empty() || o.terminal || !o.inputs.empty() ||
            (o.pinLog != Options::PinLog::Unset && o.pinLog != Options::PinLog::Stdout) ||
-           !o.i2c.empty() || o.idleStep.has_value() || !o.circuit.empty();
+           o.idleStep.has_value() || !o.circuit.empty();
 }
 
 testbench::StubLines stubLines(const Options& o) {
@@ -76,6 +78,11 @@ void schedule(testbench::Bench& bench, const std::vector<Input>& inputs) {
             case Input::Serial:
                 bench.serial().feedAt(in.time, in.bytes);
                 break;
+            case Input::I2cDevice:
+            case Input::SpiDevice:
+            case Input::I2cReading:
+            case Input::SpiReading:
+                break;  // the devices, with their readings, are attached apart
         }
     }
 }
@@ -97,20 +104,60 @@ Devices& devices() {
     return d;
 }
 
-void attachDevices(testbench::Bench& bench, const std::vector<Options::I2cDevice>& list) {
-    for (const Options::I2cDevice& d : list) {
+// The reading of a device at board time t: its value at attachment, then each step's from its
+// time on (a later statement's at the same time wins).
+std::function<double(uint64_t)> readingOf(const Input& device, const std::vector<Input>& inputs) {
+    const Input::Kind kind =
+        device.kind == Input::SpiDevice ? Input::SpiReading : Input::I2cReading;
+    std::vector<std::pair<uint64_t, double>> steps;
+    for (const Input& in : inputs) {
+        if (in.kind == kind && in.pin == device.pin) {
+            steps.emplace_back(in.time, in.reading);
+        }
+    }
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return [initial = device.reading, steps](uint64_t t) {
+        double value = initial;
+        for (const auto& step : steps) {
+            if (step.first > t) {
+                break;
+            }
+            value = step.second;
+        }
+        return value;
+    };
+}
+
+// The devices of the inputs, on their buses, with a word for a model away from its usual place.
+void attachDevices(testbench::Bench& bench, const std::vector<Input>& inputs, const char* program) {
+    for (const Input& d : inputs) {
+        if (d.kind != Input::I2cDevice && d.kind != Input::SpiDevice) {
+            continue;
+        }
         std::unique_ptr<testbench::Device> device;
         if (d.model == "lcd" || d.model == "lcd20x4") {
             auto lcd = d.model == "lcd" ? std::make_unique<testbench::LcdBackpack>()
                                         : std::make_unique<testbench::LcdBackpack>(20, 4);
-            devices().displays.emplace_back(d.address, lcd.get());
+            devices().displays.emplace_back(d.pin, lcd.get());
             device = std::move(lcd);
         } else if (d.model == "eeprom") {
             device = std::make_unique<testbench::I2cEeprom>();
+        } else if (d.model == "thermocouple") {
+            device = std::make_unique<testbench::ThermocoupleConverter>(readingOf(d, inputs));
         } else {
-            device = std::make_unique<testbench::TemperatureSensor>([](uint64_t) { return 25.0; });
+            device = std::make_unique<testbench::TemperatureSensor>(readingOf(d, inputs));
         }
-        bench.attachI2c(d.address, *device);
+        if (d.kind == Input::SpiDevice) {
+            bench.attachSpi(d.pin, *device);
+        } else {
+            bench.attachI2c(d.pin, *device);
+            const Model* model = findModel(false, d.model);
+            const std::string note = model != nullptr ? placeNote(*model, d.pin) : "";
+            if (!note.empty()) {
+                fprintf(stderr, "%s: %s\n", program, note.c_str());
+            }
+        }
         devices().owned.push_back(std::move(device));
     }
 }
@@ -135,7 +182,7 @@ void release() {
     devices().owned.clear();
 }
 
-testbench::Bench& makeBoard(const Options& options) {
+testbench::Bench& makeBoard(const Options& options, const char* program) {
     if (!board) {
         board = std::make_unique<testbench::Bench>();
         board->setTime(testbench::startTime());
@@ -149,7 +196,7 @@ testbench::Bench& makeBoard(const Options& options) {
             board->followRealTime();
         }
         schedule(*board, options.inputs);
-        attachDevices(*board, options.i2c);
+        attachDevices(*board, options.inputs, program);
     }
     return *board;
 }
@@ -188,7 +235,7 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
             return 2;
         }
     }
-    testbench::Bench& bench = makeBoard(options);
+    testbench::Bench& bench = makeBoard(options, program);
     std::string refused;
     if (!loadCircuit(bench, options, refused)) {
         fprintf(stderr, "%s: %s\n", program, refused.c_str());
@@ -277,7 +324,7 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
 void startUp(int argc, const char* const* argv) {
     const Parsed parsed = parse(argc, argv);
     if (parsed.error.empty() && !parsed.options.help && onBench(parsed.options)) {
-        makeBoard(parsed.options);
+        makeBoard(parsed.options, argc > 0 ? argv[0] : "sketch");
     }
 }
 

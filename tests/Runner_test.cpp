@@ -16,6 +16,7 @@
 
 #include "Guard.h"
 #include "Runner.h"
+#include "SPI.h"
 #include "Wire.h"
 #include "capture.h"
 #include "scripted_clock.h"
@@ -211,15 +212,22 @@ void PrintTo(const BenchCase& c, std::ostream* os) {
 }
 
 const char* const kModeLine = "Set pin[13] mode to o\n";
+// What the end of the run says of setup()'s write to 0x27 when nothing answers there.
+const char* const kNobodyAt0x27 = "I2C: the sketch addressed 0x27 once; nothing answers there\n";
 
 const BenchCase kBenchCases[] = {
     // Under --virtual standard output carries Serial alone; the pin lines go where they are sent.
-    {"VirtualPrintsSerialAlone", {"--virtual", "--loops", "3"}, 0, "up", "", {1, 0, 0, ""}},
+    {"VirtualPrintsSerialAlone",
+     {"--virtual", "--loops", "3"},
+     0,
+     "up",
+     kNobodyAt0x27,
+     {1, 0, 0, ""}},
     {"PinLogStdout",
      {"--virtual", "--loops", "1", "--pin-log", "stdout"},
      0,
      "~Set pin[2] mode to Z\nup",
-     "",
+     kNobodyAt0x27,
      {1, 0, 0, ""}},
     {"PinLogStderr",
      {"--virtual", "--loops", "1", "--pin-log=stderr"},
@@ -227,21 +235,31 @@ const BenchCase kBenchCases[] = {
      "up",
      kModeLine,
      {1, 0, 0, ""}},
-    {"PinLogNone", {"--virtual", "--loops", "1", "--pin-log", "none"}, 0, "up", "", {1, 0, 0, ""}},
+    {"PinLogNone",
+     {"--virtual", "--loops", "1", "--pin-log", "none"},
+     0,
+     "up",
+     kNobodyAt0x27,
+     {1, 0, 0, ""}},
     // A press with a bouncing contact: every edge fires the attached interrupt.
     {"BouncingPress",
      {"--virtual", "--millis", "20", "--pin", "2=LOW@5ms,HIGH@+0.3ms,LOW@+0.2ms", "--pin",
       "2=1@10ms"},
      0,
      "up",
-     "",
+     kNobodyAt0x27,
      {1, 4, 0, ""}},
-    {"Analog", {"--virtual", "--loops", "1", "--analog", "A0=512@0"}, 0, "up", "", {1, 0, 512, ""}},
+    {"Analog",
+     {"--virtual", "--loops", "1", "--analog", "A0=512@0"},
+     0,
+     "up",
+     kNobodyAt0x27,
+     {1, 0, 512, ""}},
     {"SerialAtABoardTime",
      {"--virtual", "--millis", "10", "--serial", "42\\n@3ms", "--serial", "\"!\"@3600s"},
      0,
      "up",
-     "",
+     kNobodyAt0x27,
      {1, 0, 0, "42\n"}},
     // Scripted inputs without --virtual run on the bench at the wall clock's pace, and the pin
     // lines stay on standard output as without the bench.
@@ -249,14 +267,14 @@ const BenchCase kBenchCases[] = {
      {"--loops", "1", "--pin", "2=LOW@0,HIGH@3600s"},
      0,
      "~Set pin[13] mode to o\n",
-     "",
+     kNobodyAt0x27,
      {0, 1, 0, ""}},
     // A device alone runs the sketch on the bench too, with the device on its bus.
     {"I2cDeviceAlone",
      {"--loops", "1", "--i2c", "0x27=lcd"},
      0,
-     "~LCD at 0x27:\n|",
-     "",
+     "~up",
+     "LCD at 0x27:\n|",
      {1, 0, 0, "", 0}},
     // Faults end the program before setup().
     {"BadFlag",
@@ -278,7 +296,7 @@ const BenchCase kBenchCases[] = {
      0,
      "up",
      "LCD at 0x27:\n|                |\n|                |\n",
-     {1, 0, 0, ""}},
+     {1, 0, 0, "", 0}},
     {"BadDisplayPath",
      {"--virtual", "--loops", "1", "--display", "/no/such/dir/lcd.txt"},
      2,
@@ -355,6 +373,87 @@ TEST_F(Runner, EachClockReadMovesBoardTimeByTheIdleStep) {
             norv::sketch::run(static_cast<int>(argv.size()), argv.data(), twoClockReads, [] {}), 0);
         EXPECT_EQ(readGap, c.gap) << (c.args.empty() ? "default" : c.args.back());
     }
+}
+
+// Devices set from the command line and a script: what the sketch reads of them, a second apart.
+std::vector<int> readings;
+
+void readSensor() {
+    delay(1000);
+    Wire.beginTransmission(0x48);
+    Wire.write(0);
+    Wire.endTransmission();
+    Wire.requestFrom(0x48, 2);
+    const int high = Wire.read();
+    readings.push_back(static_cast<int16_t>(high << 8 | Wire.read()) / 128);  // half degrees
+}
+
+void readThermocouple() {
+    delay(1000);
+    digitalWrite(10, LOW);
+    const int high = SPI.transfer(0);
+    const int low = SPI.transfer(0);
+    digitalWrite(10, HIGH);
+    readings.push_back((high << 8 | low) >> 3);  // quarter degrees
+}
+
+TEST_F(Runner, DevicesTakeTheirReadingsFromTheCommandLineAndAScript) {
+    const std::string script =
+        testing::TempDir() + "runner_devices_" + std::to_string(getpid()) + ".txt";
+    std::ofstream(script) << "i2c 0x48 = 40@1.5s  # warmer\n";
+    const struct {
+        const char* name;
+        std::vector<const char*> args;
+        norv::sketch::Function loop;
+        std::vector<int> readings;
+    } cases[] = {
+        {"the default", {"--i2c", "0x48=sensor"}, readSensor, {50, 50, 50}},
+        {"given", {"--i2c", "0x48=sensor:30"}, readSensor, {60, 60, 60}},
+        {"at times",
+         {"--i2c", "0x48=sensor:30", "--i2c", "0x48=35@1.5s,-5@2.5s"},
+         readSensor,
+         {60, 70, -10}},
+        {"from a script",
+         {"--script", script.c_str(), "--i2c", "0x48=sensor"},
+         readSensor,
+         {50, 80, 80}},
+        {"on SPI",
+         {"--spi", "10=thermocouple:100", "--spi", "10=200.25@1.1s"},
+         readThermocouple,
+         {400, 801, 801}},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = {"blink", "--virtual", "--loops", "3"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        readings.clear();
+        testing::internal::CaptureStderr();
+        const auto setup = [] {
+            Wire.begin();
+            SPI.begin();
+            pinMode(10, OUTPUT);
+            digitalWrite(10, HIGH);
+        };
+        EXPECT_EQ(norv::sketch::run(static_cast<int>(argv.size()), argv.data(), setup, c.loop), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
+        EXPECT_EQ(readings, c.readings) << c.name;
+    }
+    remove(script.c_str());
+}
+
+// A model attached away from its part's usual addresses is named, so that a slip shows.
+TEST_F(Runner, AModelAwayFromItsUsualAddressIsNamed) {
+    const char* argv[] = {"blink", "--virtual",   "--loops", "1",
+                          "--i2c", "0x23=sensor", "--i2c",   "0x3F=lcd"};
+    testing::internal::CaptureStderr();
+    StdoutCapture out;
+    EXPECT_EQ(norv::sketch::run(8, argv, countSetup, countLoop), 0);
+    EXPECT_EQ(out.text(), "");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("blink: I2C 0x23: sensor is a 75-type temperature sensor, which answers "
+                       "at 0x48 to 0x4F; it is attached at 0x23 as asked\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("I2C 0x3F"), std::string::npos) << "0x3F is a backpack's address";
 }
 
 // Hangs, either way: the program ends with the hang status, with Serial's output flushed, the
