@@ -49,7 +49,7 @@ const std::string kButton = uno(
 
 void pressEvery100ms(Bench& bench, Pushbutton* button) {
     for (uint64_t t = ms(50); t < kBoardTime; t += ms(100)) {
-        bench.at(t, [&bench, button, t] {
+        bench.at(t, [&bench, button] {
             if (button != nullptr) {
                 button->press();
             } else {
