@@ -83,9 +83,13 @@ consume() {
         fail "$name: the first step differs from the check's"
     grep -q $'^10000,30.000000,30.000000,' "$work/$name.csv" || fail "$name: the plant did not settle"
     tail -n 1 "$work/$name.csv"
-    # The sketches, built by norv_add_sketch, each run to its bound.
-    run ctest --test-dir "$work/$name" -C Release --output-on-failure --no-tests=error -R '^sketch\.' >/dev/null
+    # The sketches, built by norv_add_sketch, each run to its bound, and the counter's test.
+    run ctest --test-dir "$work/$name" -C Release --output-on-failure --no-tests=error \
+        -R '^(sketch|Counter)\.' >/dev/null
     echo "$name: the sketches run"
+    # The counter and its test use one library folder: its unit is compiled once.
+    [[ $(grep -c '"file": ".*/libraries/Debounce/src/Debounce\.cpp"' "$work/$name/compile_commands.json") == 1 ]] ||
+        fail "$name: the Debounce library is not compiled exactly once"
 }
 consume find_package -DCMAKE_PREFIX_PATH="$work/prefix"
 consume add_subdirectory -DNORV_SOURCE_DIR="$root"
@@ -93,6 +97,15 @@ consume add_subdirectory -DNORV_SOURCE_DIR="$root"
 [[ -z "$(find "$work/add_subdirectory/norv" -name pid_check)" ]] || fail "add_subdirectory built norv's tests"
 cmp "$work/find_package.csv" "$work/add_subdirectory.csv" || fail "the two traces differ"
 echo "both ways build, run and give the same trace"
+# The README's example of a library folder is the examples' own lines, built above.
+mapfile -t lines < <(awk '/^```cmake$/ { on = 1; block = ""; next }
+    on && /^```$/ { on = 0; if (block ~ /LIBRARIES/) printf "%s", block; next }
+    on { block = block $0 "\n" }' "$root/README.md")
+((${#lines[@]})) || fail "the README shows no norv_add_sketch with LIBRARIES"
+for line in "${lines[@]}"; do
+    grep -qxF -- "$line" "$root/examples/CMakeLists.txt" || fail "the README's line is not in examples/: $line"
+done
+echo "the README's library example is the one built above"
 
 # The README's "Test a sketch", as printed: its sketch, its test and its CMake line in a project
 # of their own against the installed package, built and run by its own commands.

@@ -41,6 +41,11 @@ norv_example_sketch(Button --virtual --millis 1000 --script "${norv_examples_dir
 norv_example_sketch(SettingsLcd --virtual --i2c 0x27=lcd --i2c 0x50=eeprom
     --serial "set 21.5\\n@500ms" --millis 1000 EXPECT
     "^start 1, set point 20\\.0\r\nsaved 21\\.5\r\nLCD at 0x27:\n\\|Set point 21\\.5  \\|\n\\|Starts 1        \\|\n$")
+# The README's answers from a file, one a line: the sketch reads a line per question.
+add_test(NAME sketch.AskNumber.file COMMAND AskNumber --virtual
+    --serial-file "${norv_examples_dir}/AskNumber/answers.txt" --loops 3)
+set_tests_properties(sketch.AskNumber.file PROPERTIES PASS_REGULAR_EXPRESSION
+    "^number\\?\r\n12 squared is 144\r\nnumber\\?\r\n7 squared is 49\r\nnumber\\?\r\nno answer\r\n$")
 
 # A circuit file and its scenarios: a button that toggles an LED, wired on a breadboard. Each
 # scenario runs from the command line (exit status 0 when it passes) and as a sketch test.

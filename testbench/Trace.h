@@ -30,6 +30,9 @@ struct Entry {
         I2cRx,     // a byte the board read
         I2cEnd,    // the end: the status (0 done, 2, 3, 4); +256 when the bus is kept (no stop)
         Spi,       // a byte each way: sent * 256 + received; `where` 255 when none is selected
+        // A software serial port (SoftwareSerial.h), a port on two pins: `where` is the pin.
+        PinTx,  // a byte the program sent on its transmit pin
+        PinRx,  // a byte that arrived on its receive pin
         // A circuit's part (circuit/Circuit.h): `where` is its number (Trace::partName), the
         // value its observable state as the part's header gives it.
         Part,
