@@ -63,6 +63,7 @@ class Bench final : public Backend {
     // ---- Board time
 
     uint64_t now() const { return clock_.now(); }
+    const Clock& clock() const { return clock_; }
     // Moves the clock to t, firing what falls due on the way. Board time never goes back: a t
     // before now() throws std::invalid_argument and changes nothing.
     void setTime(uint64_t t) { clock_.setTime(t); }
@@ -100,6 +101,9 @@ class Bench final : public Backend {
 
     using Pin = testbench::Pin;
     Pin& pin(uint8_t n) { return pins_[n]; }
+    // Called with each change the program makes to a pin, as it enters the trace (a circuit
+    // listens so); one watcher, null for none.
+    void watchPins(std::function<void(const Entry&)> fn) { pins_.watch(std::move(fn)); }
 
     // ---- Buses
 
@@ -131,6 +135,11 @@ class Bench final : public Backend {
     // ---- Recording
 
     const Trace& trace() const { return trace_; }
+    // A circuit's part changed state (Entry::Part), and the name it has in the files.
+    void recordPart(uint8_t where, int32_t value) {
+        trace_.add(Entry{now(), Entry::Part, where, value});
+    }
+    void namePart(uint8_t where, const std::string& name) { trace_.setPartName(where, name); }
     // The trace keeps this many entries (1 Mi unless set) and counts the rest as dropped.
     void setTraceCapacity(size_t n) { trace_.setCapacity(n); }
     void setStubLines(StubLines mode) { pins_.setStubLines(mode); }
