@@ -51,3 +51,23 @@ add_test(NAME sketch.SensorDisplay COMMAND DisplayNode
     --wire sensor:Serial=display:Serial --millis 2000)
 set_tests_properties(sketch.SensorDisplay PROPERTIES PASS_REGULAR_EXPRESSION
     "display: LCD at 0x27:\ndisplay: \\|Temp 23\\.9 C     \\|\ndisplay: \\|Readings 4      \\|\n")
+# The README's answers from a file, one a line: the sketch reads a line per question.
+add_test(NAME sketch.AskNumber.file COMMAND AskNumber --virtual
+    --serial-file "${norv_examples_dir}/AskNumber/answers.txt" --loops 3)
+set_tests_properties(sketch.AskNumber.file PROPERTIES PASS_REGULAR_EXPRESSION
+    "^number\\?\r\n12 squared is 144\r\nnumber\\?\r\n7 squared is 49\r\nnumber\\?\r\nno answer\r\n$")
+
+# A circuit file and its scenarios: a button that toggles an LED, wired on a breadboard. Each
+# scenario runs from the command line (exit status 0 when it passes) and as a sketch test.
+if(TARGET norv::circuit)
+    set(toggle "${norv_examples_dir}/ToggleLed")
+    norv_add_sketch(ToggleLed "${toggle}/ToggleLed.ino" BOARD atmega328p)
+    foreach(scenario IN ITEMS toggle alive)
+        add_test(NAME sketch.ToggleLed.${scenario} COMMAND ToggleLed --circuit
+            "${toggle}/diagram.json" --scenario "${toggle}/${scenario}.test.yaml")
+    endforeach()
+    norv_add_sketch_test(ToggleLed_test SKETCH "${toggle}/ToggleLed.ino"
+        TESTS "${toggle}/ToggleLed_test.cpp" CIRCUIT "${toggle}/diagram.json"
+        SCENARIOS "${toggle}/toggle.test.yaml" "${toggle}/alive.test.yaml"
+        BOARD atmega328p TEST_PREFIX "sketch.ToggleLed.")
+endif()
