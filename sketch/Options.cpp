@@ -1,6 +1,6 @@
 #include "Options.h"
 
-#include <ctype.h>
+#include "Models.h"
 
 #include <fstream>
 #include <iterator>
@@ -8,8 +8,6 @@
 
 namespace norv {
 namespace sketch {
-
-const char* const kI2cModels[4] = {"lcd", "lcd20x4", "eeprom", "sensor"};
 
 namespace {
 
@@ -128,39 +126,6 @@ bool pinLog(const char* value, Options::PinLog& out) {
     return false;
 }
 
-// ADDRESS=MODEL: a 7-bit address, in hex (0x27) or decimal, and a model's name.
-bool i2cDevice(const char* value, Options& o, std::string& error) {
-    const std::string v = value;
-    const size_t equals = v.find('=');
-    const std::string address = v.substr(0, equals);
-    const bool hex =
-        address.size() > 2 && address[0] == '0' && (address[1] == 'x' || address[1] == 'X');
-    const std::string digits = hex ? address.substr(2) : address;
-    unsigned long n = 0;
-    bool valid = !digits.empty() && digits.size() <= 3;
-    for (const char c : digits) {
-        const int d = isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                      : hex && isxdigit(static_cast<unsigned char>(c))
-                          ? tolower(static_cast<unsigned char>(c)) - 'a' + 10
-                          : -1;
-        valid = valid && d >= 0;
-        n = n * (hex ? 16 : 10) + static_cast<unsigned long>(d < 0 ? 0 : d);
-    }
-    if (equals == std::string::npos || !valid || n > 0x7F) {
-        error = "an I2C address 0x00..0x7F, then '=' and a model";
-        return false;
-    }
-    const std::string model = v.substr(equals + 1);
-    for (const char* known : kI2cModels) {
-        if (model == known) {
-            o.i2c.push_back(Options::I2cDevice{static_cast<uint8_t>(n), model});
-            return true;
-        }
-    }
-    error = "no model '" + model + "'; the models are lcd, lcd20x4, eeprom and sensor";
-    return false;
-}
-
 struct Option {
     const char* name;
     const char* value;  // the value's name in the usage text; nullptr for a flag
@@ -241,10 +206,40 @@ const Option kOptions[] = {
      [](Options& o, const char* v, std::string& e) { return duration(v, o.idleStep, e); }},
     {"--i2c", "ADDRESS=MODEL",
      "a device model on the I2C bus: lcd (a 16x2 LCD backpack, its display\n"
-     "                        shown at the end, see --display), lcd20x4, eeprom (32 KiB) or "
-     "sensor\n"
-     "                        (a temperature sensor at 25 degrees); repeatable",
-     [](Options& o, const char* v, std::string& e) { return i2cDevice(v, o, e); }},
+     "                        shown at the end, see --display), lcd20x4, eeprom (32 KiB) or\n"
+     "                        sensor (a temperature sensor, 25 degrees unless given: sensor:30);\n"
+     "                        ADDRESS=VALUE@TIME,... sets the reading of the device there\n"
+     "                        from each TIME on; repeatable",
+     [](Options& o, const char* v, std::string& e) { return statement("i2c", v, o, e); }},
+    {"--spi", "PIN=MODEL",
+     "a device model behind the SPI chip select PIN: thermocouple (a\n"
+     "                        thermocouple converter, 25 degrees unless given); "
+     "PIN=VALUE@TIME,...\n"
+     "                        sets its reading from each TIME on; repeatable",
+     [](Options& o, const char* v, std::string& e) { return statement("spi", v, o, e); }},
+    {"--circuit", "FILE",
+     "the parts and wires of a circuit file (diagram.json) on the bench; the\n"
+     "                        README's \"Circuits\" lists the parts",
+     [](Options& o, const char* v, std::string&) { return text(v, o.circuit); }},
+    {"--scenario", "FILE",
+     "run the steps of a scenario file against the circuit, on board time\n"
+     "                        (exit status 4 when a step fails, 42 at the time-out)",
+     [](Options& o, const char* v, std::string&) { return text(v, o.scenario); }},
+    {"--timeout", "TIME",
+     "the board time a scenario may take (milliseconds, or a time such as\n"
+     "                        10s); 30 s unless set",
+     [](Options& o, const char* v, std::string& e) { return until(v, o.timeout, e); }},
+    {"--expect-text", "TEXT",
+     "with --circuit: the run passes once Serial has printed TEXT; repeatable",
+     [](Options& o, const char* v, std::string&) {
+         o.expectText.emplace_back(v);
+         return *v != '\0';
+     }},
+    {"--fail-text", "TEXT", "with --circuit: the run fails (exit status 4) once Serial prints TEXT",
+     [](Options& o, const char* v, std::string&) {
+         o.failText.emplace_back(v);
+         return *v != '\0';
+     }},
     {"--help", nullptr, "print this text and exit (also -h)",
      [](Options& o, const char*, std::string&) {
          o.help = true;
@@ -303,11 +298,21 @@ Parsed parse(int argc, const char* const* argv) {
             return parsed;
         }
     }
-    const Options& o = parsed.options;
-    if (o.virtualTime && o.realTime) {
+    Options& o = parsed.options;
+    const bool scenario = !o.scenario.empty() || !o.expectText.empty() || !o.failText.empty();
+    if (o.circuit.empty() && (scenario || o.timeout)) {
+        parsed.error = "--scenario, --timeout, --expect-text and --fail-text need --circuit FILE";
+    } else if (scenario && !o.realTime) {
+        // A scenario's steps and its time-out are in board time.
+        o.virtualTime = true;
+    }
+    if (!parsed.error.empty()) {
+    } else if (o.virtualTime && o.realTime) {
         parsed.error = "--virtual and --realtime exclude each other";
     } else if (o.pinLog == Options::PinLog::Trace && o.trace.empty()) {
         parsed.error = "--pin-log trace needs --trace FILE";
+    } else {
+        parsed.error = checkDevices(o.inputs);
     }
     return parsed;
 }
@@ -321,7 +326,9 @@ std::string usage(const char* program) {
     text +=
         "\nRuns the sketch as a board does: setup() once, then loop() until a bound is\n"
         "reached, or forever without one. Exits with 0 at the bound, 2 for a command line\n"
-        "it cannot take (before anything runs) and 3 when the sketch hangs.\n";
+        "it cannot take (before anything runs) and 3 when the sketch hangs; with a circuit,\n"
+        "4 when a scenario step fails or parts drive a net against each other, and 42\n"
+        "at a scenario's time-out.\n";
     for (const Option& option : kOptions) {
         std::string left = std::string("  ") + option.name;
         if (option.value != nullptr) {

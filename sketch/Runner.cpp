@@ -13,11 +13,17 @@
 #include <vector>
 
 #include "Bench.h"
+#include "Boards.h"
+#include "Circuits.h"
 #include "Export.h"
+#include "Link.h"
+#include "Models.h"
+#include "Network.h"
 #include "SerialEvent.h"
 #include "devices/CharacterLcd.h"
 #include "devices/I2cEeprom.h"
 #include "devices/TemperatureSensor.h"
+#include "devices/ThermocoupleConverter.h"
 
 namespace norv {
 namespace sketch {
@@ -43,7 +49,7 @@ bool onBench(const Options& o) {
     return o.virtualTime || o.realTime || !o.trace.empty() || o.serialInput ||
            !o.serialFile.empty() || o.terminal || !o.inputs.empty() ||
            (o.pinLog != Options::PinLog::Unset && o.pinLog != Options::PinLog::Stdout) ||
-           !o.i2c.empty() || o.idleStep.has_value();
+           o.idleStep.has_value() || !o.circuit.empty();
 }
 
 testbench::StubLines stubLines(const Options& o) {
@@ -75,6 +81,11 @@ void schedule(testbench::Bench& bench, const std::vector<Input>& inputs) {
             case Input::Serial:
                 bench.serial().feedAt(in.time, in.bytes);
                 break;
+            case Input::I2cDevice:
+            case Input::SpiDevice:
+            case Input::I2cReading:
+            case Input::SpiReading:
+                break;  // the devices, with their readings, are attached apart
         }
     }
 }
@@ -84,6 +95,8 @@ void schedule(testbench::Bench& bench, const std::vector<Input>& inputs) {
 // start-up makes it late. Constant-initialized, so start-up can set it before this unit's own
 // initialization.
 std::unique_ptr<testbench::Bench> board;
+// The board's place in a network of boards, when a network started the program (Network.h).
+std::unique_ptr<testbench::network::Link> link;
 // The --i2c models, which outlive the bench's use of them, and the LCDs among them by address,
 // so that their displays are printed at the end. Made on first use, since start-up comes before
 // this unit's initialization.
@@ -96,20 +109,60 @@ Devices& devices() {
     return d;
 }
 
-void attachDevices(testbench::Bench& bench, const std::vector<Options::I2cDevice>& list) {
-    for (const Options::I2cDevice& d : list) {
+// The reading of a device at board time t: its value at attachment, then each step's from its
+// time on (a later statement's at the same time wins).
+std::function<double(uint64_t)> readingOf(const Input& device, const std::vector<Input>& inputs) {
+    const Input::Kind kind =
+        device.kind == Input::SpiDevice ? Input::SpiReading : Input::I2cReading;
+    std::vector<std::pair<uint64_t, double>> steps;
+    for (const Input& in : inputs) {
+        if (in.kind == kind && in.pin == device.pin) {
+            steps.emplace_back(in.time, in.reading);
+        }
+    }
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return [initial = device.reading, steps](uint64_t t) {
+        double value = initial;
+        for (const auto& step : steps) {
+            if (step.first > t) {
+                break;
+            }
+            value = step.second;
+        }
+        return value;
+    };
+}
+
+// The devices of the inputs, on their buses, with a word for a model away from its usual place.
+void attachDevices(testbench::Bench& bench, const std::vector<Input>& inputs, const char* program) {
+    for (const Input& d : inputs) {
+        if (d.kind != Input::I2cDevice && d.kind != Input::SpiDevice) {
+            continue;
+        }
         std::unique_ptr<testbench::Device> device;
         if (d.model == "lcd" || d.model == "lcd20x4") {
             auto lcd = d.model == "lcd" ? std::make_unique<testbench::LcdBackpack>()
                                         : std::make_unique<testbench::LcdBackpack>(20, 4);
-            devices().displays.emplace_back(d.address, lcd.get());
+            devices().displays.emplace_back(d.pin, lcd.get());
             device = std::move(lcd);
         } else if (d.model == "eeprom") {
             device = std::make_unique<testbench::I2cEeprom>();
+        } else if (d.model == "thermocouple") {
+            device = std::make_unique<testbench::ThermocoupleConverter>(readingOf(d, inputs));
         } else {
-            device = std::make_unique<testbench::TemperatureSensor>([](uint64_t) { return 25.0; });
+            device = std::make_unique<testbench::TemperatureSensor>(readingOf(d, inputs));
         }
-        bench.attachI2c(d.address, *device);
+        if (d.kind == Input::SpiDevice) {
+            bench.attachSpi(d.pin, *device);
+        } else {
+            bench.attachI2c(d.pin, *device);
+            const Model* model = findModel(false, d.model);
+            const std::string note = model != nullptr ? placeNote(*model, d.pin) : "";
+            if (!note.empty()) {
+                fprintf(stderr, "%s: %s\n", program, note.c_str());
+            }
+        }
         devices().owned.push_back(std::move(device));
     }
 }
@@ -128,12 +181,14 @@ void printDisplays(FILE* out) {
 }
 
 void release() {
+    link.reset();
+    releaseCircuit();
     board.reset();
     devices().displays.clear();
     devices().owned.clear();
 }
 
-testbench::Bench& makeBoard(const Options& options) {
+testbench::Bench& makeBoard(const Options& options, const char* program) {
     if (!board) {
         board = std::make_unique<testbench::Bench>();
         board->setTime(testbench::startTime());
@@ -147,7 +202,8 @@ testbench::Bench& makeBoard(const Options& options) {
             board->followRealTime();
         }
         schedule(*board, options.inputs);
-        attachDevices(*board, options.i2c);
+        attachDevices(*board, options.inputs, program);
+        link = testbench::network::Link::fromEnvironment(*board);
     }
     return *board;
 }
@@ -186,7 +242,13 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
             return 2;
         }
     }
-    testbench::Bench& bench = makeBoard(options);
+    testbench::Bench& bench = makeBoard(options, program);
+    std::string refused;
+    if (!loadCircuit(bench, options, refused)) {
+        fprintf(stderr, "%s: %s\n", program, refused.c_str());
+        release();
+        return 2;
+    }
     if (options.serialInput) {
         bench.serial().feed(*options.serialInput);
     }
@@ -214,8 +276,12 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
     auto call = [&](Function f) { bench.run(f); };
     int status = 0;
     try {
-        call(setup);
-        for (unsigned long calls = 0;; ++calls) {
+        if (scenarioLoaded()) {
+            status = runScenario(bench, setup, loop, program);
+        } else {
+            call(setup);
+        }
+        for (unsigned long calls = 0; !scenarioLoaded(); ++calls) {
             if (options.loops && calls >= *options.loops) {
                 break;
             }
@@ -235,9 +301,18 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         fflush(stdout);
         fprintf(stderr, "%s: %s\n", program, e.what());
         status = testbench::kHangStatus;
+    } catch (const std::runtime_error& e) {
+        // Parts that fight on a net, as a board would be damaged.
+        fflush(stdout);
+        fprintf(stderr, "%s: %s\n", program, e.what());
+        status = 4;
+    }
+    if (link) {
+        link->leave();
     }
     fflush(stdout);
     printDisplays(display ? display.get() : stderr);
+    fputs(circuitDisplays().c_str(), display ? display.get() : stderr);
     if (display && (fflush(display.get()) != 0 || ferror(display.get()) != 0)) {
         fprintf(stderr, "%s: cannot write %s\n", program, options.display.c_str());
         status = 1;
@@ -246,7 +321,7 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
         status = 1;
     }
-    const std::string report = bench.report();
+    const std::string report = bench.report() + (link ? link->report() : std::string());
     if (!report.empty()) {
         fprintf(stderr, "%s: %s", program, report.c_str());
     }
@@ -257,14 +332,20 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
 }  // namespace
 
 void startUp(int argc, const char* const* argv) {
+    if (isNetwork(argc, argv)) {
+        return;  // the boards are other processes
+    }
     const Parsed parsed = parse(argc, argv);
     if (parsed.error.empty() && !parsed.options.help && onBench(parsed.options)) {
-        makeBoard(parsed.options);
+        makeBoard(parsed.options, argc > 0 ? argv[0] : "sketch");
     }
 }
 
 int run(int argc, const char* const* argv, Function setup, Function loop) {
     const char* program = argc > 0 ? argv[0] : "sketch";
+    if (isNetwork(argc, argv)) {
+        return runNetwork(argc, argv);
+    }
     const Parsed parsed = parse(argc, argv);
     if (!parsed.error.empty()) {
         // The reason stays in sight: the whole usage text, grammar included, is a --help away.

@@ -16,6 +16,7 @@
 
 #include "Guard.h"
 #include "Runner.h"
+#include "SPI.h"
 #include "Wire.h"
 #include "capture.h"
 #include "scripted_clock.h"
@@ -372,6 +373,87 @@ TEST_F(Runner, EachClockReadMovesBoardTimeByTheIdleStep) {
             norv::sketch::run(static_cast<int>(argv.size()), argv.data(), twoClockReads, [] {}), 0);
         EXPECT_EQ(readGap, c.gap) << (c.args.empty() ? "default" : c.args.back());
     }
+}
+
+// Devices set from the command line and a script: what the sketch reads of them, a second apart.
+std::vector<int> readings;
+
+void readSensor() {
+    delay(1000);
+    Wire.beginTransmission(0x48);
+    Wire.write(0);
+    Wire.endTransmission();
+    Wire.requestFrom(0x48, 2);
+    const int high = Wire.read();
+    readings.push_back(static_cast<int16_t>(high << 8 | Wire.read()) / 128);  // half degrees
+}
+
+void readThermocouple() {
+    delay(1000);
+    digitalWrite(10, LOW);
+    const int high = SPI.transfer(0);
+    const int low = SPI.transfer(0);
+    digitalWrite(10, HIGH);
+    readings.push_back((high << 8 | low) >> 3);  // quarter degrees
+}
+
+TEST_F(Runner, DevicesTakeTheirReadingsFromTheCommandLineAndAScript) {
+    const std::string script =
+        testing::TempDir() + "runner_devices_" + std::to_string(getpid()) + ".txt";
+    std::ofstream(script) << "i2c 0x48 = 40@1.5s  # warmer\n";
+    const struct {
+        const char* name;
+        std::vector<const char*> args;
+        norv::sketch::Function loop;
+        std::vector<int> readings;
+    } cases[] = {
+        {"the default", {"--i2c", "0x48=sensor"}, readSensor, {50, 50, 50}},
+        {"given", {"--i2c", "0x48=sensor:30"}, readSensor, {60, 60, 60}},
+        {"at times",
+         {"--i2c", "0x48=sensor:30", "--i2c", "0x48=35@1.5s,-5@2.5s"},
+         readSensor,
+         {60, 70, -10}},
+        {"from a script",
+         {"--script", script.c_str(), "--i2c", "0x48=sensor"},
+         readSensor,
+         {50, 80, 80}},
+        {"on SPI",
+         {"--spi", "10=thermocouple:100", "--spi", "10=200.25@1.1s"},
+         readThermocouple,
+         {400, 801, 801}},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = {"blink", "--virtual", "--loops", "3"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        readings.clear();
+        testing::internal::CaptureStderr();
+        const auto setup = [] {
+            Wire.begin();
+            SPI.begin();
+            pinMode(10, OUTPUT);
+            digitalWrite(10, HIGH);
+        };
+        EXPECT_EQ(norv::sketch::run(static_cast<int>(argv.size()), argv.data(), setup, c.loop), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
+        EXPECT_EQ(readings, c.readings) << c.name;
+    }
+    remove(script.c_str());
+}
+
+// A model attached away from its part's usual addresses is named, so that a slip shows.
+TEST_F(Runner, AModelAwayFromItsUsualAddressIsNamed) {
+    const char* argv[] = {"blink", "--virtual",   "--loops", "1",
+                          "--i2c", "0x23=sensor", "--i2c",   "0x3F=lcd"};
+    testing::internal::CaptureStderr();
+    StdoutCapture out;
+    EXPECT_EQ(norv::sketch::run(8, argv, countSetup, countLoop), 0);
+    EXPECT_EQ(out.text(), "");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("blink: I2C 0x23: sensor is a 75-type temperature sensor, which answers "
+                       "at 0x48 to 0x4F; it is attached at 0x23 as asked\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("I2C 0x3F"), std::string::npos) << "0x3F is a backpack's address";
 }
 
 // Hangs, either way: the program ends with the hang status, with Serial's output flushed, the

@@ -156,7 +156,8 @@ TEST(Script, NamesTheLineAndColumnOfTheFirstFaultAndSchedulesNothing) {
     };
     const Case cases[] = {
         {"pin 2=LOW@0\n\n  pin 3 = HIGH@5 # no unit\npin x", 3, 17, "unit"},
-        {"pin 2=LOW@0\n  delay 5ms\n", 2, 3, "expected a statement: pin, analog or serial"},
+        {"pin 2=LOW@0\n  delay 5ms\n", 2, 3,
+         "expected a statement: pin, analog, serial, i2c or spi"},
         {"serial \"a\\qb\"@0", 1, 10, "unknown escape"},
         {"Pin 2=LOW@0", 1, 1, "expected a statement"},
     };
