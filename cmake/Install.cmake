@@ -30,7 +30,7 @@ if(TARGET norv_host)
         linux/binary.h linux/pgmspace.h linux/WString.h linux/EEPROM.h linux/CString.h
         linux/Servo.h linux/IPAddress.h linux/Client.h linux/Server.h linux/Udp.h
         linux/SerialEvent.h linux/SPI.h linux/Wire.h linux/Halted.h linux/Tone.h
-        linux/Cycles.h linux/Ports.h
+        linux/Cycles.h linux/Ports.h linux/SoftwareSerial.h linux/Stepper.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host")
     install(FILES linux/avr/pgmspace.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host/avr")
     install(FILES linux/boards/host.h linux/boards/atmega328p.h linux/boards/atmega2560.h
@@ -63,6 +63,20 @@ if(TARGET norv_testbench)
     set_target_properties(norv_sketch_test PROPERTIES EXPORT_NAME sketch_test)
     install(FILES testbench/SketchTestMain.cpp DESTINATION "${CMAKE_INSTALL_DATADIR}/norv")
     list(APPEND norv_installed norv_testbench norv_testbench_startup norv_sketch_test trace2html)
+endif()
+# Circuits and scenarios on the bench.
+if(TARGET norv_circuit)
+    set_target_properties(norv_circuit PROPERTIES EXPORT_NAME circuit)
+    install(FILES testbench/circuit/Circuit.h testbench/circuit/Document.h
+        testbench/circuit/Nets.h testbench/circuit/Scenario.h testbench/circuit/ScenarioTest.h
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/circuit")
+    install(FILES testbench/parts/Part.h testbench/parts/Registry.h testbench/parts/Board.h
+        testbench/parts/Passives.h testbench/parts/Switches.h testbench/parts/Indicators.h
+        testbench/parts/Potentiometer.h testbench/parts/CharacterDisplays.h
+        testbench/parts/Sensors.h testbench/parts/Lights.h testbench/parts/AnalogSensors.h
+        testbench/parts/ShiftRegisters.h testbench/parts/BusParts.h
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/parts")
+    list(APPEND norv_installed norv_circuit)
 endif()
 # The sketch runner, the .ino converter (an imported executable to consumers) and
 # norv_add_sketch, which the package configuration includes.

@@ -171,6 +171,16 @@ int Backend::serialAvailableForWrite(uint8_t /*port*/) {
     return 64;
 }
 
+uint8_t Backend::softwareSerialPort(uint8_t /*rx*/, uint8_t /*tx*/) {
+    return kSerialPorts;
+}
+
+void Backend::serialListen(uint8_t /*port*/, bool /*on*/) {}
+
+bool Backend::serialOverflow(uint8_t /*port*/) {
+    return false;
+}
+
 // The console has no devices on its buses: no address is acknowledged, and SPI reads the idle
 // level of its data line, 0xFF.
 void Backend::i2cBegin(int ownAddress) {

@@ -69,6 +69,15 @@ class Backend {
     virtual void serialEnd(uint8_t port);
     // Bytes that can be written without waiting.
     virtual int serialAvailableForWrite(uint8_t port);
+    // A software serial port (SoftwareSerial.h) on two pins: the number the calls above take
+    // for it, above those of the hardware ports. The console gives them all one port that
+    // leads nowhere.
+    virtual uint8_t softwareSerialPort(uint8_t rx, uint8_t tx);
+    // Whether the port receives: only one software port listens at a time, and one that stops
+    // loses what it had not read. Hardware ports always listen.
+    virtual void serialListen(uint8_t port, bool on);
+    // Whether the receive buffer overflowed since the last call.
+    virtual bool serialOverflow(uint8_t port);
 
     // The I2C bus, the board as its controller. A write sends `n` bytes to a 7-bit address and
     // gives Wire's status (0 done, 2 address not acknowledged, 3 data not acknowledged, 4 other

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Bench.h"
+#include "Circuits.h"
 #include "Export.h"
 #include "Models.h"
 #include "SerialEvent.h"
@@ -45,7 +46,7 @@ bool onBench(const Options& o) {
     return o.virtualTime || o.realTime || !o.trace.empty() || o.serialInput ||
            !o.serialFile.empty() || o.terminal || !o.inputs.empty() ||
            (o.pinLog != Options::PinLog::Unset && o.pinLog != Options::PinLog::Stdout) ||
-           o.idleStep.has_value();
+           o.idleStep.has_value() || !o.circuit.empty();
 }
 
 testbench::StubLines stubLines(const Options& o) {
@@ -175,6 +176,7 @@ void printDisplays(FILE* out) {
 }
 
 void release() {
+    releaseCircuit();
     board.reset();
     devices().displays.clear();
     devices().owned.clear();
@@ -234,6 +236,12 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         }
     }
     testbench::Bench& bench = makeBoard(options, program);
+    std::string refused;
+    if (!loadCircuit(bench, options, refused)) {
+        fprintf(stderr, "%s: %s\n", program, refused.c_str());
+        release();
+        return 2;
+    }
     if (options.serialInput) {
         bench.serial().feed(*options.serialInput);
     }
@@ -261,8 +269,12 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
     auto call = [&](Function f) { bench.run(f); };
     int status = 0;
     try {
-        call(setup);
-        for (unsigned long calls = 0;; ++calls) {
+        if (scenarioLoaded()) {
+            status = runScenario(bench, setup, loop, program);
+        } else {
+            call(setup);
+        }
+        for (unsigned long calls = 0; !scenarioLoaded(); ++calls) {
             if (options.loops && calls >= *options.loops) {
                 break;
             }
@@ -282,9 +294,15 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         fflush(stdout);
         fprintf(stderr, "%s: %s\n", program, e.what());
         status = testbench::kHangStatus;
+    } catch (const std::runtime_error& e) {
+        // Parts that fight on a net, as a board would be damaged.
+        fflush(stdout);
+        fprintf(stderr, "%s: %s\n", program, e.what());
+        status = 4;
     }
     fflush(stdout);
     printDisplays(display ? display.get() : stderr);
+    fputs(circuitDisplays().c_str(), display ? display.get() : stderr);
     if (display && (fflush(display.get()) != 0 || ferror(display.get()) != 0)) {
         fprintf(stderr, "%s: cannot write %s\n", program, options.display.c_str());
         status = 1;

@@ -39,6 +39,12 @@ const char* kindName(Entry::Kind kind) {
             return "i2c_end";
         case Entry::Spi:
             return "spi";
+        case Entry::PinTx:
+            return "pin_tx";
+        case Entry::PinRx:
+            return "pin_rx";
+        case Entry::Part:
+            return "part";
     }
     return "?";
 }
@@ -87,7 +93,8 @@ void writeCsv(const Trace& trace, std::ostream& out) {
     for (const Entry& e : trace.entries()) {
         out << e.time << ',' << kindName(e.kind) << ',' << static_cast<int>(e.where) << ',';
         // Serial bytes read as text and modes as their letters; the rest are numbers.
-        if (e.kind == Entry::Tx || e.kind == Entry::Rx || e.kind == Entry::Mode) {
+        if (e.kind == Entry::Tx || e.kind == Entry::Rx || e.kind == Entry::PinTx ||
+            e.kind == Entry::PinRx || e.kind == Entry::Mode) {
             std::string field;
             appendEscaped(field, static_cast<uint8_t>(e.value));
             out << field;
@@ -118,7 +125,7 @@ struct Variable {
     int width;  // 1 for a level, otherwise a vector of bits
 };
 
-std::string variableName(Entry::Kind kind, int where) {
+std::string variableName(const Trace& trace, Entry::Kind kind, int where) {
     const std::string n = std::to_string(where);
     switch (kind) {
         case Entry::Tx:
@@ -127,6 +134,10 @@ std::string variableName(Entry::Kind kind, int where) {
             return where == 0 ? "Serial_rx" : "Serial" + n + "_rx";
         case Entry::Input:
             return "pin" + n + "_in";
+        case Entry::PinTx:
+            return "pin" + n + "_tx";
+        case Entry::PinRx:
+            return "pin" + n + "_rx";
         case Entry::Digital:
             return "pin" + n;
         case Entry::I2cStart:
@@ -139,6 +150,8 @@ std::string variableName(Entry::Kind kind, int where) {
         }
         case Entry::Spi:
             return where == 255 ? "spi_none" : "spi_cs" + n;
+        case Entry::Part:
+            return "part_" + trace.partName(static_cast<uint8_t>(where));
         default:
             return std::string(kindName(kind)) + n;
     }
@@ -151,6 +164,8 @@ int widthOf(Entry::Kind kind) {
             return 1;
         case Entry::Tx:
         case Entry::Rx:
+        case Entry::PinTx:
+        case Entry::PinRx:
         case Entry::Mode:
         case Entry::I2cRx:
             return 8;
@@ -203,7 +218,7 @@ void writeVcd(const Trace& trace, std::ostream& out) {
     for (const auto& v : vars) {
         const auto kind = static_cast<Entry::Kind>(v.first.first);
         out << "$var " << (v.second.width == 1 ? "wire" : "reg") << ' ' << v.second.width << ' '
-            << v.second.id << ' ' << variableName(kind, v.first.second) << " $end\n";
+            << v.second.id << ' ' << variableName(trace, kind, v.first.second) << " $end\n";
     }
     out << "$upscope $end\n$enddefinitions $end\n";
     out << "#0\n$dumpvars\n";
@@ -217,7 +232,8 @@ void writeVcd(const Trace& trace, std::ostream& out) {
     uint64_t lastSerial = 0;
     for (const Entry& e : trace.entries()) {
         uint64_t t = e.time * 1000u;
-        if (e.kind == Entry::Tx || e.kind == Entry::Rx || e.kind >= Entry::I2cStart) {
+        if (e.kind == Entry::Tx || e.kind == Entry::Rx ||
+            (e.kind >= Entry::I2cStart && e.kind != Entry::Part)) {
             if (anySerial && t <= lastSerial) {
                 t = lastSerial + 1;
             }
@@ -399,7 +415,9 @@ bool readCsv(std::istream& in, Trace& trace, std::string* error) {
             return fail(number, "the where field is not 0 to 255: " + f[2]);
         }
         e.where = static_cast<uint8_t>(where);
-        const bool character = e.kind == Entry::Tx || e.kind == Entry::Rx || e.kind == Entry::Mode;
+        const bool character = e.kind == Entry::Tx || e.kind == Entry::Rx ||
+                               e.kind == Entry::PinTx || e.kind == Entry::PinRx ||
+                               e.kind == Entry::Mode;
         if (!(character ? parseChar(f[3], e.value) : parseValue(f[3], e.value))) {
             return fail(number, "the value does not read as a " +
                                     std::string(character ? "character" : "number") + ": " + f[3]);
