@@ -64,6 +64,20 @@ if(TARGET norv_testbench)
     install(FILES testbench/SketchTestMain.cpp DESTINATION "${CMAKE_INSTALL_DATADIR}/norv")
     list(APPEND norv_installed norv_testbench norv_testbench_startup norv_sketch_test trace2html)
 endif()
+# Circuits and scenarios on the bench.
+if(TARGET norv_circuit)
+    set_target_properties(norv_circuit PROPERTIES EXPORT_NAME circuit)
+    install(FILES testbench/circuit/Circuit.h testbench/circuit/Document.h
+        testbench/circuit/Nets.h testbench/circuit/Scenario.h testbench/circuit/ScenarioTest.h
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/circuit")
+    install(FILES testbench/parts/Part.h testbench/parts/Registry.h testbench/parts/Board.h
+        testbench/parts/Passives.h testbench/parts/Switches.h testbench/parts/Indicators.h
+        testbench/parts/Potentiometer.h testbench/parts/CharacterDisplays.h
+        testbench/parts/Sensors.h testbench/parts/Lights.h testbench/parts/AnalogSensors.h
+        testbench/parts/ShiftRegisters.h testbench/parts/BusParts.h
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/parts")
+    list(APPEND norv_installed norv_circuit)
+endif()
 # The sketch runner, the .ino converter (an imported executable to consumers) and
 # norv_add_sketch, which the package configuration includes.
 if(TARGET norv_sketch)

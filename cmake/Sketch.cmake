@@ -202,11 +202,24 @@ endfunction()
 # program `name` on the test bench (norv::sketch_test: SketchTest.h and a main), and registers
 # each of its tests with CTest as a test of its own (prefix, then Suite.Name). GoogleTest is the
 # project's GTest::gtest target, or found as norv's own tests find it.
+#
+# CIRCUIT diagram.json puts a circuit file beside the tests: NORV_CIRCUIT_FILE is its path, and
+# each of SCENARIOS (a.test.yaml ...) becomes the test Scenario.<name> (the file's name without
+# .test.yaml or .yaml), which runs the scenario against the sketch and the circuit; TESTS may
+# then be left out.
 function(norv_add_sketch_test name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "BOARD;TEST_PREFIX" "SKETCH;TESTS;LIBRARIES")
-    if(NOT arg_SKETCH OR NOT arg_TESTS OR arg_UNPARSED_ARGUMENTS)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "BOARD;TEST_PREFIX;CIRCUIT"
+        "SKETCH;TESTS;LIBRARIES;SCENARIOS")
+    if(NOT arg_SKETCH OR NOT (arg_TESTS OR arg_SCENARIOS) OR arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "norv_add_sketch_test(${name} SKETCH sketch.ino... TESTS test.cpp...): "
             "a sketch and a test file are needed (unexpected: ${arg_UNPARSED_ARGUMENTS})")
+    endif()
+    if(arg_SCENARIOS AND NOT arg_CIRCUIT)
+        message(FATAL_ERROR "norv_add_sketch_test(${name}): SCENARIOS need a CIRCUIT file")
+    endif()
+    if(arg_CIRCUIT AND NOT TARGET norv::circuit)
+        message(FATAL_ERROR "norv_add_sketch_test(${name}): CIRCUIT needs norv's circuits, built "
+            "with libyaml (apt-get install libyaml-dev)")
     endif()
     if(NOT arg_BOARD)
         set(arg_BOARD host)
@@ -229,7 +242,34 @@ function(norv_add_sketch_test name)
     target_link_libraries(${name} PRIVATE norv::sketch_test norv::pid norv::host GTest::gtest)
     norv_sketch_board(${name} ${arg_BOARD})
     norv_sketch_libraries(${name} ${arg_BOARD} ${arg_LIBRARIES})
+    if(arg_CIRCUIT)
+        norv_sketch_scenarios(${name} "${arg_CIRCUIT}" ${arg_SCENARIOS})
+    endif()
     gtest_discover_tests(${name} TEST_PREFIX "${arg_TEST_PREFIX}")
+endfunction()
+
+# A sketch test's circuit and scenarios: the circuit's path for the tests, and one test a
+# scenario, in a unit written at configure time.
+function(norv_sketch_scenarios name circuit)
+    cmake_path(ABSOLUTE_PATH circuit BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+    target_link_libraries(${name} PRIVATE norv::circuit)
+    target_compile_definitions(${name} PRIVATE "NORV_CIRCUIT_FILE=\"${circuit}\"")
+    if(NOT ARGN)
+        return()
+    endif()
+    set(content "// Written by norv_add_sketch_test: a test for each scenario of ${name}.\n")
+    string(APPEND content "#include \"SketchTest.h\"\n#include \"circuit/ScenarioTest.h\"\n")
+    foreach(scenario IN LISTS ARGN)
+        cmake_path(ABSOLUTE_PATH scenario BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+        cmake_path(GET scenario FILENAME file)
+        string(REGEX REPLACE "(\\.test)?\\.ya?ml$" "" test "${file}")
+        string(MAKE_C_IDENTIFIER "${test}" test)
+        string(APPEND content "SKETCH_TEST(Scenario, ${test}) {\n"
+            "    EXPECT_TRUE(::norv::testbench::scenarioPasses(bench, \"${circuit}\", \"${scenario}\"));\n}\n")
+    endforeach()
+    set(unit "${CMAKE_CURRENT_BINARY_DIR}/norv_sketch_${name}/scenarios.cpp")
+    file(CONFIGURE OUTPUT "${unit}" CONTENT "${content}" @ONLY)
+    target_sources(${name} PRIVATE "${unit}")
 endfunction()
 
 # The sources of a sketch: .ino (and .pde) files become one generated unit (out_sources lists it

@@ -143,6 +143,8 @@ bool interruptsEnabled();
 int pinInterrupt(uint8_t pin);
 uint8_t analogInputPin(uint8_t channel);
 uint8_t analogInputCount();
+// The profile the program is built for: "host", "atmega328p" or "atmega2560".
+const char* boardProfile();
 // The port and bit mask of a pin (digitalPinToPort and digitalPinToBitMask), the same way.
 uint8_t pinPort(uint8_t pin);
 uint8_t pinBitMask(uint8_t pin);

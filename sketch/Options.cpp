@@ -217,6 +217,29 @@ const Option kOptions[] = {
      "PIN=VALUE@TIME,...\n"
      "                        sets its reading from each TIME on; repeatable",
      [](Options& o, const char* v, std::string& e) { return statement("spi", v, o, e); }},
+    {"--circuit", "FILE",
+     "the parts and wires of a circuit file (diagram.json) on the bench; the\n"
+     "                        README's \"Circuits\" lists the parts",
+     [](Options& o, const char* v, std::string&) { return text(v, o.circuit); }},
+    {"--scenario", "FILE",
+     "run the steps of a scenario file against the circuit, on board time\n"
+     "                        (exit status 4 when a step fails, 42 at the time-out)",
+     [](Options& o, const char* v, std::string&) { return text(v, o.scenario); }},
+    {"--timeout", "TIME",
+     "the board time a scenario may take (milliseconds, or a time such as\n"
+     "                        10s); 30 s unless set",
+     [](Options& o, const char* v, std::string& e) { return until(v, o.timeout, e); }},
+    {"--expect-text", "TEXT",
+     "with --circuit: the run passes once Serial has printed TEXT; repeatable",
+     [](Options& o, const char* v, std::string&) {
+         o.expectText.emplace_back(v);
+         return *v != '\0';
+     }},
+    {"--fail-text", "TEXT", "with --circuit: the run fails (exit status 4) once Serial prints TEXT",
+     [](Options& o, const char* v, std::string&) {
+         o.failText.emplace_back(v);
+         return *v != '\0';
+     }},
     {"--help", nullptr, "print this text and exit (also -h)",
      [](Options& o, const char*, std::string&) {
          o.help = true;
@@ -275,8 +298,16 @@ Parsed parse(int argc, const char* const* argv) {
             return parsed;
         }
     }
-    const Options& o = parsed.options;
-    if (o.virtualTime && o.realTime) {
+    Options& o = parsed.options;
+    const bool scenario = !o.scenario.empty() || !o.expectText.empty() || !o.failText.empty();
+    if (o.circuit.empty() && (scenario || o.timeout)) {
+        parsed.error = "--scenario, --timeout, --expect-text and --fail-text need --circuit FILE";
+    } else if (scenario && !o.realTime) {
+        // A scenario's steps and its time-out are in board time.
+        o.virtualTime = true;
+    }
+    if (!parsed.error.empty()) {
+    } else if (o.virtualTime && o.realTime) {
         parsed.error = "--virtual and --realtime exclude each other";
     } else if (o.pinLog == Options::PinLog::Trace && o.trace.empty()) {
         parsed.error = "--pin-log trace needs --trace FILE";
@@ -295,7 +326,9 @@ std::string usage(const char* program) {
     text +=
         "\nRuns the sketch as a board does: setup() once, then loop() until a bound is\n"
         "reached, or forever without one. Exits with 0 at the bound, 2 for a command line\n"
-        "it cannot take (before anything runs) and 3 when the sketch hangs.\n";
+        "it cannot take (before anything runs) and 3 when the sketch hangs; with a circuit,\n"
+        "4 when a scenario step fails or parts drive a net against each other, and 42\n"
+        "at a scenario's time-out.\n";
     for (const Option& option : kOptions) {
         std::string left = std::string("  ") + option.name;
         if (option.value != nullptr) {

@@ -42,6 +42,13 @@ struct Options {
     // How far each idle read of the clock, a pin or a port moves board time, in microseconds;
     // unset, the bench's default.
     std::optional<uint64_t> idleStep;
+    // A circuit file on the bench, and a scenario run against it on board time, with its
+    // time-out (board time) and the texts the run expects or fails on.
+    std::string circuit;
+    std::string scenario;
+    std::optional<uint64_t> timeout;
+    std::vector<std::string> expectText;
+    std::vector<std::string> failText;
 };
 
 struct Parsed {

@@ -37,6 +37,21 @@
 
 namespace norv::testbench {
 
+namespace network {
+class Link;
+}
+
+// What leaves a board for the others in a network (network/Link.h) besides its serial bytes:
+// the levels it writes to its pins and the I2C address it takes as a target (-1: none).
+class Outside {
+  public:
+    virtual void pinWritten(uint8_t pin, int level) = 0;
+    virtual void addressTaken(int ownAddress) = 0;
+
+  protected:
+    ~Outside() = default;
+};
+
 // The board time at which a bench made at start-up begins: 0, unless the program defines this
 // function (it is weak), for example to start its constructors just before millis() wraps.
 uint64_t startTime();
@@ -63,6 +78,7 @@ class Bench final : public Backend {
     // ---- Board time
 
     uint64_t now() const { return clock_.now(); }
+    const Clock& clock() const { return clock_; }
     // Moves the clock to t, firing what falls due on the way. Board time never goes back: a t
     // before now() throws std::invalid_argument and changes nothing.
     void setTime(uint64_t t) { clock_.setTime(t); }
@@ -100,6 +116,9 @@ class Bench final : public Backend {
 
     using Pin = testbench::Pin;
     Pin& pin(uint8_t n) { return pins_[n]; }
+    // Called with each change the program makes to a pin, as it enters the trace (a circuit
+    // listens so); one watcher, null for none.
+    void watchPins(std::function<void(const Entry&)> fn) { pins_.watch(std::move(fn)); }
 
     // ---- Buses
 
@@ -131,12 +150,18 @@ class Bench final : public Backend {
     // ---- Recording
 
     const Trace& trace() const { return trace_; }
+    // A circuit's part changed state (Entry::Part), and the name it has in the files.
+    void recordPart(uint8_t where, int32_t value) {
+        trace_.add(Entry{now(), Entry::Part, where, value});
+    }
+    void namePart(uint8_t where, const std::string& name) { trace_.setPartName(where, name); }
     // The trace keeps this many entries (1 Mi unless set) and counts the rest as dropped.
     void setTraceCapacity(size_t n) { trace_.setCapacity(n); }
     void setStubLines(StubLines mode) { pins_.setStubLines(mode); }
     const std::string& stubText() const { return pins_.stubText(); }
     // What did not go as a test would assume: dropped trace entries, dropped or unread serial
-    // input, devices that threw, SPI chip selects left low or selected together. Empty when
+    // input, devices that threw, I2C addresses that nothing answers, SPI chip selects left low
+    // or selected together. Empty when
     // there is nothing to say.
     std::string report() const;
 
@@ -215,7 +240,11 @@ class Bench final : public Backend {
     void spiEndTransaction() override;
     uint8_t spiTransfer(uint8_t out) override;
 
+    // The board's connections to other boards; nullptr: none.
+    void connect(Outside* outside) { outside_ = outside; }
+
   private:
+    friend class network::Link;
     void enter(const char* call) { guard_.enter(call); }
     // A hardware port by its number, or a software one.
     Port& port(uint8_t n) {
@@ -237,6 +266,7 @@ class Bench final : public Backend {
     Pins pins_;
     Buses buses_;
     Backend* previous_ = nullptr;
+    Outside* outside_ = nullptr;
     Guard guard_;
 };
 

@@ -43,6 +43,8 @@ const char* kindName(Entry::Kind kind) {
             return "pin_tx";
         case Entry::PinRx:
             return "pin_rx";
+        case Entry::Part:
+            return "part";
     }
     return "?";
 }
@@ -123,7 +125,7 @@ struct Variable {
     int width;  // 1 for a level, otherwise a vector of bits
 };
 
-std::string variableName(Entry::Kind kind, int where) {
+std::string variableName(const Trace& trace, Entry::Kind kind, int where) {
     const std::string n = std::to_string(where);
     switch (kind) {
         case Entry::Tx:
@@ -148,6 +150,8 @@ std::string variableName(Entry::Kind kind, int where) {
         }
         case Entry::Spi:
             return where == 255 ? "spi_none" : "spi_cs" + n;
+        case Entry::Part:
+            return "part_" + trace.partName(static_cast<uint8_t>(where));
         default:
             return std::string(kindName(kind)) + n;
     }
@@ -214,7 +218,7 @@ void writeVcd(const Trace& trace, std::ostream& out) {
     for (const auto& v : vars) {
         const auto kind = static_cast<Entry::Kind>(v.first.first);
         out << "$var " << (v.second.width == 1 ? "wire" : "reg") << ' ' << v.second.width << ' '
-            << v.second.id << ' ' << variableName(kind, v.first.second) << " $end\n";
+            << v.second.id << ' ' << variableName(trace, kind, v.first.second) << " $end\n";
     }
     out << "$upscope $end\n$enddefinitions $end\n";
     out << "#0\n$dumpvars\n";
@@ -228,7 +232,8 @@ void writeVcd(const Trace& trace, std::ostream& out) {
     uint64_t lastSerial = 0;
     for (const Entry& e : trace.entries()) {
         uint64_t t = e.time * 1000u;
-        if (e.kind == Entry::Tx || e.kind == Entry::Rx || e.kind >= Entry::I2cStart) {
+        if (e.kind == Entry::Tx || e.kind == Entry::Rx ||
+            (e.kind >= Entry::I2cStart && e.kind != Entry::Part)) {
             if (anySerial && t <= lastSerial) {
                 t = lastSerial + 1;
             }

@@ -102,6 +102,10 @@ class Pins {
     // Flagged interrupts run lowest number first, one at a time, when interrupts are on.
     void serviceInterrupts();
 
+    // Called with each change the program makes to a pin (mode, level, duty, servo, tone), as
+    // it enters the trace; a circuit's board part listens so (one watcher; null for none).
+    void watch(std::function<void(const Entry&)> fn) { watcher_ = std::move(fn); }
+
     void setStubLines(StubLines mode) { stubLines_ = mode; }
     const std::string& stubText() const { return stubText_; }
     // The pins' lines of Bench::report().
@@ -110,7 +114,11 @@ class Pins {
   private:
     friend class Pin;
     void record(Entry::Kind kind, uint8_t where, int32_t value) {
-        trace_.add(Entry{clock_.now(), kind, where, value});
+        const Entry e{clock_.now(), kind, where, value};
+        trace_.add(e);
+        if (watcher_ && kind != Entry::Input && kind != Entry::Analog) {
+            watcher_(e);
+        }
     }
     // Keeps a pin's new state and records it when it changed (or `always`); says whether it
     // recorded.
@@ -139,6 +147,7 @@ class Pins {
     std::array<unsigned, 256> toneGeneration_{};
     ToneGenerator toneGenerator_;
     std::vector<std::pair<const void*, int>> servos_;
+    std::function<void(const Entry&)> watcher_;
     StubLines stubLines_ = StubLines::Drop;
     std::string stubText_;
 };

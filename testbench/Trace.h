@@ -8,6 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 namespace norv::testbench {
@@ -32,6 +33,9 @@ struct Entry {
         // A software serial port (SoftwareSerial.h), a port on two pins: `where` is the pin.
         PinTx,  // a byte the program sent on its transmit pin
         PinRx,  // a byte that arrived on its receive pin
+        // A circuit's part (circuit/Circuit.h): `where` is its number (Trace::partName), the
+        // value its observable state as the part's header gives it.
+        Part,
     };
     uint64_t time;  // board microseconds
     Kind kind;
@@ -67,6 +71,19 @@ class Trace {
     size_t dropped() const { return dropped_; }
     // Board time of the first entry that was dropped; meaningful when dropped() > 0.
     uint64_t firstDrop() const { return firstDrop_; }
+    // The name of part number `where`, for the files; "part<where>" unless set.
+    void setPartName(uint8_t where, const std::string& name) {
+        if (partNames_.size() <= where) {
+            partNames_.resize(where + size_t{1});
+        }
+        partNames_[where] = name;
+    }
+    std::string partName(uint8_t where) const {
+        return where < partNames_.size() && !partNames_[where].empty()
+                   ? partNames_[where]
+                   : "part" + std::to_string(where);
+    }
+
     // Counts `count` entries as dropped, the first at `first`, as a trace read back from a file
     // that says it lost them.
     void noteDropped(size_t count, uint64_t first) {
@@ -85,6 +102,7 @@ class Trace {
     size_t capacity_;
     size_t dropped_ = 0;
     uint64_t firstDrop_ = 0;
+    std::vector<std::string> partNames_;
 };
 
 }  // namespace norv::testbench

@@ -238,6 +238,11 @@ TEST(Parse, AFaultyInputNamesItsArgumentOrLineAndItsColumn) {
         {{"--i2c", "0x48=sensor:130"}, "I2C 0x48: sensor reads -55 to 125, not 130"},
         {{"--spi", "10=-1@2s", "--spi", "10=thermocouple"},
          "SPI chip select 10: thermocouple reads 0 to 1023.75, not -1"},
+        {{"--scenario", "a.test.yaml"},
+         "--scenario, --timeout, --expect-text and --fail-text need --circuit FILE"},
+        {{"--circuit", "d.json", "--timeout", "10x"},
+         "invalid value '10x' for --timeout: argument 4, a time needs a unit: us, ms or s; a time "
+         "is a number with us, ms or s (250us, 1.5ms, 5s), or 0; or a number of milliseconds"},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv = {"s"};
@@ -255,7 +260,8 @@ TEST(Usage, NamesTheProgramAndEveryOption) {
             "[--no-line-rate] [--pin PIN=LEVEL@TIME,...] [--analog PIN=VALUE@TIME,...] "
             "[--serial TEXT@TIME,...] [--script FILE] [--pin-log WHERE] "
             "[--hang-limit TIME] [--watchdog TIME] [--idle-step TIME] [--i2c ADDRESS=MODEL] "
-            "[--spi PIN=MODEL] [--help]\n",
+            "[--spi PIN=MODEL] [--circuit FILE] [--scenario FILE] [--timeout TIME] "
+            "[--expect-text TEXT] [--fail-text TEXT] [--help]\n",
             0),
         0u)
         << text;

@@ -25,6 +25,16 @@ NORV_PIN_MAP_LINKAGE uint8_t analogInputCount() {
     return NUM_ANALOG_INPUTS;
 }
 
+NORV_PIN_MAP_LINKAGE const char* boardProfile() {
+#if defined(NORV_BOARD_ATMEGA2560)
+    return "atmega2560";
+#elif defined(NORV_BOARD_ATMEGA328P)
+    return "atmega328p";
+#else
+    return "host";
+#endif
+}
+
 NORV_PIN_MAP_LINKAGE uint8_t pinPort(uint8_t pin) {
     return digitalPinToPort(pin);
 }
