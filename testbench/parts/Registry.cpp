@@ -6,6 +6,7 @@
 #include "parts/CharacterDisplays.h"
 #include "parts/Indicators.h"
 #include "parts/Lights.h"
+#include "parts/Oled.h"
 #include "parts/Passives.h"
 #include "parts/Potentiometer.h"
 #include "parts/Sensors.h"
@@ -57,6 +58,8 @@ Registry::Registry() {
     add<SevenSegment>("wokwi-7segment");
     add<ShiftRegister595>("wokwi-74hc595");
     add<ShiftRegister165>("wokwi-74hc165");
+    add<Oled>("board-ssd1306");
+    add<Oled>("wokwi-ssd1306");
     add<EepromPart>("norv-i2c-eeprom");
     add<TemperaturePart>("norv-i2c-temperature");
 }
