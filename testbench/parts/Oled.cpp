@@ -45,7 +45,9 @@ bool Ssd1306::pixel(int x, int y) const {
     }
     const int column = remap_ ? x : 127 - x;
     const int row = ((comReverse_ ? y : 63 - y) + startLine_) % 64;
-    const bool lit = ((ram_[(row / 8) * 128 + column] >> (row % 8)) & 1u) != 0;
+    const bool lit =
+        ((ram_[static_cast<size_t>(row / 8) * 128 + static_cast<size_t>(column)] >> (row % 8)) &
+         1u) != 0;
     return lit != inverse_;
 }
 
@@ -133,7 +135,7 @@ void Ssd1306::command(uint8_t c) {
 }
 
 void Ssd1306::data(uint8_t byte) {
-    ram_[page_ * 128 + column_] = byte;
+    ram_[static_cast<size_t>(page_) * 128 + static_cast<size_t>(column_)] = byte;
     switch (mode_) {
         case 0:  // horizontal: along the column window, then the next page
             if (++column_ > colEnd_) {

@@ -25,7 +25,9 @@ class Ssd1306 final : public Device {
     // is mounted so that remapped segments and a reversed COM scan (the usual set-up) show
     // the memory upright.
     bool pixel(int x, int y) const;
-    uint8_t memory(int page, int column) const { return ram_[page * 128 + column]; }
+    uint8_t memory(int page, int column) const {
+        return ram_[static_cast<size_t>(page) * 128 + static_cast<size_t>(column)];
+    }
     bool on() const { return on_; }
     bool inverted() const { return inverse_; }
     // The picture as text, a row a line: '#' lit, '.' dark.
@@ -37,7 +39,7 @@ class Ssd1306 final : public Device {
     uint8_t read() override { return 0xFF; }
 
   private:
-    void command(uint8_t byte);
+    void command(uint8_t c);
     void data(uint8_t byte);
 
     std::array<uint8_t, 128 * 8> ram_{};

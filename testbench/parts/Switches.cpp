@@ -150,7 +150,7 @@ Keypad::Keypad(Circuit& circuit, const PartSpec& spec)
 int Keypad::find(const std::string& key) const {
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < columns_; ++c) {
-            if (keys_[static_cast<size_t>(r * 4 + c)] == key) {
+            if (keys_[static_cast<size_t>(r) * 4 + static_cast<size_t>(c)] == key) {
                 return r * columns_ + c;
             }
         }
@@ -186,8 +186,10 @@ std::string Keypad::state() const {
     std::string s;
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < columns_; ++c) {
-            if (pressed_[static_cast<size_t>(r * columns_ + c)]) {
-                s += (s.empty() ? "" : " ") + keys_[static_cast<size_t>(r * 4 + c)];
+            if (pressed_[static_cast<size_t>(r) * static_cast<size_t>(columns_) +
+                         static_cast<size_t>(c)]) {
+                s += (s.empty() ? "" : " ") +
+                     keys_[static_cast<size_t>(r) * 4 + static_cast<size_t>(c)];
             }
         }
     }
