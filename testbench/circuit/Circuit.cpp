@@ -176,7 +176,7 @@ Nets::Terminal Circuit::endpoint(const Document& doc, const Node& at, size_t ind
     const size_t colon = text.find(':');
     const std::string where = "connection " + std::to_string(index) + ": ";
     if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) {
-        doc.fail(at, where + "'" + text + "' is not \"named:pin\"");
+        doc.fail(at, where + "'" + text + "' is not \"part:pin\"");
     }
     const std::string id = text.substr(0, colon);
     const std::string pin = text.substr(colon + 1);
@@ -188,7 +188,7 @@ Nets::Terminal Circuit::endpoint(const Document& doc, const Node& at, size_t ind
     }
     const Part* named = find(id);
     if (named == nullptr) {
-        doc.fail(at, where + "no named has the id " + id);
+        doc.fail(at, where + "no part has the id " + id);
     }
     const Nets::Terminal t = named->pin(pin);
     if (t < 0) {
