@@ -42,7 +42,7 @@ class Ssd1306 final : public Device {
     void command(uint8_t c);
     void data(uint8_t byte);
 
-    std::array<uint8_t, 128 * 8> ram_{};
+    std::array<uint8_t, size_t{128} * 8> ram_{};
     bool on_ = false;
     bool inverse_ = false;
     bool allOn_ = false;

@@ -144,7 +144,7 @@ Keypad::Keypad(Circuit& circuit, const PartSpec& spec)
             }
         }
     }
-    pressed_.assign(static_cast<size_t>(4 * columns_), false);
+    pressed_.assign(size_t{4} * static_cast<size_t>(columns_), false);
 }
 
 int Keypad::find(const std::string& key) const {
