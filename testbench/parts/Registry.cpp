@@ -2,11 +2,14 @@
 
 #include "parts/Board.h"
 #include "parts/CharacterDisplays.h"
+#include "parts/DotMatrix.h"
 #include "parts/Indicators.h"
 #include "parts/Passives.h"
 #include "parts/Potentiometer.h"
 #include "parts/Sensors.h"
+#include "parts/ShiftRegisters.h"
 #include "parts/Switches.h"
+#include "parts/Tm1637Display.h"
 
 namespace norv::testbench {
 
@@ -40,6 +43,10 @@ Registry::Registry() {
     add<CharacterDisplay>("wokwi-lcd2004");
     add<Ultrasonic>("wokwi-hc-sr04");
     add<Dht22>("wokwi-dht22");
+    add<ShiftRegister595>("wokwi-74hc595");
+    add<ShiftRegister165>("wokwi-74hc165");
+    add<Tm1637Display>("wokwi-tm1637-7segment");
+    add<DotMatrix>("wokwi-max7219-matrix");
 }
 
 void Registry::add(const std::string& type, PartFactory make) {
