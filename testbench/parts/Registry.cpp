@@ -4,6 +4,7 @@
 #include "parts/CharacterDisplays.h"
 #include "parts/DotMatrix.h"
 #include "parts/Indicators.h"
+#include "parts/Oled.h"
 #include "parts/Passives.h"
 #include "parts/Potentiometer.h"
 #include "parts/Sensors.h"
@@ -47,6 +48,8 @@ Registry::Registry() {
     add<ShiftRegister165>("wokwi-74hc165");
     add<Tm1637Display>("wokwi-tm1637-7segment");
     add<DotMatrix>("wokwi-max7219-matrix");
+    add<Oled>("board-ssd1306");
+    add<Oled>("wokwi-ssd1306");
 }
 
 void Registry::add(const std::string& type, PartFactory make) {
