@@ -73,7 +73,8 @@ if(TARGET norv_circuit)
     install(FILES testbench/parts/Part.h testbench/parts/Registry.h testbench/parts/Board.h
         testbench/parts/Passives.h testbench/parts/Switches.h testbench/parts/Indicators.h
         testbench/parts/Potentiometer.h testbench/parts/CharacterDisplays.h
-        testbench/parts/Sensors.h
+        testbench/parts/Sensors.h testbench/parts/Lights.h testbench/parts/AnalogSensors.h
+        testbench/parts/ShiftRegisters.h testbench/parts/BusParts.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/parts")
     list(APPEND norv_installed norv_circuit)
 endif()

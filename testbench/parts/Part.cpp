@@ -62,6 +62,25 @@ bool Attributes::flag(const std::string& name, bool fallback) const {
     fail(name, "'" + t + "' is neither \"1\" nor \"\"");
 }
 
+std::vector<std::string> Attributes::list(const std::string& name,
+                                          const std::vector<std::string>& fallback) const {
+    const Node* n = find(name);
+    if (n == nullptr || n->kind == Node::Null) {
+        return fallback;
+    }
+    if (n->kind != Node::List) {
+        fail(name, "must be a list of texts");
+    }
+    std::vector<std::string> out;
+    for (const Node& item : n->items) {
+        if (item.kind != Node::Scalar) {
+            fail(name, "must be a list of texts");
+        }
+        out.push_back(item.text);
+    }
+    return out;
+}
+
 std::string Attributes::choice(const std::string& name,
                                const std::vector<std::string>& choices) const {
     std::string t = text(name, choices.front());

@@ -35,6 +35,9 @@ class Attributes {
                   double high = 1e300) const;
     // "1" or "true" set; "", "0" or "false" clear; absent gives `fallback`.
     bool flag(const std::string& name, bool fallback = false) const;
+    // A list of texts (`fallback` when absent).
+    std::vector<std::string> list(const std::string& name,
+                                  const std::vector<std::string>& fallback) const;
     // A text among `choices`, refused otherwise.
     std::string choice(const std::string& name, const std::vector<std::string>& choices) const;
     [[noreturn]] void fail(const std::string& name, const std::string& reason) const;

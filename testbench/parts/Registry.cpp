@@ -1,9 +1,12 @@
 #include "parts/Registry.h"
 
+#include "parts/AnalogSensors.h"
 #include "parts/Board.h"
+#include "parts/BusParts.h"
 #include "parts/CharacterDisplays.h"
 #include "parts/DotMatrix.h"
 #include "parts/Indicators.h"
+#include "parts/Lights.h"
 #include "parts/Oled.h"
 #include "parts/Passives.h"
 #include "parts/Potentiometer.h"
@@ -44,8 +47,21 @@ Registry::Registry() {
     add<CharacterDisplay>("wokwi-lcd2004");
     add<Ultrasonic>("wokwi-hc-sr04");
     add<Dht22>("wokwi-dht22");
+    add<DipSwitch8>("wokwi-dip-switch-8");
+    add<Keypad>("wokwi-membrane-keypad");
+    add<RotaryEncoder>("wokwi-ky-040");
+    add<RelayModule>("wokwi-relay-module");
+    add<Joystick>("wokwi-analog-joystick");
+    add<Photoresistor>("wokwi-photoresistor-sensor");
+    add<NtcSensor>("wokwi-ntc-temperature-sensor");
+    add<MotionSensor>("wokwi-pir-motion-sensor");
+    add<RgbLed>("wokwi-rgb-led");
+    add<LedBarGraph>("wokwi-led-bar-graph");
+    add<SevenSegment>("wokwi-7segment");
     add<ShiftRegister595>("wokwi-74hc595");
     add<ShiftRegister165>("wokwi-74hc165");
+    add<EepromPart>("norv-i2c-eeprom");
+    add<TemperaturePart>("norv-i2c-temperature");
     add<Tm1637Display>("wokwi-tm1637-7segment");
     add<DotMatrix>("wokwi-max7219-matrix");
     add<Oled>("board-ssd1306");

@@ -6,6 +6,46 @@
 
 namespace norv::testbench {
 
+MotionSensor::MotionSensor(Circuit& circuit, const PartSpec& spec)
+    : Part(circuit, spec),
+      out_(addDriver(addPin("OUT"))),
+      delay_(static_cast<uint64_t>(llround(spec.attrs.number("delayTime", 5, 0, 1e6) * 1e6))),
+      inhibit_(static_cast<uint64_t>(llround(spec.attrs.number("inhibitTime", 1.2, 0, 1e6) * 1e6))),
+      retrigger_(spec.attrs.text("retrigger") != "0") {
+    addPin("GND");
+    addPin("VCC");
+    nets().drive(out_, Drive::level(false));
+}
+
+void MotionSensor::motion() {
+    const uint64_t t = now();
+    if ((!high_ && t < quietUntil_) || (high_ && !retrigger_)) {
+        return;
+    }
+    high_ = true;
+    nets().drive(out_, Drive::level(true));
+    trace(1);
+    const unsigned generation = ++generation_;
+    bench().at(t + delay_, [this, generation] {
+        if (generation != generation_) {
+            return;
+        }
+        high_ = false;
+        quietUntil_ = now() + inhibit_;
+        nets().drive(out_, Drive::level(false));
+        trace(0);
+    });
+}
+
+void MotionSensor::setControl(const std::string& name, double value) {
+    if (name != "motion") {
+        unknownControl(name);
+    }
+    if (value != 0) {
+        motion();
+    }
+}
+
 Ultrasonic::Ultrasonic(Circuit& circuit, const PartSpec& spec)
     : Part(circuit, spec),
       trig_(addPin("TRIG")),

@@ -22,6 +22,30 @@
 
 namespace norv::testbench {
 
+// Motion (PIR): a motion drives OUT high for `delayTime` seconds, then low; for `inhibitTime`
+// after that motion is ignored; with `retrigger` on (unless "0") a motion while high starts the
+// high time again. Motion comes from the test (motion()) or the control `motion` (a bench
+// addition: the part documents none).
+class MotionSensor final : public Part {
+  public:
+    MotionSensor(Circuit& circuit, const PartSpec& spec);
+    void motion();
+    bool high() const { return high_; }
+    void setControl(const std::string& name, double value) override;
+    std::vector<std::string> controls() const override { return {"motion"}; }
+    std::string state() const override { return high_ ? "motion" : "idle"; }
+
+  private:
+    int out_;
+    uint64_t delay_;
+    uint64_t inhibit_;
+    bool retrigger_;
+    bool high_ = false;
+    uint64_t lowAt_ = 0;
+    uint64_t quietUntil_ = 0;
+    unsigned generation_ = 0;
+};
+
 class Ultrasonic final : public Part {
   public:
     Ultrasonic(Circuit& circuit, const PartSpec& spec);

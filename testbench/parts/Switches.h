@@ -64,6 +64,80 @@ class SlideSwitch final : public Part {
     Contact rightContact_;
 };
 
+// The 8-switch DIP block: switch n joins na and nb while on; all start off; no bouncing.
+class DipSwitch8 final : public Part {
+  public:
+    DipSwitch8(Circuit& circuit, const PartSpec& spec);
+    void set(int n, bool on);
+    bool on(int n) const { return on_[n - 1]; }
+    std::string state() const override;
+
+  private:
+    int first_;
+    bool on_[8] = {};
+};
+
+// The 4x4 (or 4x3, `columns`) membrane keypad: a pressed key joins its row (R1..R4) to its
+// column (C1..C4), which is what a row and column scan reads. Keys by label (`keys`) or by
+// row and column.
+class Keypad final : public Part {
+  public:
+    Keypad(Circuit& circuit, const PartSpec& spec);
+    void press(const std::string& key);
+    void release(const std::string& key);
+    void press(int row, int column);
+    void release(int row, int column);
+    std::string state() const override;
+
+  private:
+    int find(const std::string& key) const;
+    int columns_;
+    std::vector<std::string> keys_;
+    int first_;
+    std::vector<bool> pressed_;
+};
+
+// The rotary encoder (KY-040): CLK and DT pulled up on the module; each step pulls both low
+// and lets them go, CLK first clockwise, DT first counter-clockwise (0.5 ms apart, each low for
+// 2 ms); SW goes to ground while the shaft is pressed.
+class RotaryEncoder final : public Part {
+  public:
+    RotaryEncoder(Circuit& circuit, const PartSpec& spec);
+    // Steps from now on, one every 5 ms; negative counter-clockwise.
+    void turn(int steps);
+    void press() { button_.set(true); }
+    void release() { button_.set(false); }
+    long position() const { return position_; }
+    std::string state() const override { return "at step " + std::to_string(position_); }
+
+  private:
+    int clk_;
+    int dt_;
+    Contact button_;
+    long position_ = 0;
+    uint64_t busyUntil_ = 0;
+};
+
+// The relay module: IN drives the coil through the module's transistor. With `transistor`
+// npn (the default) IN high energizes it, with pnp IN low does; energized joins COM to NO,
+// otherwise COM to NC. IN left floating leaves it released.
+class RelayModule final : public Part {
+  public:
+    RelayModule(Circuit& circuit, const PartSpec& spec);
+    bool energized() const { return energized_; }
+    size_t switchings() const { return switchings_; }
+    void changed() override;
+    std::string state() const override { return energized_ ? "COM-NO" : "COM-NC"; }
+
+  private:
+    Terminal in_;
+    bool pnp_;
+    int toNo_;
+    int toNc_;
+    bool energized_ = false;
+    size_t switchings_ = 0;
+};
+
 }  // namespace norv::testbench
 
 #endif  // NORV_TESTBENCH_PARTS_SWITCHES_H

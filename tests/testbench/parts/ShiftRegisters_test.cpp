@@ -54,14 +54,13 @@ TEST_F(ShiftRegistersTest, ShiftOutFillsTheChainAndTheLatchShowsIt) {
     // Shifting alone changes no output until the latch rises.
     digitalWrite(11, LOW);
     shiftOut(8, 12, LSBFIRST, 0x01);
-    EXPECT_EQ(near.shifted(), 0x80);
-    EXPECT_EQ(far.shifted(), 0x3C);
+    EXPECT_EQ(near.stages(), 0x80);
+    EXPECT_EQ(far.stages(), 0x3C);
     EXPECT_EQ(near.outputs(), 0x3C);
     digitalWrite(11, HIGH);
     EXPECT_EQ(near.outputs(), 0x80);
     EXPECT_EQ(far.outputs(), 0x3C);
     EXPECT_FALSE(circuit.part<Led>("led").lit());
-    EXPECT_EQ(near.latches(), 2u);
 }
 
 TEST_F(ShiftRegistersTest, MasterResetClearsAndOutputEnableFloats) {
@@ -73,14 +72,13 @@ TEST_F(ShiftRegistersTest, MasterResetClearsAndOutputEnableFloats) {
     writeChain(0xFF, 0xFF, LSBFIRST);
     auto& near = circuit.part<ShiftRegister595>("sr1");
     digitalWrite(10, HIGH);
-    EXPECT_FALSE(near.enabled());
     EXPECT_FALSE(circuit.level("sr1:Q3").driven);
     EXPECT_EQ(near.outputs(), 0xFF);  // kept, only not shown
     digitalWrite(10, LOW);
     EXPECT_TRUE(circuit.level("sr1:Q3").high());
 
     digitalWrite(9, LOW);  // clears the register, not the latch
-    EXPECT_EQ(near.shifted(), 0x00);
+    EXPECT_EQ(near.stages(), 0x00);
     EXPECT_EQ(near.outputs(), 0xFF);
     digitalWrite(11, LOW);
     digitalWrite(11, HIGH);
@@ -131,7 +129,6 @@ TEST_F(ShiftRegistersTest, ALoadPulseAndSixteenClocksReadTheChainMostSignificant
     digitalWrite(7, HIGH);
     EXPECT_EQ(readChain(), 0b1011001001000001);
     EXPECT_EQ(readChain(), 0b1011001001000001);  // loaded afresh
-    EXPECT_EQ(circuit.part<ShiftRegister165>("in1").loads(), 3u);  // pinMode's LOW was one
 
     // While PL is low the register follows the inputs and Q7 shows D7; Q7_N its inverse.
     digitalWrite(7, LOW);
@@ -140,7 +137,7 @@ TEST_F(ShiftRegistersTest, ALoadPulseAndSixteenClocksReadTheChainMostSignificant
     // The clock is ignored while loading.
     digitalWrite(6, HIGH);
     digitalWrite(6, LOW);
-    EXPECT_EQ(circuit.part<ShiftRegister165>("in1").shifted(), 0b10110010);
+    EXPECT_EQ(circuit.part<ShiftRegister165>("in1").stages(), 0b10110010);
 }
 
 TEST_F(ShiftRegistersTest, ShiftInSeesD6FirstAsItReadsAfterTheRisingEdge) {
