@@ -10,6 +10,7 @@
 #include "parts/Oled.h"
 #include "parts/Passives.h"
 #include "parts/Potentiometer.h"
+#include "parts/RealTimeClock.h"
 #include "parts/Sensors.h"
 #include "parts/ShiftRegisters.h"
 #include "parts/Switches.h"
@@ -66,6 +67,7 @@ Registry::Registry() {
     add<DotMatrix>("wokwi-max7219-matrix");
     add<Oled>("board-ssd1306");
     add<Oled>("wokwi-ssd1306");
+    add<RealTimeClock>("wokwi-ds1307");
 }
 
 void Registry::add(const std::string& type, PartFactory make) {
