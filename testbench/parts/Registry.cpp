@@ -5,6 +5,7 @@
 #include "parts/BusParts.h"
 #include "parts/CharacterDisplays.h"
 #include "parts/DotMatrix.h"
+#include "parts/I2cSensors.h"
 #include "parts/Indicators.h"
 #include "parts/Lights.h"
 #include "parts/Oled.h"
@@ -68,6 +69,8 @@ Registry::Registry() {
     add<Oled>("board-ssd1306");
     add<Oled>("wokwi-ssd1306");
     add<RealTimeClock>("wokwi-ds1307");
+    add<Mpu6050>("wokwi-mpu6050");
+    add<Bmp180>("board-bmp180");
 }
 
 void Registry::add(const std::string& type, PartFactory make) {
