@@ -18,6 +18,10 @@
 #include "parts/Sensors.h"
 #include "parts/Switches.h"
 
+// The thermostat example's sketch, built into this program under other names.
+void thermostatSetup();
+void thermostatLoop();
+
 namespace {
 
 using namespace norv::testbench;
@@ -243,8 +247,35 @@ void dhtCircuit(benchmark::State& state) {
     reportBoardRate(state, passes, kBoardTime);
 }
 
+// The thermostat example as a whole: its circuit file, a DHT22 read every 2 s, the LCD behind
+// its backpack rewritten, the controller and the relay, for ten board seconds.
+void thermostatExample(benchmark::State& state) {
+    passes = 0;
+    for (auto _ : state) {
+        Bench bench;
+        Circuit circuit(bench, NORV_THERMOSTAT_CIRCUIT);
+        bench.runSketch(thermostatSetup, thermostatLoop, kBoardTime);
+        if (circuit.part<CharacterDisplay>("lcd").line(0).compare(0, 6, "T 18.0") != 0) {
+            state.SkipWithError("the thermostat shows nothing");
+            return;
+        }
+    }
+    reportBoardRate(state, static_cast<int64_t>(state.iterations()), kBoardTime);
+}
+
+// The same sketch on the bare bench: nothing answers on its pins or at its LCD's address.
+void thermostatAlone(benchmark::State& state) {
+    for (auto _ : state) {
+        Bench bench;
+        bench.runSketch(thermostatSetup, thermostatLoop, kBoardTime);
+    }
+    reportBoardRate(state, static_cast<int64_t>(state.iterations()), kBoardTime);
+}
+
 }  // namespace
 
+BENCHMARK(thermostatExample)->Name("circuit_thermostat/norv")->Unit(benchmark::kMillisecond);
+BENCHMARK(thermostatAlone)->Name("circuit_thermostat/bench_alone")->Unit(benchmark::kMillisecond);
 BENCHMARK(buttonCircuit)->Name("circuit_button_led/norv")->Unit(benchmark::kMillisecond);
 BENCHMARK(buttonScripted)->Name("circuit_button_led/scripted_pins")->Unit(benchmark::kMillisecond);
 BENCHMARK(lcdCircuit)->Name("circuit_lcd_i2c/norv")->Unit(benchmark::kMillisecond);

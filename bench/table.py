@@ -26,6 +26,7 @@ RATE_GOALS = {
     "circuit_lcd_i2c": 10000,
     "circuit_hc_sr04": 1000,
     "circuit_dht22": 1000,
+    "circuit_thermostat": 1000,
 }
 
 

@@ -43,13 +43,14 @@ grep -q 'set(norv_LICENSE "MIT")' "$work"/prefix/lib*/cmake/norv/norvConfig.cmak
     fail "the package configuration does not name the licence"
 
 # The version rule, around the project's own version: its major.minor and itself are met, the
-# minor releases beside it and the next major are not.
+# minor releases beside it and the next major are not. Each project compiles C++, as every
+# consumer does: the package's own dependencies are found through the libraries of a language.
 version=$("$root/scripts/version")
 IFS=. read -r major minor _ <<<"$version"
 echo "== the version rule for norv $version"
 mkdir -p "$work/version"
 while read -r want expected; do
-    printf 'cmake_minimum_required(VERSION 3.25)\nproject(v LANGUAGES NONE)\nfind_package(norv %s CONFIG REQUIRED)\n' \
+    printf 'cmake_minimum_required(VERSION 3.25)\nproject(v LANGUAGES CXX)\nfind_package(norv %s CONFIG REQUIRED)\n' \
         "$want" >"$work/version/CMakeLists.txt"
     if cmake -S "$work/version" -B "$work/version/build-$want" -G "$generator" \
         -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null 2>&1; then got=met; else got=refused; fi
@@ -152,6 +153,27 @@ if cmake -S "$work/mistake" -B "$work/mistake/build" -G "$generator" \
 fi
 grep -q "norv_add_sketch_test(t SKETCH" "$work/mistake.log" || fail "the error names no call to write"
 echo "refused, naming norv_add_sketch and norv_add_sketch_test"
+
+# Calls of norv_add_sketch that stop the configure step, each saying why.
+echo "== calls norv_add_sketch refuses"
+mkdir -p "$work/refused/CLibrary"
+touch "$work/refused/CLibrary/CLibrary.h" "$work/refused/CLibrary/CLibrary.c"
+while IFS='|' read -r call expected; do
+    printf 'cmake_minimum_required(VERSION 3.25)\nproject(r LANGUAGES CXX)\nfind_package(norv CONFIG REQUIRED)\n%s\n' \
+        "$call" >"$work/refused/CMakeLists.txt"
+    rm -rf "$work/refused/build"
+    if cmake -S "$work/refused" -B "$work/refused/build" -G "$generator" \
+        -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/refused.log" 2>&1; then
+        fail "configured: $call"
+    fi
+    # CMake wraps its messages.
+    tr -s ' \n' ' ' <"$work/refused.log" | grep -qF -- "$expected" || fail "$call: the error does not say \"$expected\""
+    echo "refused: $call"
+done <<'CASES'
+norv_add_sketch(a a.ino SKETCH b.ino)|given both after SKETCH and before it
+norv_add_sketch(a SKETCH a.ino LIBRARIES Missing)|/Missing is not a folder
+norv_add_sketch(a SKETCH a.ino LIBRARIES CLibrary)|has C sources
+CASES
 
 # A board build takes the controller alone: no emulation, the board's own <Arduino.h>.
 if command -v avr-g++ >/dev/null; then

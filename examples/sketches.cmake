@@ -61,3 +61,17 @@ if(TARGET norv::circuit)
         SCENARIOS "${toggle}/toggle.test.yaml" "${toggle}/alive.test.yaml"
         BOARD atmega328p TEST_PREFIX "sketch.ToggleLed.")
 endif()
+
+# A thermostat: a DHT22, an LCD on I2C and the production controller switching a relay.
+if(TARGET norv::circuit)
+    set(thermostat "${norv_examples_dir}/Thermostat")
+    norv_add_sketch(Thermostat "${thermostat}/Thermostat.ino" BOARD atmega328p)
+    foreach(scenario IN ITEMS heats setpoint)
+        add_test(NAME sketch.Thermostat.${scenario} COMMAND Thermostat --circuit
+            "${thermostat}/diagram.json" --scenario "${thermostat}/${scenario}.test.yaml")
+    endforeach()
+    norv_add_sketch_test(Thermostat_test SKETCH "${thermostat}/Thermostat.ino"
+        TESTS "${thermostat}/Thermostat_test.cpp" CIRCUIT "${thermostat}/diagram.json"
+        SCENARIOS "${thermostat}/heats.test.yaml" "${thermostat}/setpoint.test.yaml"
+        BOARD atmega328p TEST_PREFIX "sketch.Thermostat.")
+endif()

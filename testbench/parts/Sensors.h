@@ -41,7 +41,6 @@ class MotionSensor final : public Part {
     uint64_t inhibit_;
     bool retrigger_;
     bool high_ = false;
-    uint64_t lowAt_ = 0;
     uint64_t quietUntil_ = 0;
     unsigned generation_ = 0;
 };
