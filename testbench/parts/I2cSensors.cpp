@@ -19,8 +19,8 @@ const char* const kMpuControls[] = {"accelX",    "accelY",    "accelZ",     "rot
                                     "rotationY", "rotationZ", "temperature"};
 
 // The datasheet's example calibration, in register order (AC1..AC6, B1, B2, MB, MC, MD).
-const int32_t kCalibration[11] = {408, -72, -14383, 32741, 32757, 23153, 6190, 4, -32768, -8711,
-                                  2868};
+const int32_t kCalibration[11] = {408,  -72, -14383, 32741, 32757, 23153,
+                                  6190, 4,   -32768, -8711, 2868};
 const uint8_t kBmpAddress = 0x77;
 
 }  // namespace
@@ -134,7 +134,8 @@ Bmp180::Bmp180(Circuit& circuit, const PartSpec& spec)
         const auto w = static_cast<uint16_t>(kCalibration[i]);
         map_.set(static_cast<uint8_t>(0xAA + 2 * i), static_cast<uint8_t>(w >> 8));
         map_.set(static_cast<uint8_t>(0xAB + 2 * i), static_cast<uint8_t>(w));
-        map_.readOnly(static_cast<uint8_t>(0xAA + 2 * i)).readOnly(static_cast<uint8_t>(0xAB + 2 * i));
+        map_.readOnly(static_cast<uint8_t>(0xAA + 2 * i))
+            .readOnly(static_cast<uint8_t>(0xAB + 2 * i));
     }
     map_.readOnly(0xF6).readOnly(0xF7).readOnly(0xF8);
     map_.set(0xF6, 0x80);

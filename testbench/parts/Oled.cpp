@@ -77,17 +77,29 @@ void Ssd1306::command(uint8_t byte) {
     op_ = byte;
     have_ = 0;
     switch (byte) {
-        case 0x81: case 0x20: case 0xA8: case 0xD3: case 0xD5: case 0xD9: case 0xDA:
-        case 0xDB: case 0x8D: case 0xAD:
+        case 0x81:
+        case 0x20:
+        case 0xA8:
+        case 0xD3:
+        case 0xD5:
+        case 0xD9:
+        case 0xDA:
+        case 0xDB:
+        case 0x8D:
+        case 0xAD:
             need_ = 1;
             return;
-        case 0x21: case 0x22: case 0xA3:
+        case 0x21:
+        case 0x22:
+        case 0xA3:
             need_ = 2;
             return;
-        case 0x29: case 0x2A:
+        case 0x29:
+        case 0x2A:
             need_ = 5;
             return;
-        case 0x26: case 0x27:
+        case 0x26:
+        case 0x27:
             need_ = 6;
             return;
         default:
@@ -110,8 +122,12 @@ void Ssd1306::run(uint8_t op) {
         ++version_;
     } else {
         switch (op) {
-            case 0x81: contrast_ = args_[0]; break;
-            case 0x20: mode_ = (args_[0] & 0x03) == 3 ? 2 : args_[0] & 0x03; break;
+            case 0x81:
+                contrast_ = args_[0];
+                break;
+            case 0x20:
+                mode_ = (args_[0] & 0x03) == 3 ? 2 : args_[0] & 0x03;
+                break;
             case 0x21:
                 colStart_ = args_[0] & 0x7F;
                 colEnd_ = args_[1] & 0x7F;
@@ -122,13 +138,36 @@ void Ssd1306::run(uint8_t op) {
                 pageEnd_ = args_[1] & 0x07;
                 page_ = pageStart_;
                 break;
-            case 0xA8: multiplex_ = args_[0] & 0x3F; ++version_; break;
-            case 0xD3: offset_ = args_[0] & 0x3F; ++version_; break;
-            case 0xA0: case 0xA1: remap_ = op == 0xA1; ++version_; break;
-            case 0xA4: case 0xA5: allOn_ = op == 0xA5; ++version_; break;
-            case 0xA6: case 0xA7: inverse_ = op == 0xA7; ++version_; break;
-            case 0xAE: case 0xAF: on_ = op == 0xAF; ++version_; break;
-            default: break;  // timing, charge pump, scrolling, no-op: nothing to show
+            case 0xA8:
+                multiplex_ = args_[0] & 0x3F;
+                ++version_;
+                break;
+            case 0xD3:
+                offset_ = args_[0] & 0x3F;
+                ++version_;
+                break;
+            case 0xA0:
+            case 0xA1:
+                remap_ = op == 0xA1;
+                ++version_;
+                break;
+            case 0xA4:
+            case 0xA5:
+                allOn_ = op == 0xA5;
+                ++version_;
+                break;
+            case 0xA6:
+            case 0xA7:
+                inverse_ = op == 0xA7;
+                ++version_;
+                break;
+            case 0xAE:
+            case 0xAF:
+                on_ = op == 0xAF;
+                ++version_;
+                break;
+            default:
+                break;  // timing, charge pump, scrolling, no-op: nothing to show
         }
     }
 }

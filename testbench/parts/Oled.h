@@ -64,7 +64,7 @@ class Ssd1306 final : public Device {
     bool control_ = true;  // the next byte is a control byte
     bool single_ = false;  // continuation: one byte, then a control byte
     bool isData_ = false;
-    uint8_t op_ = 0;       // a command waiting for its arguments
+    uint8_t op_ = 0;  // a command waiting for its arguments
     uint8_t args_[6] = {};
     int need_ = 0, have_ = 0;
     int mode_ = 2;  // page addressing after reset

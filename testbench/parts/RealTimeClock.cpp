@@ -145,8 +145,9 @@ RealTimeClock::RealTimeClock(Circuit& circuit, const PartSpec& spec)
     if (init == "now") {
         start = static_cast<int64_t>(::time(nullptr)) - kEpoch2000 * 86400;
     } else if (init != "0" && !parseIso(init, start)) {
-        spec.attrs.fail("initTime", "'" + init + "' is not \"now\", \"0\" or a time like "
-                                                 "2024-05-01T12:30:00 between 2000 and 2099");
+        spec.attrs.fail("initTime", "'" + init +
+                                        "' is not \"now\", \"0\" or a time like "
+                                        "2024-05-01T12:30:00 between 2000 and 2099");
     }
     set(start, weekday(start), false);
     bench().attachI2c(kAddress, *chip_);
@@ -219,8 +220,8 @@ void RealTimeClock::commit() {
         daysFromCivil(2000 + unbcd(regs_[6]), month < 1 ? 1 : (month > 12 ? 12 : month),
                       static_cast<unsigned>(unbcd(regs_[4] & 0x3F))) -
         kEpoch2000;
-    const int64_t s = days * 86400 + hours * 3600 + unbcd(regs_[1] & 0x7F) * 60 +
-                      unbcd(regs_[0] & 0x7F);
+    const int64_t s =
+        days * 86400 + hours * 3600 + unbcd(regs_[1] & 0x7F) * 60 + unbcd(regs_[0] & 0x7F);
     const int dow = regs_[3] & 0x07;
     set(s, dow == 0 ? 1 : dow, (regs_[0] & 0x80) != 0);
 }

@@ -48,9 +48,9 @@ class RealTimeClock final : public Part {
     void squareWaveChanged();
     void toggle(uint32_t generation, uint64_t start, uint64_t k);
 
-    int64_t base_ = 0;       // seconds since 2000 at baseAt_
-    uint64_t baseAt_ = 0;    // board time
-    int dayBase_ = 7;        // day of the week at base_
+    int64_t base_ = 0;     // seconds since 2000 at baseAt_
+    uint64_t baseAt_ = 0;  // board time
+    int dayBase_ = 7;      // day of the week at base_
     bool halted_ = false;
     bool twelveHour_ = false;
     uint8_t control_ = 0x03;

@@ -20,8 +20,8 @@ char sevenSegmentChar(uint8_t pattern) {
                   {0x7D, '6'}, {0x07, '7'}, {0x7F, '8'}, {0x6F, '9'}, {0x77, 'A'}, {0x7C, 'b'},
                   {0x39, 'C'}, {0x5E, 'd'}, {0x79, 'E'}, {0x71, 'F'}, {0x40, '-'}, {0x00, ' '},
                   {0x76, 'H'}, {0x38, 'L'}, {0x73, 'P'}, {0x3E, 'U'}, {0x54, 'n'}, {0x5C, 'o'},
-                  {0x50, 'r'}, {0x78, 't'}, {0x08, '_'}, {0x63, '*'}, {0x27, '7'},
-                  {0x3D, 'G'}, {0x1E, 'J'}, {0x37, 'N'}, {0x6E, 'y'}};
+                  {0x50, 'r'}, {0x78, 't'}, {0x08, '_'}, {0x63, '*'}, {0x27, '7'}, {0x3D, 'G'},
+                  {0x1E, 'J'}, {0x37, 'N'}, {0x6E, 'y'}};
     const uint8_t p = pattern & 0x7Fu;
     for (const auto& k : kChars) {
         if (k.segments == p) {

@@ -28,10 +28,10 @@ void send(std::initializer_list<uint16_t> words) {
 }
 
 std::string matrix(const std::string& attrs) {
-    return circuitText({R"({ "type": "wokwi-max7219-matrix", "id": "m", "attrs": { )" + attrs +
-                        " } }"},
-                       {R"([ "m:DIN", "uno:11", "" ])", R"([ "m:CS", "uno:10", "" ])",
-                        R"([ "m:CLK", "uno:13", "" ])"});
+    return circuitText(
+        {R"({ "type": "wokwi-max7219-matrix", "id": "m", "attrs": { )" + attrs + " } }"},
+        {R"([ "m:DIN", "uno:11", "" ])", R"([ "m:CS", "uno:10", "" ])",
+         R"([ "m:CLK", "uno:13", "" ])"});
 }
 
 void begin() {
@@ -62,7 +62,8 @@ std::string woken(DotMatrix& m) {
 TEST_F(DotMatrixTest, Fc16TakesARegisterAsARowWithBitSevenOnTheLeft) {
     Circuit circuit(bench, matrix(R"("layout": "fc16", "color": "green")"), "m.json");
     auto& m = circuit.part<DotMatrix>("m");
-    EXPECT_EQ(woken(m), "#......#\n" + kDark + "....####\n" + kDark + kDark + kDark + kDark + kDark);
+    EXPECT_EQ(woken(m),
+              "#......#\n" + kDark + "....####\n" + kDark + kDark + kDark + kDark + kDark);
     EXPECT_EQ(m.color(), "green");
     send({0x0A05});
     EXPECT_EQ(m.intensity(), 5);
@@ -72,7 +73,9 @@ TEST_F(DotMatrixTest, Fc16TakesARegisterAsARowWithBitSevenOnTheLeft) {
     EXPECT_EQ(m.digit(0, 2), 0x0F);
     send({0x0F01});  // display test lights everything
     EXPECT_TRUE(m.dot(3, 6));
-    send({0x0F00, });
+    send({
+        0x0F00,
+    });
     send({0x0C00});
     EXPECT_FALSE(m.dot(7, 0));
 }
@@ -80,22 +83,23 @@ TEST_F(DotMatrixTest, Fc16TakesARegisterAsARowWithBitSevenOnTheLeft) {
 TEST_F(DotMatrixTest, ParolaTakesARegisterAsAColumnWithBitZeroAtTheTop) {
     Circuit circuit(bench, matrix(""), "m.json");
     auto& m = circuit.part<DotMatrix>("m");
-    EXPECT_EQ(woken(m), "#.#.....\n..#.....\n..#.....\n..#.....\n" + kDark + kDark + kDark +
-                            "#.......\n");
+    EXPECT_EQ(woken(m),
+              "#.#.....\n..#.....\n..#.....\n..#.....\n" + kDark + kDark + kDark + "#.......\n");
 }
 
 TEST_F(DotMatrixTest, AChainTakesTheLastWordNearestTheInputAndShowsItOnTheRight) {
     // Four units in one part, and two parts wired DOUT to DIN: the same dots.
     Circuit circuit(
         bench,
-        circuitText({R"({ "type": "wokwi-max7219-matrix", "id": "m", "attrs": { "chain": "4", "layout": "fc16" } })",
-                     R"({ "type": "wokwi-max7219-matrix", "id": "a", "attrs": { "layout": "fc16" } })",
-                     R"({ "type": "wokwi-max7219-matrix", "id": "b", "attrs": { "layout": "fc16" } })"},
-                    {R"([ "m:DIN", "uno:11", "" ])", R"([ "m:CS", "uno:10", "" ])",
-                     R"([ "m:CLK", "uno:13", "" ])", R"([ "a:DIN", "uno:11", "" ])",
-                     R"([ "a:CS", "uno:10", "" ])", R"([ "a:CLK", "uno:13", "" ])",
-                     R"([ "a:DOUT", "b:DIN", "" ])", R"([ "b:CS", "uno:10", "" ])",
-                     R"([ "b:CLK", "uno:13", "" ])"}),
+        circuitText(
+            {R"({ "type": "wokwi-max7219-matrix", "id": "m", "attrs": { "chain": "4", "layout": "fc16" } })",
+             R"({ "type": "wokwi-max7219-matrix", "id": "a", "attrs": { "layout": "fc16" } })",
+             R"({ "type": "wokwi-max7219-matrix", "id": "b", "attrs": { "layout": "fc16" } })"},
+            {R"([ "m:DIN", "uno:11", "" ])", R"([ "m:CS", "uno:10", "" ])",
+             R"([ "m:CLK", "uno:13", "" ])", R"([ "a:DIN", "uno:11", "" ])",
+             R"([ "a:CS", "uno:10", "" ])", R"([ "a:CLK", "uno:13", "" ])",
+             R"([ "a:DOUT", "b:DIN", "" ])", R"([ "b:CS", "uno:10", "" ])",
+             R"([ "b:CLK", "uno:13", "" ])"}),
         "m.json");
     auto& m = circuit.part<DotMatrix>("m");
     begin();

@@ -44,8 +44,9 @@ int16_t be16(const std::vector<uint8_t>& b, size_t i) {
 TEST_F(I2cSensorsTest, AnImuAsleepUntilWokenThenScaledByItsRanges) {
     Circuit circuit(
         bench,
-        circuitText({R"({ "type": "wokwi-mpu6050", "id": "imu", "attrs": { "accelX": "0.5", "rotationZ": "-90", "temperature": "30" } })"},
-                    {R"([ "imu:AD0", "uno:5V", "" ])", R"([ "imu:SDA", "uno:A4", "" ])"}),
+        circuitText(
+            {R"({ "type": "wokwi-mpu6050", "id": "imu", "attrs": { "accelX": "0.5", "rotationZ": "-90", "temperature": "30" } })"},
+            {R"([ "imu:AD0", "uno:5V", "" ])", R"([ "imu:SDA", "uno:A4", "" ])"}),
         "imu.json");
     auto& imu = circuit.part<Mpu6050>("imu");
     Wire.begin();
@@ -54,10 +55,10 @@ TEST_F(I2cSensorsTest, AnImuAsleepUntilWokenThenScaledByItsRanges) {
     EXPECT_EQ(readRegisters(0x69, 0x3B, 14), std::vector<uint8_t>(14, 0));  // asleep
     writeRegister(0x69, 0x6B, 0x00);
     std::vector<uint8_t> b = readRegisters(0x69, 0x3B, 14);
-    EXPECT_EQ(be16(b, 0), 8192);    // 0.5 g at +-2 g
-    EXPECT_EQ(be16(b, 4), 16384);   // 1 g
-    EXPECT_EQ(be16(b, 6), -2220);   // (30 - 36.53) x 340, rounded
-    EXPECT_EQ(be16(b, 12), -11790);  // -90 deg/s at 131 LSB
+    EXPECT_EQ(be16(b, 0), 8192);        // 0.5 g at +-2 g
+    EXPECT_EQ(be16(b, 4), 16384);       // 1 g
+    EXPECT_EQ(be16(b, 6), -2220);       // (30 - 36.53) x 340, rounded
+    EXPECT_EQ(be16(b, 12), -11790);     // -90 deg/s at 131 LSB
     writeRegister(0x69, 0x1C, 3 << 3);  // +-16 g
     writeRegister(0x69, 0x1B, 1 << 3);  // +-500 deg/s
     circuit.part("imu").setControl("accelY", -2);
@@ -93,10 +94,12 @@ struct Barometer {
 };
 
 TEST_F(I2cSensorsTest, ABarometerGivesItsTemperatureAndPressureThroughTheCompensation) {
-    Circuit circuit(bench,
-                    circuitText({R"({ "type": "board-bmp180", "id": "bmp", "attrs": { "temperature": "15" } })"},
-                                {R"([ "bmp:SDA", "uno:A4", "" ])"}),
-                    "bmp.json");
+    Circuit circuit(
+        bench,
+        circuitText(
+            {R"({ "type": "board-bmp180", "id": "bmp", "attrs": { "temperature": "15" } })"},
+            {R"([ "bmp:SDA", "uno:A4", "" ])"}),
+        "bmp.json");
     Wire.begin();
     EXPECT_EQ(readRegisters(0x77, 0xD0, 1), std::vector<uint8_t>{0x55});
     EXPECT_EQ(readRegisters(0x77, 0xAA, 2), (std::vector<uint8_t>{0x01, 0x98}));  // AC1 408

@@ -49,9 +49,8 @@ struct Frame {
 };
 
 std::string oled(const std::string& type, const std::string& attrs) {
-    return circuitText({R"({ "type": ")" + type + R"(", "id": "oled", "attrs": { )" + attrs +
-                        " } }"},
-                       {});
+    return circuitText(
+        {R"({ "type": ")" + type + R"(", "id": "oled", "attrs": { )" + attrs + " } }"}, {});
 }
 
 TEST_F(OledTest, TheFrameBufferShowsUprightAfterTheLibrarysStartUp) {

@@ -66,7 +66,8 @@ TEST_F(RealTimeClockTest, AWrittenTimeIsKeptAndTheHaltBitStopsIt) {
     delay(999);  // the second restarted at the write
     EXPECT_EQ(readRegisters(0, 1), std::vector<uint8_t>{0x59});
     delay(1);
-    EXPECT_EQ(readRegisters(0, 7), (std::vector<uint8_t>{0x00, 0x00, 0x40 | 0x12, 5, 0x01, 0x01, 0x32}));
+    EXPECT_EQ(readRegisters(0, 7),
+              (std::vector<uint8_t>{0x00, 0x00, 0x40 | 0x12, 5, 0x01, 0x01, 0x32}));
     writeRegisters(0, {0x80});  // halt, at 00 seconds
     delay(5000);
     EXPECT_TRUE(clock.halted());
@@ -104,8 +105,8 @@ TEST_F(RealTimeClockTest, SqwHoldsOutOrGivesTheSquareWave) {
 }
 
 TEST_F(RealTimeClockTest, AMalformedStartTimeIsRefused) {
-    for (const char* bad : {"yesterday", "2024-13-01T00:00:00", "1999-12-31T23:59:59",
-                            "2024-01-01T10:00:00+02"}) {
+    for (const char* bad :
+         {"yesterday", "2024-13-01T00:00:00", "1999-12-31T23:59:59", "2024-01-01T10:00:00+02"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(Circuit(bench, rtc(bad), "rtc.json"), FormatError);
     }

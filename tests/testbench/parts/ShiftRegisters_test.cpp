@@ -89,9 +89,9 @@ TEST_F(ShiftRegistersTest, MasterResetClearsAndOutputEnableFloats) {
 // data on 5, CE on ground. in1's inputs 0b10110010, in2's 0b01000001, wired to the rails.
 std::string inChain() {
     std::vector<std::string> connections{
-        R"([ "in1:PL", "uno:7", "" ])",      R"([ "in1:CP", "uno:6", "" ])",
-        R"([ "in1:Q7", "uno:5", "" ])",      R"([ "in2:Q7", "in1:DS", "" ])",
-        R"([ "in2:PL", "in1:PL", "" ])",     R"([ "in2:CP", "in1:CP", "" ])",
+        R"([ "in1:PL", "uno:7", "" ])",     R"([ "in1:CP", "uno:6", "" ])",
+        R"([ "in1:Q7", "uno:5", "" ])",     R"([ "in2:Q7", "in1:DS", "" ])",
+        R"([ "in2:PL", "in1:PL", "" ])",    R"([ "in2:CP", "in1:CP", "" ])",
         R"([ "in1:CE", "uno:GND.1", "" ])", R"([ "in2:CE", "uno:GND.1", "" ])"};
     const auto wire = [&](const std::string& chip, uint8_t bits) {
         for (int i = 0; i < 8; ++i) {

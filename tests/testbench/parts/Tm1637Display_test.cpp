@@ -23,9 +23,7 @@ struct Driver {
         pinMode(pin, high ? INPUT : OUTPUT);
         delayMicroseconds(5);
     }
-    void start() {
-        line(kDio, false);
-    }
+    void start() { line(kDio, false); }
     void stop() {
         line(kDio, false);
         line(kClk, true);
@@ -62,9 +60,9 @@ struct Driver {
     }
 };
 
-const std::string kDisplay =
-    circuitText({R"({ "type": "wokwi-tm1637-7segment", "id": "tm", "attrs": { "color": "blue" } })"},
-                {R"([ "tm:CLK", "uno:2", "" ])", R"([ "tm:DIO", "uno:3", "" ])"});
+const std::string kDisplay = circuitText(
+    {R"({ "type": "wokwi-tm1637-7segment", "id": "tm", "attrs": { "color": "blue" } })"},
+    {R"([ "tm:CLK", "uno:2", "" ])", R"([ "tm:DIO", "uno:3", "" ])"});
 
 TEST_F(Tm1637DisplayTest, DigitsWrittenFromAnAddressShowAndEveryByteIsAcknowledged) {
     Circuit circuit(bench, kDisplay, "tm.json");
