@@ -205,21 +205,21 @@ int32_t Bmp180::rawTemperature() const {
 
 void Bmp180::convert(uint8_t command) {
     const int oss = (command >> 6) & 3;
-    const bool temperature = command == 0x2E;
-    if (!temperature && (command & 0x3Fu) != 0x34) {
+    const bool isTemperature = command == 0x2E;
+    if (!isTemperature && (command & 0x3Fu) != 0x34) {
         return;
     }
     static const uint64_t kPressureMicros[] = {4500, 7500, 13500, 25500};
     map_.set(0xF4, static_cast<uint8_t>(command | 0x20));
     const uint32_t generation = ++generation_;
-    const uint64_t done = now() + (temperature ? 4500 : kPressureMicros[oss]);
-    bench().at(done, [this, generation, temperature, oss, command] {
+    const uint64_t done = now() + (isTemperature ? 4500 : kPressureMicros[oss]);
+    bench().at(done, [this, generation, isTemperature, oss, command] {
         if (generation != generation_) {
             return;
         }
         ++conversions_;
         const int32_t ut = rawTemperature();
-        if (temperature) {
+        if (isTemperature) {
             map_.set(0xF6, static_cast<uint8_t>(ut >> 8)).set(0xF7, static_cast<uint8_t>(ut));
             map_.set(0xF8, 0);
         } else {

@@ -42,7 +42,7 @@ bool Ssd1306::write(uint8_t byte) {
 
 void Ssd1306::data(uint8_t byte) {
     ++dataBytes_;
-    uint8_t& cell = ram_[static_cast<size_t>(page_ * kWidth + column_)];
+    uint8_t& cell = ram_[static_cast<size_t>(page_) * kWidth + static_cast<size_t>(column_)];
     if (cell != byte) {
         cell = byte;
         ++version_;
@@ -189,7 +189,8 @@ bool Ssd1306::ram(int x, int y) const {
     if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) {
         return false;
     }
-    return ((ram_[static_cast<size_t>((y / 8) * kWidth + x)] >> (y % 8)) & 1u) != 0;
+    return ((ram_[static_cast<size_t>(y / 8) * kWidth + static_cast<size_t>(x)] >> (y % 8)) & 1u) !=
+           0;
 }
 
 bool Ssd1306::pixel(int x, int y) const {
@@ -201,12 +202,12 @@ bool Ssd1306::pixel(int x, int y) const {
     }
     const int seg = kWidth - 1 - x;
     const int com = kHeight - 1 - y;
-    const int column = remap_ ? kWidth - 1 - seg : seg;
+    const int col = remap_ ? kWidth - 1 - seg : seg;
     const int line = ((comReversed_ ? kHeight - 1 - com : com) + offset_) % kHeight;
     if (line > multiplex_) {
         return false;
     }
-    return ram(column, (line + startLine_) % kHeight) != inverse_;
+    return ram(col, (line + startLine_) % kHeight) != inverse_;
 }
 
 Oled::Oled(Circuit& circuit, const PartSpec& spec)

@@ -60,7 +60,7 @@ class Ssd1306 final : public Device {
     void command(uint8_t byte);
     void run(uint8_t op);
     void data(uint8_t byte);
-    std::array<uint8_t, kWidth * 8> ram_{};
+    std::array<uint8_t, static_cast<size_t>(kWidth) * 8> ram_{};
     bool control_ = true;  // the next byte is a control byte
     bool single_ = false;  // continuation: one byte, then a control byte
     bool isData_ = false;

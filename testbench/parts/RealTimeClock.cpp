@@ -58,7 +58,7 @@ bool parseIso(const std::string& text, int64_t& out) {
     }
     out = (daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) - kEpoch2000) *
               86400 +
-          h * 3600 + mi * 60 + s;
+          int64_t{h} * 3600 + int64_t{mi} * 60 + s;
     return true;
 }
 
@@ -220,8 +220,8 @@ void RealTimeClock::commit() {
         daysFromCivil(2000 + unbcd(regs_[6]), month < 1 ? 1 : (month > 12 ? 12 : month),
                       static_cast<unsigned>(unbcd(regs_[4] & 0x3F))) -
         kEpoch2000;
-    const int64_t s =
-        days * 86400 + hours * 3600 + unbcd(regs_[1] & 0x7F) * 60 + unbcd(regs_[0] & 0x7F);
+    const int64_t s = days * 86400 + int64_t{hours} * 3600 + int64_t{unbcd(regs_[1] & 0x7F)} * 60 +
+                      unbcd(regs_[0] & 0x7F);
     const int dow = regs_[3] & 0x07;
     set(s, dow == 0 ? 1 : dow, (regs_[0] & 0x80) != 0);
 }
@@ -255,11 +255,12 @@ void RealTimeClock::squareWaveChanged() {
 
 // The k-th half period of the wave from `start`: low first, each edge at its own rounded time.
 void RealTimeClock::toggle(uint32_t generation, uint64_t start, uint64_t k) {
-    if (generation != generation_) {
+    const unsigned hz = squareWave();
+    if (generation != generation_ || hz == 0) {
         return;
     }
     nets().drive(sqw_, k % 2 == 0 ? Drive::pull(0.0, kOpenDrainOhms) : Drive::off());
-    const uint64_t next = start + (k + 1) * 500000u / squareWave();
+    const uint64_t next = start + (k + 1) * 500000u / hz;
     bench().at(next, [this, generation, start, k] { toggle(generation, start, k + 1); });
 }
 

@@ -34,7 +34,9 @@ const std::vector<uint8_t> kStartUp = {0xAE, 0xD5, 0x80, 0xA8, 0x3F, 0xD3, 0x00,
 
 struct Frame {
     std::array<uint8_t, 1024> buffer{};
-    void set(int x, int y) { buffer[static_cast<size_t>((y / 8) * 128 + x)] |= 1u << (y % 8); }
+    void set(int x, int y) {
+        buffer[static_cast<size_t>(y / 8) * 128 + static_cast<size_t>(x)] |= 1u << (y % 8);
+    }
     void show(uint8_t address) {
         commands(address, {0x22, 0x00, 0xFF, 0x21, 0x00, 0x7F});
         for (size_t i = 0; i < buffer.size(); i += 31) {
