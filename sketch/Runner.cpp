@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "Bench.h"
+#include "Boards.h"
 #include "Circuits.h"
 #include "Export.h"
+#include "Link.h"
 #include "Models.h"
+#include "Network.h"
 #include "SerialEvent.h"
 #include "devices/CharacterLcd.h"
 #include "devices/I2cEeprom.h"
@@ -92,6 +95,8 @@ void schedule(testbench::Bench& bench, const std::vector<Input>& inputs) {
 // start-up makes it late. Constant-initialized, so start-up can set it before this unit's own
 // initialization.
 std::unique_ptr<testbench::Bench> board;
+// The board's place in a network of boards, when a network started the program (Network.h).
+std::unique_ptr<testbench::network::Link> link;
 // The --i2c models, which outlive the bench's use of them, and the LCDs among them by address,
 // so that their displays are printed at the end. Made on first use, since start-up comes before
 // this unit's initialization.
@@ -176,6 +181,7 @@ void printDisplays(FILE* out) {
 }
 
 void release() {
+    link.reset();
     releaseCircuit();
     board.reset();
     devices().displays.clear();
@@ -197,6 +203,7 @@ testbench::Bench& makeBoard(const Options& options, const char* program) {
         }
         schedule(*board, options.inputs);
         attachDevices(*board, options.inputs, program);
+        link = testbench::network::Link::fromEnvironment(*board);
     }
     return *board;
 }
@@ -300,6 +307,9 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         fprintf(stderr, "%s: %s\n", program, e.what());
         status = 4;
     }
+    if (link) {
+        link->leave();
+    }
     fflush(stdout);
     printDisplays(display ? display.get() : stderr);
     fputs(circuitDisplays().c_str(), display ? display.get() : stderr);
@@ -311,7 +321,7 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
         status = 1;
     }
-    const std::string report = bench.report();
+    const std::string report = bench.report() + (link ? link->report() : std::string());
     if (!report.empty()) {
         fprintf(stderr, "%s: %s", program, report.c_str());
     }
@@ -322,6 +332,9 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
 }  // namespace
 
 void startUp(int argc, const char* const* argv) {
+    if (isNetwork(argc, argv)) {
+        return;  // the boards are other processes
+    }
     const Parsed parsed = parse(argc, argv);
     if (parsed.error.empty() && !parsed.options.help && onBench(parsed.options)) {
         makeBoard(parsed.options, argc > 0 ? argv[0] : "sketch");
@@ -330,6 +343,9 @@ void startUp(int argc, const char* const* argv) {
 
 int run(int argc, const char* const* argv, Function setup, Function loop) {
     const char* program = argc > 0 ? argv[0] : "sketch";
+    if (isNetwork(argc, argv)) {
+        return runNetwork(argc, argv);
+    }
     const Parsed parsed = parse(argc, argv);
     if (!parsed.error.empty()) {
         // The reason stays in sight: the whole usage text, grammar included, is a --help away.

@@ -135,6 +135,9 @@ void Bench::digitalWrite(uint8_t pin, uint8_t value) {
     enter("digitalWrite()");
     pins_.digitalWrite(pin, value);
     buses_.pinWritten(pin, value != 0 ? 1 : 0);
+    if (outside_ != nullptr) {
+        outside_->pinWritten(pin, value != 0 ? 1 : 0);
+    }
 }
 
 int Bench::digitalRead(uint8_t pin) {
@@ -298,11 +301,17 @@ bool Bench::serialOverflow(uint8_t port) {
 void Bench::i2cBegin(int ownAddress) {
     enter("Wire.begin()");
     buses_.i2cOwnAddress(ownAddress);
+    if (outside_ != nullptr) {
+        outside_->addressTaken(ownAddress);
+    }
 }
 
 void Bench::i2cEnd() {
     enter("Wire.end()");
     buses_.i2cOwnAddress(-1);
+    if (outside_ != nullptr) {
+        outside_->addressTaken(-1);
+    }
 }
 
 void Bench::i2cSetClock(uint32_t hz) {

@@ -37,6 +37,21 @@
 
 namespace norv::testbench {
 
+namespace network {
+class Link;
+}
+
+// What leaves a board for the others in a network (network/Link.h) besides its serial bytes:
+// the levels it writes to its pins and the I2C address it takes as a target (-1: none).
+class Outside {
+  public:
+    virtual void pinWritten(uint8_t pin, int level) = 0;
+    virtual void addressTaken(int ownAddress) = 0;
+
+  protected:
+    ~Outside() = default;
+};
+
 // The board time at which a bench made at start-up begins: 0, unless the program defines this
 // function (it is weak), for example to start its constructors just before millis() wraps.
 uint64_t startTime();
@@ -224,7 +239,11 @@ class Bench final : public Backend {
     void spiEndTransaction() override;
     uint8_t spiTransfer(uint8_t out) override;
 
+    // The board's connections to other boards; nullptr: none.
+    void connect(Outside* outside) { outside_ = outside; }
+
   private:
+    friend class network::Link;
     void enter(const char* call) { guard_.enter(call); }
     // A hardware port by its number, or a software one.
     Port& port(uint8_t n) { return n < kSerialPorts ? ports_[n] : *software_[n - kSerialPorts]; }
@@ -241,6 +260,7 @@ class Bench final : public Backend {
     Pins pins_;
     Buses buses_;
     Backend* previous_ = nullptr;
+    Outside* outside_ = nullptr;
     Guard guard_;
 };
 

@@ -115,6 +115,9 @@ size_t SerialPort::write(uint8_t c) {
         sending_.push_back(tx_.send(clock_->now()));
     }
     trace_->add(Entry{clock_->now(), txKind_, txWhere_, c});
+    if (sent_) {
+        sent_(baud() != 0 ? sending_.back() : clock_->now(), c, baud());
+    }
     if (text_.size() < kTextLimit) {
         text_.push_back(static_cast<char>(c));
     } else {
