@@ -165,4 +165,15 @@ void Part::trace(int32_t value) {
     bench().recordPart(circuit_.number(*this), value);
 }
 
+bool Part::screenshot(const std::string& path, std::string* error) const {
+    const Image image = picture();
+    if (image.empty()) {
+        if (error != nullptr) {
+            *error = id() + " (" + type() + ") has no picture: it is no display or light";
+        }
+        return false;
+    }
+    return writePng(image, path, error);
+}
+
 }  // namespace norv::testbench
