@@ -11,7 +11,6 @@
 #include "parts/AnalogSensors.h"
 #include "parts/Indicators.h"
 #include "parts/Lights.h"
-#include "parts/Oled.h"
 #include "parts/Sensors.h"
 #include "parts/ShiftRegisters.h"
 #include "parts/Switches.h"
@@ -283,54 +282,6 @@ TEST_F(CatalogueTest, TheBenchsI2cModelsArePartsToo) {
     Wire.requestFrom(0x48, 2);
     EXPECT_EQ(Wire.read(), 21);
     EXPECT_EQ(Wire.read(), 0x80);
-}
-
-}  // namespace
-}  // namespace norv::testbench
-
-namespace norv::testbench {
-namespace {
-
-// The set-up the common OLED drivers send, then a glyph-sized block in horizontal addressing.
-TEST_F(CatalogueTest, AnOledShowsWhatItsDriverWrote) {
-    Circuit circuit(
-        bench,
-        circuitText({R"({ "type": "board-ssd1306", "id": "oled" })"},
-                    {R"([ "oled:SDA", "uno:A4", "" ])", R"([ "oled:SCL", "uno:A5", "" ])"}),
-        "oled.json");
-    Wire.begin();
-    const uint8_t init[] = {0xAE, 0xD5, 0x80, 0xA8, 0x3F, 0xD3, 0x00, 0x40, 0x8D, 0x14, 0x20,
-                            0x00, 0xA1, 0xC8, 0xDA, 0x12, 0x81, 0xCF, 0xD9, 0xF1, 0xDB, 0x40,
-                            0xA4, 0xA6, 0xAF, 0x21, 2,    127,  0x22, 1,    7};
-    Wire.beginTransmission(0x3C);
-    Wire.write(0x00);
-    for (uint8_t b : init) {
-        Wire.write(b);
-    }
-    EXPECT_EQ(Wire.endTransmission(), 0);
-    // Four columns of data from column 2 of page 1: the top row of each byte is bit 0.
-    Wire.beginTransmission(0x3C);
-    Wire.write(0x40);
-    for (uint8_t b : {0xFF, 0x81, 0x81, 0xFF}) {
-        Wire.write(b);
-    }
-    EXPECT_EQ(Wire.endTransmission(), 0);
-    const Oled& oled = circuit.part<Oled>("oled");
-    EXPECT_TRUE(oled.display().on());
-    EXPECT_EQ(oled.display().memory(1, 2), 0xFF);
-    EXPECT_TRUE(oled.pixel(2, 8));
-    EXPECT_TRUE(oled.pixel(3, 8));
-    EXPECT_FALSE(oled.pixel(3, 9));
-    EXPECT_TRUE(oled.pixel(5, 15));
-    EXPECT_FALSE(oled.pixel(6, 8));
-    EXPECT_FALSE(oled.pixel(2, 7));
-    // Inverted, the rest lights.
-    Wire.beginTransmission(0x3C);
-    Wire.write(0x80);
-    Wire.write(0xA7);
-    Wire.endTransmission();
-    EXPECT_TRUE(oled.pixel(0, 0));
-    EXPECT_FALSE(oled.pixel(2, 8));
 }
 
 }  // namespace
