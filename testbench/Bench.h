@@ -160,7 +160,8 @@ class Bench final : public Backend {
     void setStubLines(StubLines mode) { pins_.setStubLines(mode); }
     const std::string& stubText() const { return pins_.stubText(); }
     // What did not go as a test would assume: dropped trace entries, dropped or unread serial
-    // input, devices that threw, SPI chip selects left low or selected together. Empty when
+    // input, devices that threw, I2C addresses that nothing answers, SPI chip selects left low
+    // or selected together. Empty when
     // there is nothing to say.
     std::string report() const;
 
