@@ -281,7 +281,9 @@ int Network::run(uint64_t until) {
             shared.board[k].next.store(network::kNever);
         }
     }
-    network::wake(shared);
+    for (uint32_t j = 0; j < shared.boards; ++j) {
+        network::ring(shared.board[j]);
+    }
     // Each board that ends is let go by the others: one that crashed or hung before its
     // bound will never move its time on.
     for (size_t left = static_cast<size_t>(
@@ -314,7 +316,9 @@ int Network::run(uint64_t until) {
                 t.compare_exchange_strong(mine, -1);
             }
             shared.board[k].next.store(network::kNever);
-            network::wake(shared);
+            for (uint32_t j = 0; j < shared.boards; ++j) {
+                network::ring(shared.board[j]);
+            }
         }
         if (!any) {
             std::this_thread::sleep_for(std::chrono::microseconds(500));
