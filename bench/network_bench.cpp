@@ -6,14 +6,13 @@
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "Network.h"
 #include "board_rate.h"
-
-extern char** environ;
 
 namespace {
 

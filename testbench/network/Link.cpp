@@ -251,7 +251,7 @@ void Link::drain() {
         }
         ring.head.store(head, std::memory_order_seq_cst);
         if (full) {
-            network::ring(shared_.board[from]);  // the sender may wait for room
+            network::ringBell(shared_.board[from]);  // the sender may wait for room
         }
     }
 }
@@ -384,7 +384,7 @@ void Link::post(uint8_t to, const Message& m) {
     ring.tail.store(tail + 1, std::memory_order_seq_cst);
     // A byte or a level waits for the receiver to look; a request or a reply is waited for.
     if (m.kind == Message::I2cWrite || m.kind == Message::I2cRead || m.kind == Message::Reply) {
-        network::ring(shared_.board[to]);
+        network::ringBell(shared_.board[to]);
     }
 }
 

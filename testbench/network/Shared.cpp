@@ -41,7 +41,7 @@ bool changed(const Shared& s, uint32_t me, uint32_t seen, const uint64_t* nexts)
 
 }  // namespace
 
-void ring(BoardSlot& board) {
+void ringBell(BoardSlot& board) {
     board.bell.fetch_add(1, std::memory_order_seq_cst);
     if (board.asleep.load(std::memory_order_seq_cst) != 0) {
         futex(board.bell, FUTEX_WAKE, INT_MAX, nullptr);
@@ -51,7 +51,7 @@ void ring(BoardSlot& board) {
 void ringWaiting(Shared& s, uint32_t from, uint64_t next) {
     for (uint32_t k = 0; k < s.boards; ++k) {
         if (k != from && s.board[k].wants.load(std::memory_order_seq_cst) <= next) {
-            ring(s.board[k]);
+            ringBell(s.board[k]);
         }
     }
 }

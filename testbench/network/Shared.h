@@ -79,7 +79,7 @@ struct Shared {
 };
 
 // Rings a board's doorbell, waking it if it sleeps.
-void ring(BoardSlot& board);
+void ringBell(BoardSlot& board);
 // Rings the doorbell of every board that waits for a time `next` has reached.
 void ringWaiting(Shared& s, uint32_t from, uint64_t next);
 // Waits until `me`'s doorbell differs from `seen` or another board's next time differs from
