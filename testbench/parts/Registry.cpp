@@ -9,6 +9,7 @@
 #include "parts/Indicators.h"
 #include "parts/Lights.h"
 #include "parts/Oled.h"
+#include "parts/OneWireThermometer.h"
 #include "parts/Passives.h"
 #include "parts/Potentiometer.h"
 #include "parts/RealTimeClock.h"
@@ -71,6 +72,7 @@ Registry::Registry() {
     add<RealTimeClock>("wokwi-ds1307");
     add<Mpu6050>("wokwi-mpu6050");
     add<Bmp180>("board-bmp180");
+    add<OneWireThermometer>("wokwi-ds18b20");
 }
 
 void Registry::add(const std::string& type, PartFactory make) {
