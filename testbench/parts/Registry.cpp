@@ -8,6 +8,7 @@
 #include "parts/I2cSensors.h"
 #include "parts/Indicators.h"
 #include "parts/Lights.h"
+#include "parts/LoadCell.h"
 #include "parts/Oled.h"
 #include "parts/OneWireThermometer.h"
 #include "parts/Passives.h"
@@ -73,6 +74,7 @@ Registry::Registry() {
     add<Mpu6050>("wokwi-mpu6050");
     add<Bmp180>("board-bmp180");
     add<OneWireThermometer>("wokwi-ds18b20");
+    add<LoadCell>("wokwi-hx711");
 }
 
 void Registry::add(const std::string& type, PartFactory make) {
