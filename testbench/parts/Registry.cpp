@@ -16,6 +16,7 @@
 #include "parts/RealTimeClock.h"
 #include "parts/Sensors.h"
 #include "parts/ShiftRegisters.h"
+#include "parts/Steppers.h"
 #include "parts/Switches.h"
 #include "parts/Tm1637Display.h"
 
@@ -75,6 +76,8 @@ Registry::Registry() {
     add<Bmp180>("board-bmp180");
     add<OneWireThermometer>("wokwi-ds18b20");
     add<LoadCell>("wokwi-hx711");
+    add<StepperMotor>("wokwi-stepper-motor");
+    add<A4988>("wokwi-a4988");
 }
 
 void Registry::add(const std::string& type, PartFactory make) {
