@@ -61,7 +61,7 @@ OneWireThermometer::OneWireThermometer(Circuit& circuit, const PartSpec& spec)
     }
     rom_[0] = static_cast<uint8_t>(f);
     for (int i = 0; i < 6; ++i) {
-        rom_[static_cast<size_t>(1 + i)] = static_cast<uint8_t>(serial >> (8 * i));
+        rom_[static_cast<size_t>(i) + 1] = static_cast<uint8_t>(serial >> (8 * i));
     }
     rom_[7] = oneWireCrc(rom_.data(), 7);
     scratch_ = {0x50, 0x05, 0x4B, 0x46, 0x7F, 0xFF, 0x0C, 0x10, 0};
@@ -213,7 +213,7 @@ void OneWireThermometer::byte(uint8_t b) {
         }
     }
     if (mode_ == WriteScratch) {
-        scratch_[static_cast<size_t>(2 + count_)] = b;
+        scratch_[static_cast<size_t>(count_) + 2] = b;
         if (++count_ == 3) {
             scratch_[4] = static_cast<uint8_t>((scratch_[4] & 0x60u) | 0x1Fu);
             updateCrc();

@@ -93,7 +93,7 @@ long StepperMotor::halfSteps() const {
 }
 
 double StepperMotor::angle() const {
-    const double degrees = fmod(halfSteps() * 0.9 / gear_, 360.0);
+    const double degrees = fmod(static_cast<double>(halfSteps()) * 0.9 / gear_, 360.0);
     return degrees < 0 ? degrees + 360.0 : degrees;
 }
 
@@ -127,16 +127,16 @@ A4988::A4988(Circuit& circuit, const PartSpec& spec)
     }
     // The home phase, before the circuit starts, so that a motor starts where the driver holds
     // it; started() lets the outputs go if the driver is off.
-    for (int c = 0; c < 2; ++c) {
+    for (size_t c = 0; c < 2; ++c) {
         nets().drive(out_[2 * c], Drive::level(true));
         nets().drive(out_[2 * c + 1], Drive::level(false));
     }
 }
 
 int A4988::microsteps() const {
-    const int ms =
+    const int select =
         (level(ms1_).high() ? 1 : 0) | (level(ms2_).high() ? 2 : 0) | (level(ms3_).high() ? 4 : 0);
-    switch (ms) {
+    switch (select) {
         case 1:
             return 2;
         case 2:
@@ -173,7 +173,7 @@ void A4988::drive() {
     const bool on = enabled();
     const int phase = static_cast<int>(((floorDiv(position_ + 8, 8)) % 8 + 8) % 8);
     const int coil[2] = {kPhases[phase][0], kPhases[phase][1]};
-    for (int c = 0; c < 2; ++c) {
+    for (size_t c = 0; c < 2; ++c) {
         nets().drive(out_[2 * c], on ? Drive::level(coil[c] > 0) : Drive::off());
         nets().drive(out_[2 * c + 1], on ? Drive::level(coil[c] < 0) : Drive::off());
     }

@@ -31,7 +31,7 @@ class StepperMotor final : public Part {
     StepperMotor(Circuit& circuit, const PartSpec& spec);
     // Half steps from where it started, clockwise positive; full steps; degrees in [0, 360).
     long halfSteps() const;
-    double steps() const { return halfSteps() / 2.0; }
+    double steps() const { return static_cast<double>(halfSteps()) / 2.0; }
     double angle() const;
     int gearRatio() const { return gear_; }
     void changed() override;

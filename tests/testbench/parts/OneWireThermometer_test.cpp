@@ -58,9 +58,9 @@ struct OneWire {
     }
     std::vector<uint8_t> scratchpad() {
         write(0xBE);
-        std::vector<uint8_t> s;
-        for (int i = 0; i < 9; ++i) {
-            s.push_back(read());
+        std::vector<uint8_t> s(9);
+        for (uint8_t& b : s) {
+            b = read();
         }
         return s;
     }
