@@ -65,12 +65,12 @@ Registry::Registry() {
     add<SevenSegment>("wokwi-7segment");
     add<ShiftRegister595>("wokwi-74hc595");
     add<ShiftRegister165>("wokwi-74hc165");
+    add<Oled>("board-ssd1306");
+    add<Oled>("wokwi-ssd1306");
     add<EepromPart>("norv-i2c-eeprom");
     add<TemperaturePart>("norv-i2c-temperature");
     add<Tm1637Display>("wokwi-tm1637-7segment");
     add<DotMatrix>("wokwi-max7219-matrix");
-    add<Oled>("board-ssd1306");
-    add<Oled>("wokwi-ssd1306");
     add<RealTimeClock>("wokwi-ds1307");
     add<Mpu6050>("wokwi-mpu6050");
     add<Bmp180>("board-bmp180");
