@@ -322,8 +322,11 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         status = 1;
     }
     const std::string report = bench.report() + (link ? link->report() : std::string());
-    if (!report.empty()) {
-        fprintf(stderr, "%s: %s", program, report.c_str());
+    // Each line on its own names the program, as every other message does.
+    for (size_t from = 0; from < report.size();) {
+        const size_t end = std::min(report.find('\n', from), report.size());
+        fprintf(stderr, "%s: %s\n", program, report.substr(from, end - from).c_str());
+        from = end + 1;
     }
     release();
     return status;

@@ -160,7 +160,8 @@ class Bench final : public Backend {
     void setStubLines(StubLines mode) { pins_.setStubLines(mode); }
     const std::string& stubText() const { return pins_.stubText(); }
     // What did not go as a test would assume: dropped trace entries, dropped or unread serial
-    // input, devices that threw, SPI chip selects left low or selected together. Empty when
+    // input, devices that threw, I2C addresses that nothing answers, SPI chip selects left low
+    // or selected together. Empty when
     // there is nothing to say.
     std::string report() const;
 
@@ -219,7 +220,7 @@ class Bench final : public Backend {
     void delay(unsigned long ms) override;
     void delayMicroseconds(unsigned int us) override;
     unsigned long pulseIn(uint8_t pin, uint8_t state, unsigned long timeout) override;
-    int pinLevel(uint8_t pin) override { return pins_.level(pin); }
+    int pinLevel(uint8_t pin) override { return pins_.levelNow(pin); }
     void tone(uint8_t pin, unsigned int frequency, unsigned long duration) override;
     void noTone(uint8_t pin) override;
     void attachInterrupt(uint8_t interrupt, void (*isr)(), int mode) override;
@@ -246,7 +247,12 @@ class Bench final : public Backend {
     friend class network::Link;
     void enter(const char* call) { guard_.enter(call); }
     // A hardware port by its number, or a software one.
-    Port& port(uint8_t n) { return n < kSerialPorts ? ports_[n] : *software_[n - kSerialPorts]; }
+    Port& port(uint8_t n) {
+        if (n < kSerialPorts) {
+            return ports_[n];
+        }
+        return *software_[n - kSerialPorts];
+    }
 
     // The clock outlives the guard, whose watchdog thread reads it.
     Clock clock_;

@@ -68,7 +68,7 @@ void lcdLine(uint8_t row, const char* text) {
 
 void show(const char* reading) {
     char row[17];
-    snprintf(row, sizeof row, "Temp %s C", reading);
+    snprintf(row, sizeof row, "Temp %.9s C", reading);  // the 16 columns, no more
     lcdLine(0, row);
     snprintf(row, sizeof row, "Readings %u", readings);
     lcdLine(1, row);
