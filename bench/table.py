@@ -58,7 +58,8 @@ def main(*paths):
             failed = True
             continue
         rows.setdefault(row, []).append((impl, 1e9 / r["items_per_second"], r.get("label", "")))
-        if "board_s_per_wall_s" in r:
+        # The rate of the library's run, the row's first; its references' are beside the point.
+        if "board_s_per_wall_s" in r and row not in rates:
             rates[row] = r["board_s_per_wall_s"]
 
     print("| row | unit | norv | reference | ratio norv/ref | goal |")
