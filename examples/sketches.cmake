@@ -85,3 +85,14 @@ if(TARGET norv::circuit)
         SCENARIOS "${thermostat}/heats.test.yaml" "${thermostat}/setpoint.test.yaml"
         BOARD atmega328p TEST_PREFIX "sketch.Thermostat.")
 endif()
+
+# A code lock: a membrane keypad scanned by the sketch, a servo as the bolt.
+if(TARGET norv::circuit)
+    set(lock "${norv_examples_dir}/KeypadLock")
+    norv_add_sketch(KeypadLock "${lock}/KeypadLock.ino" BOARD atmega328p)
+    add_test(NAME sketch.KeypadLock.opens COMMAND KeypadLock --circuit "${lock}/diagram.json"
+        --scenario "${lock}/opens.test.yaml")
+    norv_add_sketch_test(KeypadLock_test SKETCH "${lock}/KeypadLock.ino"
+        TESTS "${lock}/KeypadLock_test.cpp" CIRCUIT "${lock}/diagram.json"
+        SCENARIOS "${lock}/opens.test.yaml" BOARD atmega328p TEST_PREFIX "sketch.KeypadLock.")
+endif()

@@ -4,7 +4,24 @@
 
 namespace norv::testbench {
 
-Ssd1306::Ssd1306() = default;
+namespace {
+
+// A byte's share of the memory's digest: the digest is the exclusive or of every cell's, so a
+// write changes it in constant time.
+uint32_t cellHash(size_t index, uint8_t value) {
+    uint32_t h = static_cast<uint32_t>(index) * 0x9E3779B1u ^ (value + 1u) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    return h ^ (h >> 13);
+}
+
+}  // namespace
+
+Ssd1306::Ssd1306() {
+    for (size_t i = 0; i < ram_.size(); ++i) {
+        digest_ ^= cellHash(i, 0);
+    }
+}
 
 bool Ssd1306::start(bool read) {
     (void)read;
@@ -42,8 +59,10 @@ bool Ssd1306::write(uint8_t byte) {
 
 void Ssd1306::data(uint8_t byte) {
     ++dataBytes_;
-    uint8_t& cell = ram_[static_cast<size_t>(page_) * kWidth + static_cast<size_t>(column_)];
+    const size_t index = static_cast<size_t>(page_) * kWidth + static_cast<size_t>(column_);
+    uint8_t& cell = ram_[index];
     if (cell != byte) {
+        digest_ ^= cellHash(index, cell) ^ cellHash(index, byte);
         cell = byte;
         ++version_;
     }
@@ -173,10 +192,7 @@ void Ssd1306::run(uint8_t op) {
 }
 
 uint32_t Ssd1306::fingerprint() const {
-    uint32_t h = 2166136261u;
-    for (uint8_t b : ram_) {
-        h = (h ^ b) * 16777619u;
-    }
+    uint32_t h = digest_;
     const int flags = (on_ ? 1 : 0) | (inverse_ ? 2 : 0) | (allOn_ ? 4 : 0) | (remap_ ? 8 : 0) |
                       (comReversed_ ? 16 : 0);
     for (int v : {flags, startLine_, offset_, multiplex_}) {

@@ -74,6 +74,7 @@ class Ssd1306 final : public Device {
     int contrast_ = 0x7F, startLine_ = 0, offset_ = 0, multiplex_ = 63;
     size_t dataBytes_ = 0;
     uint32_t version_ = 0;
+    uint32_t digest_ = 0;
     std::function<void()> onStop_;
 };
 

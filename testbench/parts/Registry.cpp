@@ -8,12 +8,15 @@
 #include "parts/I2cSensors.h"
 #include "parts/Indicators.h"
 #include "parts/Lights.h"
+#include "parts/LoadCell.h"
 #include "parts/Oled.h"
+#include "parts/OneWireThermometer.h"
 #include "parts/Passives.h"
 #include "parts/Potentiometer.h"
 #include "parts/RealTimeClock.h"
 #include "parts/Sensors.h"
 #include "parts/ShiftRegisters.h"
+#include "parts/Steppers.h"
 #include "parts/Switches.h"
 #include "parts/Tm1637Display.h"
 
@@ -71,6 +74,10 @@ Registry::Registry() {
     add<RealTimeClock>("wokwi-ds1307");
     add<Mpu6050>("wokwi-mpu6050");
     add<Bmp180>("board-bmp180");
+    add<OneWireThermometer>("wokwi-ds18b20");
+    add<LoadCell>("wokwi-hx711");
+    add<StepperMotor>("wokwi-stepper-motor");
+    add<A4988>("wokwi-a4988");
 }
 
 void Registry::add(const std::string& type, PartFactory make) {
