@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+#include "HexDigit.h"
+
 namespace norv::testbench {
 
 const char* kindName(Entry::Kind kind) {
@@ -316,19 +318,6 @@ bool parseValue(const std::string& s, int32_t& out) {
     }
     out = negative ? static_cast<int32_t>(-static_cast<int64_t>(v)) : static_cast<int32_t>(v);
     return true;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 // One character as writeChar wrote it.
