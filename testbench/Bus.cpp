@@ -166,6 +166,10 @@ Device* Buses::bind(Device* device) {
     return device;
 }
 
+Device* Buses::attachedI2c(uint8_t address) const {
+    return i2c_[address & 0x7F];
+}
+
 void Buses::attachI2c(uint8_t address, Device* device) {
     i2c_[address & 0x7F] = bind(device);
 }

@@ -131,6 +131,8 @@ class Buses {
     // the same place replaces the first; nullptr detaches.
     void attachI2c(uint8_t address, Device* device);
     void attachSpi(uint8_t chipSelect, Device* device);
+    // The device attached at an address, or nullptr.
+    Device* attachedI2c(uint8_t address) const;
 
     // The device that answers at addresses with none attached: the other boards on a bus
     // joined to theirs (network/Link.h). nullptr: none, as on a bus of its own.
