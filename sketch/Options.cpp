@@ -2,9 +2,9 @@
 
 #include <ctype.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "InputFile.h"
 
 namespace norv {
 namespace sketch {
@@ -12,6 +12,9 @@ namespace sketch {
 const char* const kI2cModels[4] = {"lcd", "lcd20x4", "eeprom", "sensor"};
 
 namespace {
+
+// 2^28 entries of 16 bytes: 4 GiB, reserved only as the trace fills.
+constexpr unsigned long kMaxTraceLimit = 1UL << 28;
 
 // A decimal count: digits only, within the range of unsigned long.
 bool count(const char* text, std::optional<unsigned long>& out) {
@@ -64,13 +67,11 @@ bool statement(const char* what, const char* value, Options& o, std::string& err
 
 // A scenario file; a fault names the file, its line and its column.
 bool script(const char* path, Options& o, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read the script " + std::string(path);
+    std::string lines;
+    if (!readInputFile(path, lines, error)) {
+        error = "the script: " + error;
         return false;
     }
-    const std::string lines((std::istreambuf_iterator<char>(file)),
-                            std::istreambuf_iterator<char>());
     const ScriptResult r = parseScript(lines, o.inputs);
     if (r.error.message.empty()) {
         return true;
@@ -119,6 +120,13 @@ bool i2cDevice(const char* value, Options& o, std::string& error) {
         return false;
     }
     const std::string model = v.substr(equals + 1);
+    for (const Options::I2cDevice& d : o.i2c) {
+        if (d.address == n) {
+            error = "the address " + address + " has a device already (" + d.model +
+                    "); one device an address";
+            return false;
+        }
+    }
     for (const char* known : kI2cModels) {
         if (model == known) {
             o.i2c.push_back(Options::I2cDevice{static_cast<uint8_t>(n), model});
@@ -151,6 +159,18 @@ const Option kOptions[] = {
     {"--trace", "FILE",
      "write the pins and serial traffic to FILE (VCD if it ends in .vcd, else CSV)",
      [](Options& o, const char* v, std::string&) { return text(v, o.trace); }},
+    {"--trace-limit", "N",
+     "the trace keeps the first N entries (1048576 unless set) and counts\n"
+     "                        the rest",
+     [](Options& o, const char* v, std::string& e) {
+         std::optional<unsigned long> n;
+         if (!count(v, n) || *n == 0 || *n > kMaxTraceLimit) {
+             e = "a count of entries, 1.." + std::to_string(kMaxTraceLimit);
+             return false;
+         }
+         o.traceLimit = *n;
+         return true;
+     }},
     {"--serial-input", "TEXT", "TEXT arrives on Serial at the start",
      [](Options& o, const char* v, std::string&) {
          o.serialInput = v;
@@ -191,12 +211,12 @@ const Option kOptions[] = {
      [](Options& o, const char* v, std::string&) { return pinLog(v, o.pinLog); }},
     {"--hang-limit", "TIME",
      "board time a setup() or loop() may take before it counts as hung\n"
-     "                        (exit status 3); 1 h unless set on board time, none on the wall "
-     "clock",
+     "                        (exit status 3), judged at each board call and at the end of\n"
+     "                        the pass; 1 h unless set on board time, none on the wall clock",
      [](Options& o, const char* v, std::string&) { return duration(v, o.hangLimit); }},
     {"--watchdog", "TIME",
      "wall time without any board call after which the sketch counts as hung\n"
-     "                        (exit status 3); 10 s unless set, 0 for none",
+     "                        (exit status 3); 10 s unless set, 0 for none; in every run",
      [](Options& o, const char* v, std::string&) { return duration(v, o.watchdog); }},
     {"--i2c", "ADDRESS=MODEL",
      "a device model on the I2C bus: lcd (a 16x2 LCD backpack, its display\n"
@@ -278,8 +298,17 @@ std::string usage(const char* program) {
     }
     text +=
         "\nRuns the sketch as a board does: setup() once, then loop() until a bound is\n"
-        "reached, or forever without one. Exits with 0 at the bound, 2 for a command line\n"
-        "it cannot take (before anything runs) and 3 when the sketch hangs.\n";
+        "reached, or forever without one. However the run ends, standard output keeps all\n"
+        "the sketch printed, the trace all it recorded, and standard error says how it\n"
+        "ended. Exit statuses:\n"
+        "  0    the run reached its bound (or --help)\n"
+        "  1    the runner could not start the run\n"
+        "  2    input refused (options, files, devices), before setup()\n"
+        "  3    the sketch hung (--hang-limit, --watchdog)\n"
+        "  4    the sketch crashed (a fatal signal, abort(), an uncaught exception)\n"
+        "  5    the sketch called exit()\n"
+        "  6    the trace file could not be written\n"
+        "  128+N  the runner got signal N (130 for Ctrl-C, 143 for SIGTERM)\n";
     for (const Option& option : kOptions) {
         std::string left = std::string("  ") + option.name;
         if (option.value != nullptr) {

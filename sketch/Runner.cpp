@@ -2,18 +2,23 @@
 
 #include <Arduino.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Bench.h"
+#include "ConsoleGuard.h"
 #include "Export.h"
+#include "InputFile.h"
+#include "Output.h"
 #include "SerialEvent.h"
+#include "Supervisor.h"
 #include "devices/CharacterLcd.h"
 #include "devices/I2cEeprom.h"
 #include "devices/TemperatureSensor.h"
@@ -22,7 +27,11 @@ namespace norv {
 namespace sketch {
 
 void run(const Options& options, Function setup, Function loop) {
-    setup();
+    run(options, setup, loop, [](const std::function<void()>& pass) { pass(); });
+}
+
+void run(const Options& options, Function setup, Function loop, const Passes& passes) {
+    passes(setup);
     for (unsigned long calls = 0;; ++calls) {
         if (options.loops && calls >= *options.loops) {
             return;
@@ -30,8 +39,10 @@ void run(const Options& options, Function setup, Function loop) {
         if (options.millis && millis() >= *options.millis) {
             return;
         }
-        loop();
-        serialEvents();
+        passes([loop] {
+            loop();
+            serialEvents();
+        });
     }
 }
 
@@ -41,7 +52,18 @@ bool onBench(const Options& o) {
     return o.virtualTime || o.realTime || !o.trace.empty() || o.serialInput ||
            !o.serialFile.empty() || o.terminal || !o.inputs.empty() ||
            (o.pinLog != Options::PinLog::Unset && o.pinLog != Options::PinLog::Stdout) ||
-           !o.i2c.empty();
+           !o.i2c.empty() || o.hangLimit || o.watchdog;
+}
+
+std::string prefix(const char* program) {
+    return std::string(program) + ": ";
+}
+
+// The watchdog's last act in a supervised run: standard output is flushed, and the supervisor
+// is told that the run said itself how it ended.
+void atHang() {
+    testbench::output::note();
+    ended(testbench::kHangStatus);
 }
 
 testbench::StubLines stubLines(const Options& o) {
@@ -114,6 +136,9 @@ void attachDevices(testbench::Bench& bench, const std::vector<Options::I2cDevice
 
 // The display of each LCD as the run left it, framed so that its blanks show.
 void printDisplays() {
+    struct Noted {
+        ~Noted() { testbench::output::note(); }
+    } noted;
     for (const auto& d : devices().displays) {
         printf("LCD at 0x%02X:\n", d.first);
         const std::string text = d.second->text();
@@ -131,9 +156,20 @@ void release() {
     devices().owned.clear();
 }
 
-testbench::Bench& makeBoard(const Options& options) {
+testbench::Bench& makeBoard(const Options& options, const char* program) {
     if (!board) {
         board = std::make_unique<testbench::Bench>();
+        // The trace is kept only when a file is to have it.
+        if (sharedTrace() != nullptr) {
+            board->setTraceStore(sharedTrace());
+        } else {
+            board->setTraceCapacity(options.trace.empty() ? 0 : options.traceLimit);
+        }
+        if (shared() != nullptr) {
+            board->setBeacon(&shared()->beacon);
+            shared()->onBench = 1;
+        }
+        board->setMessagePrefix(prefix(program));
         board->setTime(testbench::startTime());
         board->setStubLines(stubLines(options));
         board->serial().echo(true);
@@ -147,31 +183,31 @@ testbench::Bench& makeBoard(const Options& options) {
     return *board;
 }
 
-// The run on the test bench: Serial's output goes to standard output as without it. On board
-// time each call is guarded, so a sketch that hangs ends with the board time and its last board
-// call; on the wall clock waiting is what a sketch does, so nothing is guarded. Every file is
-// opened before setup() runs, so a bad name costs no run.
+// The run on the test bench: Serial's output goes to standard output as without it. Each call
+// is guarded, so a sketch that hangs ends with the board time and its last board call. Every
+// file is opened before setup() runs, so a bad name costs no run. A supervised run leaves the
+// trace file to the supervisor, which writes it however the run ends.
 int runOnBench(const Options& options, Function setup, Function loop, const char* program) {
     std::string input;
     if (!options.serialFile.empty()) {
-        std::ifstream file(options.serialFile, std::ios::binary);
-        if (!file) {
-            fprintf(stderr, "%s: cannot read %s\n", program, options.serialFile.c_str());
+        std::string why;
+        if (!readInputFile(options.serialFile, input, why)) {
+            fprintf(stderr, "%s: --serial-file: %s\n", program, why.c_str());
             release();
-            return 2;
+            return kRefused;
         }
-        input.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
+    const bool writesTrace = !options.trace.empty() && sharedTrace() == nullptr;
     std::ofstream trace;
-    if (!options.trace.empty()) {
+    if (writesTrace) {
         trace.open(options.trace, std::ios::binary);
         if (!trace) {
             fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
             release();
-            return 2;
+            return kRefused;
         }
     }
-    testbench::Bench& bench = makeBoard(options);
+    testbench::Bench& bench = makeBoard(options, program);
     if (options.serialInput) {
         bench.serial().feed(*options.serialInput);
     }
@@ -188,16 +224,19 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         bench.setWatchdogLimit(std::chrono::milliseconds((*options.watchdog + 999) / 1000));
     }
     const auto writeTrace = [&] {
-        if (!trace.is_open()) {
+        if (!writesTrace) {
             return true;
         }
         testbench::writeTrace(bench.trace(), testbench::isVcdName(options.trace), trace);
         trace.flush();
         return static_cast<bool>(trace);
     };
-    bench.atWatchdog([&] { writeTrace(); });
+    bench.atWatchdog([&] {
+        writeTrace();
+        atHang();
+    });
     auto call = [&](Function f) { bench.run(f); };
-    int status = 0;
+    int status = kNormalEnd;
     try {
         call(setup);
         for (unsigned long calls = 0;; ++calls) {
@@ -220,12 +259,18 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         fflush(stdout);
         fprintf(stderr, "%s: %s\n", program, e.what());
         status = testbench::kHangStatus;
+    } catch (const testbench::StopRequest& e) {
+        fflush(stdout);
+        fprintf(stderr, "%s: stopped by signal %d (%s), at board time %s; last board call: %s\n",
+                program, e.signal, strsignal(e.signal), testbench::formatTime(bench.now()).c_str(),
+                bench.lastCall());
+        status = kSignalBase + e.signal;
     }
     printDisplays();
     fflush(stdout);
     if (!writeTrace()) {
         fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
-        status = 1;
+        status = status == kNormalEnd ? kTraceFailed : status;
     }
     const std::string report = bench.report();
     if (!report.empty()) {
@@ -235,33 +280,57 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
     return status;
 }
 
+// The run on the console emulation, watched for a pass that makes no board call.
+int runOnConsole(const Options& options, Function setup, Function loop, const char* program) {
+    const std::chrono::milliseconds limit =
+        options.watchdog ? std::chrono::milliseconds((*options.watchdog + 999) / 1000)
+                         : testbench::kDefaultWatchdogLimit;
+    ConsoleGuard guard(shared() != nullptr ? &shared()->beacon : nullptr, limit, prefix(program),
+                       atHang);
+    try {
+        run(options, setup, loop, [&](const std::function<void()>& pass) { guard.pass(pass); });
+    } catch (const testbench::StopRequest& e) {
+        fflush(stdout);
+        fprintf(stderr, "%s: stopped by signal %d (%s); last board call: %s\n", program, e.signal,
+                strsignal(e.signal), guard.lastCall());
+        return kSignalBase + e.signal;
+    }
+    return kNormalEnd;
+}
+
 }  // namespace
 
 void startUp(int argc, const char* const* argv) {
     const Parsed parsed = parse(argc, argv);
-    if (parsed.error.empty() && !parsed.options.help && onBench(parsed.options)) {
-        makeBoard(parsed.options);
+    if (parsed.error.empty() && !parsed.options.help) {
+        const char* program = argc > 0 ? argv[0] : "sketch";
+        supervise(parsed.options, program);
+        if (onBench(parsed.options)) {
+            makeBoard(parsed.options, program);
+        }
     }
 }
 
 int run(int argc, const char* const* argv, Function setup, Function loop) {
     const char* program = argc > 0 ? argv[0] : "sketch";
     const Parsed parsed = parse(argc, argv);
+    int status = kNormalEnd;
     if (!parsed.error.empty()) {
         // The reason stays in sight: the whole usage text, grammar included, is a --help away.
         fprintf(stderr, "%s: %s\nusage: %s [options]; --help lists them and the script grammar\n",
                 program, parsed.error.c_str(), program);
-        return 2;
-    }
-    if (parsed.options.help) {
+        status = kRefused;
+    } else if (parsed.options.help) {
         fputs(usage(program).c_str(), stdout);
-        return 0;
+    } else if (onBench(parsed.options)) {
+        status = runOnBench(parsed.options, setup, loop, program);
+    } else {
+        status = runOnConsole(parsed.options, setup, loop, program);
     }
-    if (onBench(parsed.options)) {
-        return runOnBench(parsed.options, setup, loop, program);
-    }
-    run(parsed.options, setup, loop);
-    return 0;
+    fflush(stdout);
+    testbench::output::note();
+    ended(status);
+    return status;
 }
 
 }  // namespace sketch

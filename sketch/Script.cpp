@@ -13,7 +13,8 @@ const char* const kScriptGrammar =
     "  --pin PIN=LEVEL@TIME[,LEVEL@TIME...]      pin PIN = LEVEL@TIME, ...\n"
     "  --analog PIN=VALUE@TIME[,VALUE@TIME...]   analog PIN = VALUE@TIME, ...\n"
     "  --serial TEXT@TIME[,\"TEXT\"@TIME...]       serial TEXT@TIME, ...\n"
-    "  PIN    0..255, or A0, A1...: the board's analog inputs (A0..A7 on the host board);\n"
+    "  PIN    a pin of the board (0..21 on the host board), or A0, A1...: its analog\n"
+    "         inputs (A0..A7 on the host board);\n"
     "         for analog, their numbers 0, 1... also name them\n"
     "  LEVEL  HIGH, LOW, 1 or 0; an edge fires the pin's attached interrupt\n"
     "  VALUE  0..1023\n"
@@ -102,10 +103,17 @@ class Reader {
             }
             return norv::analogInputPin(static_cast<uint8_t>(n));
         }
-        number(255, n, "a pin: 0..255 or A0, A1...");
+        const uint8_t pins = norv::digitalPinCount();
+        if (!number(255, n, "a pin: 0..255 or A0, A1...")) {
+            return 0;
+        }
         // As analogRead(0) reads A0, an analog number below the count of inputs names one.
         if (analog && n < inputs) {
             return norv::analogInputPin(static_cast<uint8_t>(n));
+        }
+        if (n >= pins) {
+            fail(start, "no pin " + std::to_string(n) + " on this board: it has " +
+                            std::to_string(pins) + " pins, 0.." + std::to_string(pins - 1));
         }
         return static_cast<uint8_t>(n);
     }

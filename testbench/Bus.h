@@ -29,10 +29,13 @@ namespace norv::testbench {
 //
 // A callback that throws ends the transaction with an error (Wire's status 4; the bytes read
 // before it are delivered), and the error is in Bench::report().
+class Buses;
+
 class Device {
   public:
     Device() = default;
-    virtual ~Device() = default;
+    // Detaches it from the buses it is attached to, so that none keeps pointing at it.
+    virtual ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
@@ -61,6 +64,7 @@ class Device {
   private:
     friend class Buses;
     const Clock* clock_ = nullptr;
+    Buses* buses_ = nullptr;  // where it is attached, if anywhere
 };
 
 // A device whose bytes go through a register pointer: the first byte the board writes after a
@@ -122,6 +126,7 @@ std::vector<Transaction> spiTransactions(const Trace& trace, uint8_t chipSelect)
 class Buses {
   public:
     Buses(Clock& clock, Trace& trace);
+    ~Buses();
     Buses(const Buses&) = delete;
     Buses& operator=(const Buses&) = delete;
 
@@ -129,6 +134,9 @@ class Buses {
     // the same place replaces the first; nullptr detaches.
     void attachI2c(uint8_t address, Device* device);
     void attachSpi(uint8_t chipSelect, Device* device);
+    Device* i2cDevice(uint8_t address) const { return i2c_[address & 0x7F]; }
+    // Takes the device out of every place it is attached.
+    void detach(const Device* device);
 
     void i2cSetClock(uint32_t hz) { i2cClock_ = hz != 0 ? hz : 100000; }
     // The board's own address as a target (Wire.begin(address)); -1 as the controller.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "Output.h"
+
 namespace norv::testbench {
 
 namespace {
@@ -96,6 +98,7 @@ size_t SerialPort::write(uint8_t c) {
     }
     if (echo_) {
         putchar(c);
+        output::note();
     }
     if (responder_) {
         if (c == '\n') {

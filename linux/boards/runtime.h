@@ -25,6 +25,10 @@ NORV_PIN_MAP_LINKAGE uint8_t analogInputCount() {
     return NUM_ANALOG_INPUTS;
 }
 
+NORV_PIN_MAP_LINKAGE uint8_t digitalPinCount() {
+    return NUM_DIGITAL_PINS;
+}
+
 }  // namespace norv
 
 #endif  // NORV_LINUX_BOARDS_RUNTIME_H
