@@ -29,7 +29,7 @@ if(TARGET norv_host)
         linux/Conversions.h linux/Pins.h linux/Print.h linux/Printable.h linux/Stream.h
         linux/binary.h linux/pgmspace.h linux/WString.h linux/EEPROM.h linux/CString.h
         linux/Servo.h linux/IPAddress.h linux/Client.h linux/Server.h linux/Udp.h
-        linux/SerialEvent.h linux/SPI.h linux/Wire.h
+        linux/SerialEvent.h linux/SPI.h linux/Wire.h linux/Halted.h linux/Tone.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host")
     install(FILES linux/avr/pgmspace.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host/avr")
     install(FILES linux/boards/host.h linux/boards/atmega328p.h linux/boards/atmega2560.h

@@ -81,6 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (!out.empty() || r.line == 0 || r.error.column == 0) {
         fail("a faulty script scheduled inputs or named no place");
     }
+    // As --serial-input's text: read whole, or a fault inside it that leaves the text alone.
+    std::string bytes = "kept";
+    const norv::sketch::ScriptError t = norv::sketch::parseText(text, bytes);
+    if (t.message.empty() ? bytes.size() > text.size()
+                          : bytes != "kept" || t.column == 0 || t.column > text.size()) {
+        fail("a text read longer than itself, or a fault outside it");
+    }
     // The same text as each flag's value, where it has no newline.
     if (text.find('\n') != std::string::npos) {
         return 0;

@@ -94,6 +94,10 @@ unsigned long Backend::pulseIn(uint8_t /*pin*/, uint8_t /*state*/, unsigned long
 }
 
 void Backend::tone(uint8_t pin, unsigned int frequency, unsigned long duration) {
+    // A board ignores it: no line, as nothing happens.
+    if (!tone_.start(pin, micros(), duration)) {
+        return;
+    }
     if (duration == 0) {
         printf("Set pin[%d] tone to %u Hz\n", pin, frequency);
     } else {
@@ -102,6 +106,7 @@ void Backend::tone(uint8_t pin, unsigned int frequency, unsigned long duration) 
 }
 
 void Backend::noTone(uint8_t pin) {
+    tone_.stop(pin);
     printf("Set pin[%d] tone off\n", pin);
 }
 

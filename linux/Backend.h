@@ -8,6 +8,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "Tone.h"
+
 namespace norv {
 
 class Backend {
@@ -29,6 +31,8 @@ class Backend {
     virtual int analogRead(uint8_t pin);
     virtual void analogWrite(uint8_t pin, int value);
     virtual unsigned long pulseIn(uint8_t pin, uint8_t state, unsigned long timeout);
+    // One tone at a time, as a board's one timer makes them (Tone.h): a tone asked for on
+    // another pin while one plays is not made.
     virtual void tone(uint8_t pin, unsigned int frequency, unsigned long duration);
     virtual void noTone(uint8_t pin);
 
@@ -88,6 +92,7 @@ class Backend {
   private:
     Interrupt attached_[256] = {};
     bool interruptsOn_ = true;
+    ToneGenerator tone_;
 };
 
 // Number of serial ports a backend serves.

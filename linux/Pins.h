@@ -53,7 +53,9 @@ void shiftOut(byte dataPin, byte clockPin, byte bitOrder, byte value);
 byte shiftIn(byte dataPin, byte clockPin, byte bitOrder);
 
 // Print "Set pin[P] tone to F Hz", with " for D ms" when a duration is given (0 means until
-// noTone), and "Set pin[P] tone off".
+// noTone), and "Set pin[P] tone off". One pin plays at a time, as on a board: tone() on another
+// pin while a tone plays does nothing, and prints nothing, until noTone() on the playing pin or
+// the end of its duration; on the playing pin it changes the tone.
 void tone(byte pin, unsigned int frequency, unsigned long duration = 0);
 void noTone(byte pin);
 

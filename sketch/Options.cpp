@@ -36,14 +36,34 @@ bool count(const char* text, std::optional<unsigned long>& out) {
     return true;
 }
 
-// A time as the scripted inputs write one: 1.5s, 200ms, 0.
-bool duration(const char* text, std::optional<uint64_t>& out) {
+// A time as the scripted inputs write one: 1.5s, 200ms, 0; a refusal says what one looks like.
+bool duration(const char* text, std::optional<uint64_t>& out, std::string& error) {
     uint64_t t = 0;
-    if (!parseTime(text, t)) {
+    if (!parseTime(text, t, &error)) {
+        error += "; ";
+        error += kTimeForm;
         return false;
     }
     out = t;
     return true;
+}
+
+// The end of a run in time: a time, or a bare count of milliseconds as --millis has always taken.
+bool until(const char* text, std::optional<uint64_t>& out, std::string& error) {
+    std::optional<unsigned long> ms;
+    if (count(text, ms)) {
+        if (*ms > UINT64_MAX / 1000) {
+            error = "time out of range";
+            return false;
+        }
+        out = uint64_t{*ms} * 1000;
+        return true;
+    }
+    if (duration(text, out, error)) {
+        return true;
+    }
+    error += "; or a number of milliseconds";
+    return false;
 }
 
 // A file name: anything but empty.
@@ -63,6 +83,18 @@ bool statement(const char* what, const char* value, Options& o, std::string& err
     }
     error = "column " + std::to_string(e.column) + ": " + e.message;
     return false;
+}
+
+// A text with the scripted inputs' escapes; a fault names its column in the value.
+bool serialText(const char* value, std::optional<std::string>& out, std::string& error) {
+    std::string bytes;
+    const ScriptError e = parseText(value, bytes);
+    if (!e.message.empty()) {
+        error = "column " + std::to_string(e.column) + ": " + e.message;
+        return false;
+    }
+    out = bytes;
+    return true;
 }
 
 // A scenario file; a fault names the file, its line and its column.
@@ -149,9 +181,11 @@ struct Option {
 const Option kOptions[] = {
     {"--loops", "N", "stop after N calls of loop()",
      [](Options& o, const char* v, std::string&) { return count(v, o.loops); }},
-    {"--millis", "T", "stop before a loop() that would start at millis() T or later",
-     [](Options& o, const char* v, std::string&) { return count(v, o.millis); }},
-    {"--virtual", nullptr, "run on board time: waits cost nothing, and T above is board time",
+    {"--millis", "TIME",
+     "stop before a loop() that would start at TIME or later; a bare number\n"
+     "                        is milliseconds (--millis 250 is --millis 250ms)",
+     [](Options& o, const char* v, std::string& e) { return until(v, o.until, e); }},
+    {"--virtual", nullptr, "run on board time: waits cost nothing, and TIME above is board time",
      [](Options& o, const char*, std::string&) {
          o.virtualTime = true;
          return true;
@@ -171,11 +205,10 @@ const Option kOptions[] = {
          o.traceLimit = *n;
          return true;
      }},
-    {"--serial-input", "TEXT", "TEXT arrives on Serial at the start",
-     [](Options& o, const char* v, std::string&) {
-         o.serialInput = v;
-         return true;
-     }},
+    {"--serial-input", "TEXT",
+     "TEXT arrives on Serial at the start; it reads the escapes of --serial's\n"
+     "                        TEXT (\\n is a line end), and quotes and '@' are its own",
+     [](Options& o, const char* v, std::string& e) { return serialText(v, o.serialInput, e); }},
     {"--serial-file", "FILE", "the bytes of FILE arrive on Serial at the start",
      [](Options& o, const char* v, std::string&) { return text(v, o.serialFile); }},
     {"--terminal", nullptr, "Serial also reads what is typed on standard input",
@@ -213,11 +246,15 @@ const Option kOptions[] = {
      "board time a setup() or loop() may take before it counts as hung\n"
      "                        (exit status 3), judged at each board call and at the end of\n"
      "                        the pass; 1 h unless set on board time, none on the wall clock",
-     [](Options& o, const char* v, std::string&) { return duration(v, o.hangLimit); }},
+     [](Options& o, const char* v, std::string& e) { return duration(v, o.hangLimit, e); }},
     {"--watchdog", "TIME",
      "wall time without any board call after which the sketch counts as hung\n"
      "                        (exit status 3); 10 s unless set, 0 for none; in every run",
-     [](Options& o, const char* v, std::string&) { return duration(v, o.watchdog); }},
+     [](Options& o, const char* v, std::string& e) { return duration(v, o.watchdog, e); }},
+    {"--idle-step", "TIME",
+     "how far each clock read (and each read of a pin or port that has nothing)\n"
+     "                        moves board time; 10us unless set, 0 stops the clock for reads",
+     [](Options& o, const char* v, std::string& e) { return duration(v, o.idleStep, e); }},
     {"--i2c", "ADDRESS=MODEL",
      "a device model on the I2C bus: lcd (a 16x2 LCD backpack, its display\n"
      "                        printed at the end), lcd20x4, eeprom (32 KiB) or sensor\n"

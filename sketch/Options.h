@@ -16,8 +16,9 @@ namespace sketch {
 
 struct Options {
     // The bounds of a run; it ends at the first one reached, and runs forever without one.
-    std::optional<unsigned long> loops;   // calls of loop()
-    std::optional<unsigned long> millis;  // millis() at which no further loop() starts
+    std::optional<unsigned long> loops;  // calls of loop()
+    // The time at which no further loop() starts (--millis), in microseconds.
+    std::optional<uint64_t> until;
     bool help = false;
     // The test bench (testbench/): any of these runs the sketch on it.
     bool virtualTime = false;                // on board time: waits cost nothing
@@ -37,6 +38,9 @@ struct Options {
     // any board call; each in microseconds, 0 for none. Unset, the bench's defaults.
     std::optional<uint64_t> hangLimit;
     std::optional<uint64_t> watchdog;
+    // How far each idle read of the clock, a pin or a port moves board time, in microseconds;
+    // unset, the bench's default.
+    std::optional<uint64_t> idleStep;
     // Device models on the I2C bus, in order: --i2c ADDRESS=MODEL.
     struct I2cDevice {
         uint8_t address;

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -36,7 +37,8 @@ void run(const Options& options, Function setup, Function loop, const Passes& pa
         if (options.loops && calls >= *options.loops) {
             return;
         }
-        if (options.millis && millis() >= *options.millis) {
+        // millis() counts whole milliseconds: 1.5ms is reached at millis() 2.
+        if (options.until && millis() >= *options.until / 1000 + (*options.until % 1000 != 0)) {
             return;
         }
         passes([loop] {
@@ -52,7 +54,7 @@ bool onBench(const Options& o) {
     return o.virtualTime || o.realTime || !o.trace.empty() || o.serialInput ||
            !o.serialFile.empty() || o.terminal || !o.inputs.empty() ||
            (o.pinLog != Options::PinLog::Unset && o.pinLog != Options::PinLog::Stdout) ||
-           !o.i2c.empty() || o.hangLimit || o.watchdog;
+           !o.i2c.empty() || o.idleStep.has_value() || o.hangLimit || o.watchdog;
 }
 
 std::string prefix(const char* program) {
@@ -174,6 +176,9 @@ testbench::Bench& makeBoard(const Options& options, const char* program) {
         board->setStubLines(stubLines(options));
         board->serial().echo(true);
         board->setLineRate(options.lineRate);
+        if (options.idleStep) {
+            board->setIdleStep(*options.idleStep);
+        }
         if (!options.virtualTime) {
             board->followRealTime();
         }
@@ -243,7 +248,7 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
             if (options.loops && calls >= *options.loops) {
                 break;
             }
-            if (options.millis && bench.now() / 1000 >= *options.millis) {
+            if (options.until && bench.now() >= *options.until) {
                 break;
             }
             const uint64_t before = bench.now();
@@ -252,7 +257,7 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
             // A pass that did not move the clock costs the idle step, so a bound in time comes.
             // cppcheck-suppress knownConditionTrueFalse ; loop() may move the clock
             if (options.virtualTime && bench.now() == before) {
-                bench.advance(bench.idleStep());
+                bench.advance(std::max<uint64_t>(bench.idleStep(), 1));
             }
         }
     } catch (const testbench::HangError& e) {

@@ -20,7 +20,8 @@ const char* const kScriptGrammar =
     "  VALUE  0..1023\n"
     "  TEXT   \"...\" with the escapes \\n \\r \\t \\0 \\\\ \\\" \\xHH; unquoted, all up to the "
     "last\n"
-    "         '@' with the same escapes, so --serial \"42\\n\"@300ms needs no more quotes\n"
+    "         '@' with the same escapes, so --serial \"42\\n\"@300ms needs no more quotes;\n"
+    "         an unquoted text holding @TIME, is refused: quote each, or repeat --serial\n"
     "  TIME   board time: a number with us, ms or s (decimals allowed: 1.5ms), or 0;\n"
     "         +TIME is that long after the step before it. Steps never go back in time.\n"
     "  e.g. --pin 2=LOW@1200ms,HIGH@+0.3ms,LOW@+0.2ms,HIGH@1300ms --analog A0=512@0\n";
@@ -183,7 +184,27 @@ class Reader {
         while (end > k_ && (s_[end - 1] == ' ' || s_[end - 1] == '\t')) {
             --end;
         }
+        // A shell takes the quotes off "a"@1s,"b"@2s: both texts would arrive at the last time.
+        for (size_t at = s_.find('@', k_); at < end; at = s_.find('@', at + 1)) {
+            const size_t step = stepAt(at);
+            if (step != 0) {
+                fail(at, "the unquoted text holds '" + s_.substr(at, step) +
+                             "', so it would arrive whole at the last time: quote each text "
+                             "('\"a\"@1s,\"b\"@2s' on a shell) or give each its own --serial "
+                             "(or statement)");
+                return out;
+            }
+        }
         while (k_ < end && !failed()) {
+            character(out);
+        }
+        return out;
+    }
+
+    // Every character to the end, escapes read.
+    std::string rest() {
+        std::string out;
+        while (k_ < s_.size() && !failed()) {
             character(out);
         }
         return out;
@@ -250,6 +271,19 @@ class Reader {
     }
 
   private:
+    // The length of "@TIME," at `at` (spaces allowed as in a step), 0 if there is none.
+    size_t stepAt(size_t at) const {
+        const std::string after = s_.substr(at + 1);
+        Reader r(after);
+        r.take('+');
+        r.space();
+        uint64_t t = 0;
+        if (!r.duration(t) || !r.take(',')) {
+            return 0;
+        }
+        return r.k_ + 1;
+    }
+
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
     static int hex(char c) {
         if (isDigit(c)) {
@@ -407,11 +441,28 @@ ScriptResult parseScript(const std::string& text, std::vector<Input>& out) {
     return result;
 }
 
-bool parseTime(const std::string& text, uint64_t& out) {
+ScriptError parseText(const std::string& text, std::string& out) {
+    Reader r(text);
+    std::string bytes = r.rest();
+    if (!r.failed()) {
+        out = std::move(bytes);
+    }
+    return r.error();
+}
+
+const char* const kTimeForm = "a time is a number with us, ms or s (250us, 1.5ms, 5s), or 0";
+
+bool parseTime(const std::string& text, uint64_t& out, std::string* why) {
     Reader r(text);
     r.space();
     uint64_t t = 0;
-    if (!r.duration(t) || !r.atEnd()) {
+    if (r.duration(t) && !r.atEnd()) {
+        r.fail(0, "text after the time");
+    }
+    if (r.failed()) {
+        if (why != nullptr) {
+            *why = r.error().message;
+        }
         return false;
     }
     out = t;

@@ -45,8 +45,16 @@ struct ScriptResult {
 };
 ScriptResult parseScript(const std::string& text, std::vector<Input>& out);
 
-// A board time as the grammar writes it (TIME), for options that take one; false if it is not.
-bool parseTime(const std::string& text, uint64_t& out);
+// A board time as the grammar writes it (TIME), for options that take one; false if it is not,
+// with the reason in `why` when given.
+bool parseTime(const std::string& text, uint64_t& out, std::string* why = nullptr);
+
+// A text with the grammar's escapes (\n \r \t \0 \\ \" \xHH) and no quotes or time, as
+// --serial-input takes it: every character counts, quotes and '@' too.
+ScriptError parseText(const std::string& text, std::string& out);
+
+// What a time looks like, for a refusal.
+extern const char* const kTimeForm;
 
 // The grammar, as the usage text and the README give it.
 extern const char* const kScriptGrammar;

@@ -57,12 +57,19 @@ Bench::Bench() : pins_(clock_, trace_, *this), buses_(clock_, trace_), guard_(cl
 }
 
 Bench::~Bench() {
-    setBackend(previous_);
+    // A backend installed over the bench (the board halted at the end of a run) stays.
+    if (&backend() == this) {
+        setBackend(previous_);
+    }
     installed = nullptr;
 }
 
 void Bench::runSketch(void (*setup)(), void (*loop)(), uint64_t until) {
     run(setup);
+    continueSketch(loop, until);
+}
+
+void Bench::continueSketch(void (*loop)(), uint64_t until) {
     this->loop(
         [loop] {
             loop();

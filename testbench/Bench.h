@@ -166,7 +166,12 @@ class Bench final : public Backend {
     void loop(const std::function<void()>& fn, uint64_t until) { guard_.loop(fn, until); }
     // setup() once, then loop() until board time reaches `until`; after each loop(), the
     // serial hooks the program defines (serialEvent() and the others) of ports with input.
+    // Each call starts the sketch anew: a second runSketch runs setup() again, as a reset does.
     void runSketch(void (*setup)(), void (*loop)(), uint64_t until);
+    // Goes on with a sketch that runSketch started: loop() and the serial hooks, as there,
+    // until board time reaches `until`, without setup(). For a test that acts between two
+    // stretches of one run.
+    void continueSketch(void (*loop)(), uint64_t until);
     // The name of the latest board call, for reports.
     const char* lastCall() const { return guard_.lastCall(); }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Bench.h"
+#include "Export.h"
 
 namespace norv::testbench {
 
@@ -34,13 +35,15 @@ class BenchTest : public testing::Test {
     Bench& bench = *owned_;
 };
 
-// The port's text contains `part`.
+// The port's text contains `part`. A failure shows both texts escaped as the CSV has serial
+// bytes, so that "\r\n" and "\n" tell apart.
 inline testing::AssertionResult Printed(const Bench::Port& port, const std::string& part) {
     if (port.text().find(part) != std::string::npos) {
         return testing::AssertionSuccess();
     }
-    return testing::AssertionFailure() << "the port's text does not contain \"" << part
-                                       << "\"; it is \"" << port.text() << "\"";
+    return testing::AssertionFailure()
+           << "the port's text does not contain \"" << escaped(part, false) << "\"; it is \""
+           << escaped(port.text(), false) << "\"";
 }
 
 // The changes of one kind on a pin were exactly these {board time, value} steps.

@@ -41,39 +41,44 @@ const char* kindName(Entry::Kind kind) {
     return "?";
 }
 
-namespace {
-
-// A byte as text that a CSV reader takes as one field: printable characters as they are, the
-// usual escapes, and \xHH for the rest (a comma too, so that no field needs quotes).
-void writeChar(std::ostream& out, uint8_t c) {
+void appendEscaped(std::string& out, uint8_t c, bool comma) {
     static const char kHex[] = "0123456789abcdef";
     switch (c) {
         case '\n':
-            out << "\\n";
+            out += "\\n";
             return;
         case '\r':
-            out << "\\r";
+            out += "\\r";
             return;
         case '\t':
-            out << "\\t";
+            out += "\\t";
             return;
         case '\\':
-            out << "\\\\";
+            out += "\\\\";
             return;
         case '"':
-            out << "\\\"";
+            out += "\\\"";
             return;
         default:
             break;
     }
-    if (c >= 0x20 && c < 0x7F && c != ',') {
-        out << static_cast<char>(c);
+    if (c >= 0x20 && c < 0x7F && (c != ',' || !comma)) {
+        out += static_cast<char>(c);
     } else {
-        out << "\\x" << kHex[c >> 4] << kHex[c & 15];
+        out += "\\x";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
     }
 }
 
-}  // namespace
+std::string escaped(const std::string& text, bool comma) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        appendEscaped(out, static_cast<uint8_t>(c), comma);
+    }
+    return out;
+}
 
 void writeCsv(const Trace& trace, std::ostream& out) {
     out << "time_us,kind,where,value\n";
@@ -81,7 +86,9 @@ void writeCsv(const Trace& trace, std::ostream& out) {
         out << e.time << ',' << kindName(e.kind) << ',' << static_cast<int>(e.where) << ',';
         // Serial bytes read as text and modes as their letters; the rest are numbers.
         if (e.kind == Entry::Tx || e.kind == Entry::Rx || e.kind == Entry::Mode) {
-            writeChar(out, static_cast<uint8_t>(e.value));
+            std::string field;
+            appendEscaped(field, static_cast<uint8_t>(e.value));
+            out << field;
         } else {
             out << e.value;
         }

@@ -36,6 +36,12 @@ bool writeTrace(const Trace& trace, const std::string& path);
 
 const char* kindName(Entry::Kind kind);
 
+// A byte, or a text, as the CSV writes serial bytes: printable characters as they are, \n, \r,
+// \t, \\ and \" for those, and \xHH for the rest, and for ',' unless `comma` is false (a CSV
+// field needs it; a message reads better without).
+void appendEscaped(std::string& out, uint8_t c, bool comma = true);
+std::string escaped(const std::string& text, bool comma = true);
+
 }  // namespace norv::testbench
 
 #endif  // NORV_TESTBENCH_EXPORT_H

@@ -188,8 +188,12 @@ bool Pins::awaitLevel(uint8_t pin, int level, uint64_t deadline, uint64_t& seen)
     }
 }
 
-// A tone is recorded as its frequency on the pin, and its end as 0.
+// A tone is recorded as its frequency on the pin, and its end as 0. One asked for on another pin
+// while one plays is not made, and leaves no trace.
 void Pins::tone(uint8_t pin, unsigned int frequency, unsigned long duration) {
+    if (!toneGenerator_.start(pin, clock_.now(), duration)) {
+        return;
+    }
     record(Entry::Tone, pin, static_cast<int32_t>(frequency));
     ++toneGeneration_[pin];
     if (duration > 0) {
@@ -209,6 +213,7 @@ void Pins::tone(uint8_t pin, unsigned int frequency, unsigned long duration) {
 }
 
 void Pins::noTone(uint8_t pin) {
+    toneGenerator_.stop(pin);
     ++toneGeneration_[pin];
     record(Entry::Tone, pin, 0);
     stubLine("Set pin[%d] tone off\n", pin);

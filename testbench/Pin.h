@@ -14,6 +14,7 @@
 
 #include "Backend.h"
 #include "Time.h"
+#include "Tone.h"
 #include "Trace.h"
 
 namespace norv::testbench {
@@ -134,6 +135,7 @@ class Pins {
     std::array<Pin, 256> pins_;
     std::array<bool, 256> pending_{};
     std::array<unsigned, 256> toneGeneration_{};
+    ToneGenerator toneGenerator_;
     std::vector<std::pair<const void*, int>> servos_;
     StubLines stubLines_ = StubLines::Drop;
     std::string stubText_;

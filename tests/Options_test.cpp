@@ -15,7 +15,7 @@ struct ParseCase {
     const char* name;
     std::vector<const char*> args;  // after the program name
     std::optional<unsigned long> loops;
-    std::optional<unsigned long> millis;
+    std::optional<uint64_t> until;  // microseconds
     bool help;
     const char* error;  // "" when the line is understood
 };
@@ -29,8 +29,10 @@ const ParseCase kParseCases[] = {
     {"Loops", {"--loops", "5"}, 5, {}, false, ""},
     {"LoopsAfterEquals", {"--loops=5"}, 5, {}, false, ""},
     {"LoopsZero", {"--loops", "0"}, 0, {}, false, ""},
-    {"Millis", {"--millis", "250"}, {}, 250, false, ""},
-    {"BothBounds", {"--millis=7", "--loops", "3"}, 3, 7, false, ""},
+    {"MillisCountsMilliseconds", {"--millis", "250"}, {}, 250000, false, ""},
+    {"MillisTakesATime", {"--millis", "5s"}, {}, 5000000, false, ""},
+    {"MillisTakesAFinerTime", {"--millis=1.5ms"}, {}, 1500, false, ""},
+    {"BothBounds", {"--millis=7", "--loops", "3"}, 3, 7000, false, ""},
     {"TheLastRepeatWins", {"--loops", "1", "--loops", "2"}, 2, {}, false, ""},
     {"LargestCount", {"--loops", "18446744073709551615"}, 18446744073709551615UL, {}, false, ""},
     {"Help", {"--help"}, {}, {}, true, ""},
@@ -40,7 +42,19 @@ const ParseCase kParseCases[] = {
      {},
      false,
      "invalid value '18446744073709551616' for --loops"},
-    {"NegativeCount", {"--millis", "-5"}, {}, {}, false, "invalid value '-5' for --millis"},
+    {"NegativeTime",
+     {"--millis", "-5"},
+     {},
+     {},
+     false,
+     "invalid value '-5' for --millis: argument 2, expected a time; a time is a number with us, "
+     "ms or s (250us, 1.5ms, 5s), or 0; or a number of milliseconds"},
+    {"MillisOutOfRange",
+     {"--millis", "18446744073709552"},
+     {},
+     {},
+     false,
+     "invalid value '18446744073709552' for --millis: argument 2, time out of range"},
     {"SignedCount", {"--loops=+5"}, {}, {}, false, "invalid value '+5' for --loops"},
     {"TrailingLetters", {"--loops", "5x"}, {}, {}, false, "invalid value '5x' for --loops"},
     {"EmptyValue", {"--loops="}, {}, {}, false, "invalid value '' for --loops"},
@@ -61,7 +75,7 @@ TEST_P(Parse, ReadsTheCommandLine) {
     EXPECT_EQ(parsed.error, c.error);
     if (*c.error == '\0') {
         EXPECT_EQ(parsed.options.loops, c.loops);
-        EXPECT_EQ(parsed.options.millis, c.millis);
+        EXPECT_EQ(parsed.options.until, c.until);
         EXPECT_EQ(parsed.options.help, c.help);
     }
 }
@@ -81,6 +95,9 @@ TEST(Parse, BenchOptions) {
     EXPECT_EQ(p.options.trace, "run.vcd");
     EXPECT_EQ(p.options.serialInput, std::string()) << "empty input is input";
     EXPECT_EQ(p.options.serialFile, "in.txt");
+    // --serial-input reads --serial's escapes; its quotes and '@' are text.
+    const char* escaped[] = {"s", "--serial-input", "set \"42\"@1s\\r\\n"};
+    EXPECT_EQ(norv::sketch::parse(3, escaped).options.serialInput, "set \"42\"@1s\r\n");
     EXPECT_TRUE(p.options.terminal);
     const char* noName[] = {"s", "--trace="};
     EXPECT_EQ(norv::sketch::parse(2, noName).error, "invalid value '' for --trace");
@@ -90,11 +107,22 @@ TEST(Parse, BenchOptions) {
 TEST(Parse, ScriptedInputsAndThePinLog) {
     const std::string path = tempPath("script.txt");
     std::ofstream(path) << "# two\nserial \"b\"@1s\n";
-    const char* argv[] = {"s",          "--pin",      "2=LOW@1ms",         "--script",
-                          path.c_str(), "-h",         "--serial=a\\n@0",   "--pin-log",
-                          "stderr",     "--realtime", "--hang-limit=2.5s", "--watchdog",
-                          "0"};
-    const norv::sketch::Parsed p = norv::sketch::parse(13, argv);
+    const char* argv[] = {"s",
+                          "--pin",
+                          "2=LOW@1ms",
+                          "--script",
+                          path.c_str(),
+                          "-h",
+                          "--serial=a\\n@0",
+                          "--pin-log",
+                          "stderr",
+                          "--realtime",
+                          "--hang-limit=2.5s",
+                          "--watchdog",
+                          "0",
+                          "--idle-step",
+                          "1us"};
+    const norv::sketch::Parsed p = norv::sketch::parse(15, argv);
     ASSERT_EQ(p.error, "");
     ASSERT_EQ(p.options.inputs.size(), 3u);
     EXPECT_EQ(p.options.inputs[0].kind, norv::sketch::Input::Level);
@@ -106,6 +134,7 @@ TEST(Parse, ScriptedInputsAndThePinLog) {
     EXPECT_EQ(p.options.pinLog, norv::sketch::Options::PinLog::Stderr);
     EXPECT_EQ(p.options.hangLimit, 2500000u);
     EXPECT_EQ(p.options.watchdog, 0u);
+    EXPECT_EQ(p.options.idleStep, 1u);
 }
 
 TEST(Parse, I2cDevicesInHexOrDecimalInOrder) {
@@ -147,8 +176,19 @@ TEST(Parse, AFaultyInputNamesItsArgumentOrLineAndItsColumn) {
         {{"--virtual", "--realtime"}, "--virtual and --realtime exclude each other"},
         {{"--pin-log", "trace"}, "--pin-log trace needs --trace FILE"},
         {{"--pin-log", "file"}, "invalid value 'file' for --pin-log"},
-        {{"--hang-limit", "5"}, "invalid value '5' for --hang-limit"},
-        {{"--watchdog", "+1s"}, "invalid value '+1s' for --watchdog"},
+        // Every time option takes the grammar's times, and a refusal says what one looks like.
+        {{"--hang-limit", "5"},
+         "invalid value '5' for --hang-limit: argument 2, a time needs a unit: us, ms or s; a "
+         "time is a number with us, ms or s (250us, 1.5ms, 5s), or 0"},
+        {{"--watchdog", "+1s"},
+         "invalid value '+1s' for --watchdog: argument 2, expected a time; a time is a number "
+         "with us, ms or s (250us, 1.5ms, 5s), or 0"},
+        {{"--idle-step=1s 2"},
+         "invalid value '1s 2' for --idle-step: argument 1, text after the time; a time is a "
+         "number with us, ms or s (250us, 1.5ms, 5s), or 0"},
+        {{"--serial-input", "1\\q"},
+         "invalid value '1\\q' for --serial-input: argument 2, column 2: unknown escape (\\n "
+         "\\r \\t \\0 \\\\ \\\" \\xHH)"},
         {{"--i2c", "0x80=lcd"},
          "invalid value '0x80=lcd' for --i2c: argument 2, an I2C address 0x00..0x7F, then '=' "
          "and a model"},
@@ -172,17 +212,20 @@ TEST(Parse, AFaultyInputNamesItsArgumentOrLineAndItsColumn) {
 TEST(Usage, NamesTheProgramAndEveryOption) {
     const std::string text = norv::sketch::usage("blink");
     EXPECT_EQ(
-        text.rfind("usage: blink [--loops N] [--millis T] [--virtual] [--trace FILE] "
-                   "[--trace-limit N] [--serial-input TEXT] [--serial-file FILE] [--terminal] [--realtime] "
+        text.rfind("usage: blink [--loops N] [--millis TIME] [--virtual] [--trace FILE] "
+                   "[--trace-limit N] [--serial-input TEXT] [--serial-file FILE] [--terminal] "
+                   "[--realtime] "
                    "[--no-line-rate] [--pin PIN=LEVEL@TIME,...] [--analog PIN=VALUE@TIME,...] "
                    "[--serial TEXT@TIME,...] [--script FILE] [--pin-log WHERE] "
-                   "[--hang-limit TIME] [--watchdog TIME] [--i2c ADDRESS=MODEL] [--help]\n",
+                   "[--hang-limit TIME] [--watchdog TIME] [--idle-step TIME] [--i2c ADDRESS=MODEL] "
+                   "[--help]\n",
                    0),
         0u)
         << text;
     for (const char* line :
          {"\n  --loops N             stop after N calls of loop()\n",
-          "\n  --millis T            stop before",
+          "\n  --millis TIME         stop before",
+          "\n  --serial-input TEXT   TEXT arrives on Serial at the start; it reads the escapes",
           "\n  --pin PIN=LEVEL@TIME,...\n                        the input's level",
           "\n  --help                print this text and exit (also -h)\n", "\nScripted inputs",
           "\n  TIME   board time: "}) {

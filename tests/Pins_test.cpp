@@ -14,9 +14,15 @@ namespace {
 class PinLines : public testing::TestWithParam<LineRow> {};
 
 TEST_P(PinLines, PrintWhatTheyWereAskedToDo) {
-    StdoutCapture capture;
-    GetParam().call();
-    EXPECT_EQ(capture.text(), GetParam().printed);
+    {
+        StdoutCapture capture;
+        GetParam().call();
+        EXPECT_EQ(capture.text(), GetParam().printed);
+    }
+    // The console's tone generator is the process's: a row's tone must not hold it for the next.
+    StdoutCapture silence;
+    noTone(8);
+    noTone(9);
 }
 
 // Data on pin 4, clock on pin 5: the data line, then a clock pulse, per bit.
@@ -50,6 +56,24 @@ INSTANTIATE_TEST_SUITE_P(
                 "Set pin[8] tone to 2000 Hz for 250 ms\n"},
         LineRow{"ToneOfZeroDurationLasts", [] { tone(9, 1, 0); }, "Set pin[9] tone to 1 Hz\n"},
         LineRow{"NoTone", [] { noTone(8); }, "Set pin[8] tone off\n"},
+        // One tone at a time, as a board's one timer plays them.
+        LineRow{"ASecondPinWaitsForNoToneOnTheFirst",
+                [] {
+                    tone(8, 440);
+                    tone(9, 880);  // not made, so not printed
+                    noTone(9);     // not the playing pin: pin 8 plays on
+                    tone(9, 880);
+                    noTone(8);
+                    tone(9, 880);
+                },
+                "Set pin[8] tone to 440 Hz\nSet pin[9] tone off\nSet pin[8] tone off\n"
+                "Set pin[9] tone to 880 Hz\n"},
+        LineRow{"ThePlayingPinChangesItsTone",
+                [] {
+                    tone(8, 440);
+                    tone(8, 880, 10);
+                },
+                "Set pin[8] tone to 440 Hz\nSet pin[8] tone to 880 Hz for 10 ms\n"},
         LineRow{"ShiftOutMsbFirst", [] { shiftOut(4, 5, MSBFIRST, 0xB2); }, kMsbFirst.c_str()},
         LineRow{"ShiftOutLsbFirst", [] { shiftOut(4, 5, LSBFIRST, 0xB2); }, kLsbFirst.c_str()},
         LineRow{"ShiftInPulsesTheClock", [] { EXPECT_EQ(shiftIn(4, 5, MSBFIRST), 0); },

@@ -313,6 +313,16 @@ TEST(Print, NumbersAndStringsGoThroughTheBufferWrite) {
     EXPECT_EQ(out.text(), "-1234567abc");
 }
 
+// The line end is two byte writes, where a board's core hands "\r\n" over as one buffer: a
+// device that takes each write as a unit sees three for println("abc").
+TEST(Print, PrintlnEndsWithTwoByteWrites) {
+    BufferDevice out;
+    EXPECT_EQ(out.println("abc"), 5u);
+    EXPECT_EQ(out.bufferWrites, 1);
+    EXPECT_EQ(out.byteWrites, 5);  // three through the buffer write, then '\r' and '\n' alone
+    EXPECT_EQ(out.text(), "abc\r\n");
+}
+
 class Point : public Printable {
   public:
     size_t writeTo(Print& p) const override {

@@ -50,8 +50,8 @@ class Runner : public testing::Test {
 struct BoundCase {
     const char* name;
     std::optional<unsigned long> loops;
-    std::optional<unsigned long> millis;
-    unsigned long expected;  // calls of loop()
+    std::optional<uint64_t> until;  // microseconds
+    unsigned long expected;         // calls of loop()
 };
 
 void PrintTo(const BoundCase& c, std::ostream* os) {
@@ -62,10 +62,11 @@ const BoundCase kBoundCases[] = {
     {"NoLoops", 0, {}, 0},
     {"OneLoop", 1, {}, 1},
     {"ManyLoops", 100000, {}, 100000},
-    {"Millis", {}, 5, 5},
+    {"Millis", {}, 5000, 5},
+    {"PartOfAMillisecondIsTheNextOne", {}, 4500, 5},
     {"MillisAlreadyPast", {}, 0, 0},
     {"LoopsFirst", 5, 1000000000, 5},
-    {"MillisFirst", 1000000000, 5, 5},
+    {"MillisFirst", 1000000000, 5000, 5},
 };
 
 class Bound : public Runner, public testing::WithParamInterface<BoundCase> {};
@@ -73,7 +74,7 @@ class Bound : public Runner, public testing::WithParamInterface<BoundCase> {};
 TEST_P(Bound, CallsSetupOnceAndLoopUpToTheFirstBound) {
     norv::sketch::Options options;
     options.loops = GetParam().loops;
-    options.millis = GetParam().millis;
+    options.until = GetParam().until;
     norv::sketch::run(options, countSetup, countLoop);
     EXPECT_EQ(setups, 1);
     EXPECT_EQ(loops, GetParam().expected);
@@ -308,6 +309,34 @@ INSTANTIATE_TEST_SUITE_P(Runner, OnTheBench, testing::ValuesIn(kBenchCases),
                          [](const testing::TestParamInfo<BenchCase>& info) {
                              return info.param.name;
                          });
+
+// Each read of the clock moves board time by the idle step, which --idle-step sets.
+unsigned long readGap = 0;
+
+void twoClockReads() {
+    const unsigned long first = micros();
+    readGap = micros() - first;
+}
+
+TEST_F(Runner, EachClockReadMovesBoardTimeByTheIdleStep) {
+    const struct {
+        std::vector<const char*> args;
+        unsigned long gap;
+    } cases[] = {
+        {{}, 10},
+        {{"--idle-step", "1us"}, 1},
+        {{"--idle-step=0.25ms"}, 250},
+        {{"--idle-step", "0"}, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = {"blink", "--virtual", "--loops", "1"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        readGap = 12345;
+        EXPECT_EQ(
+            norv::sketch::run(static_cast<int>(argv.size()), argv.data(), twoClockReads, [] {}), 0);
+        EXPECT_EQ(readGap, c.gap) << (c.args.empty() ? "default" : c.args.back());
+    }
+}
 
 // Hangs, either way: the program ends with the hang status, with Serial's output flushed, the
 // trace written up to the hang and a message with the board time and the last board call.

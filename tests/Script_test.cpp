@@ -98,6 +98,15 @@ const StatementCase kStatementCases[] = {
     {"UnknownEscape", "serial", "a\\qb@0", {}, 2, "unknown escape"},
     {"ShortHexEscape", "serial", "\\x4@0", {}, 1, "two hex digits"},
     {"SerialWithoutTime", "serial", "hello", {}, 6, "expected '@'"},
+    // What a shell leaves of "set 42\n"@300ms,"set x\n"@600ms: one text at 600 ms, unless refused.
+    {"SerialStepsWithoutQuotes",
+     "serial",
+     "set 42\\n@300ms,set x\\n@600ms",
+     {},
+     9,
+     "holds '@300ms,', so it would arrive whole at the last time: quote each text"},
+    {"SerialRelativeStepWithoutQuotes", "serial", "a @ +1ms , b@2ms", {}, 3, "holds '@ +1ms ,'"},
+    {"SerialAtAndCommaThatAreNoStep", "serial", "a@b,c@1s", {serial("a@b,c", 1000000)}},
 };
 
 class Statement : public testing::TestWithParam<StatementCase> {};
@@ -161,6 +170,16 @@ TEST(Script, NamesTheLineAndColumnOfTheFirstFaultAndSchedulesNothing) {
         EXPECT_NE(r.error.message.find(c.message), std::string::npos) << r.error.message;
         EXPECT_TRUE(out.empty()) << c.text;
     }
+}
+
+TEST(Script, ReadsATextAloneWithEveryCharacterItsOwn) {
+    std::string out = "kept";
+    EXPECT_EQ(norv::sketch::parseText("\"a\"@1s,\\x41\\n", out).message, "");
+    EXPECT_EQ(out, "\"a\"@1s,A\n");
+    const norv::sketch::ScriptError e = norv::sketch::parseText("ab\\q", out);
+    EXPECT_EQ(e.column, 3u);
+    EXPECT_NE(e.message.find("unknown escape"), std::string::npos) << e.message;
+    EXPECT_EQ(out, "\"a\"@1s,A\n") << "a fault sets nothing";
 }
 
 TEST(Script, ReadsATimeAlone) {

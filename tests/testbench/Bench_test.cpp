@@ -15,6 +15,7 @@
 #include "Guard.h"
 #include "Wire.h"
 #include "Export.h"
+#include "Halted.h"
 #include "capture.h"
 #include "temp_path.h"
 
@@ -93,6 +94,47 @@ TEST_F(SketchRuns, TheSerialHookFollowsALoopThatLeavesInputWaiting) {
     }
 }
 
+int setups = 0;
+int passes = 0;
+
+// A run in two stretches, with the test acting in between: the sketch's state carries over, and
+// setup() runs once; a second runSketch starts it anew.
+TEST_F(SketchRuns, ContinueSketchGoesOnWithoutSetup) {
+    setups = 0;
+    passes = 0;
+    auto setup = [] {
+        ++setups;
+        Serial.begin(115200);
+    };
+    auto loop = [] {
+        ++passes;
+        if (Serial.available() > 0) {
+            Serial.write(static_cast<uint8_t>(Serial.read()));
+        }
+        delay(1);
+    };
+    bench.runSketch(setup, loop, ms(10));
+    EXPECT_EQ(passes, 10);
+    bench.serial().feed("x");
+    bench.continueSketch(loop, ms(20));
+    EXPECT_EQ(setups, 1);
+    EXPECT_EQ(passes, 20);
+    EXPECT_EQ(bench.serial().text(), "x");
+    bench.runSketch(setup, loop, ms(25));
+    EXPECT_EQ(setups, 2);
+}
+
+// A failure says what was printed with its line ends shown, as the CSV shows serial bytes.
+TEST_F(SketchRuns, PrintedShowsLineEndsEscaped) {
+    Serial.print("a,b\r\n\"c\"\t\x01\n");
+    EXPECT_TRUE(Printed(bench.serial(), "b\r\n"));
+    const testing::AssertionResult missing = Printed(bench.serial(), "b\n");
+    ASSERT_FALSE(missing);
+    EXPECT_STREQ(
+        missing.message(),
+        "the port's text does not contain \"b\\n\"; it is \"a,b\\r\\n\\\"c\\\"\\t\\x01\\n\"");
+}
+
 TEST(BenchLifetime, OneAtATimeAndTheConsoleComesBack) {
     {
         norv::testbench::Bench bench;
@@ -103,6 +145,21 @@ TEST(BenchLifetime, OneAtATimeAndTheConsoleComesBack) {
     StdoutCapture capture;
     Serial.print("console");
     EXPECT_EQ(capture.text(), "console");
+}
+
+// The board halted over a bench stays halted when the bench goes: a sketch's destructors after
+// the run show nothing.
+TEST(BenchLifetime, AHaltOutlivesTheBench) {
+    {
+        norv::testbench::Bench bench;
+        norv::halt();
+    }
+    EXPECT_TRUE(norv::halted());
+    StdoutCapture capture;
+    digitalWrite(13, LOW);
+    Serial.print("after");
+    EXPECT_EQ(capture.text(), "");
+    norv::setBackend(nullptr);
 }
 
 TEST(BenchLifetime, AFreshBenchForgetsTheLastTestsTimeOut) {

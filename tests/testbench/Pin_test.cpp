@@ -174,6 +174,22 @@ TEST_F(Pins, TonesAreRecordedWithTheirEnd) {
         << "the first tone's end at 100 ms is overtaken by the second";
 }
 
+// One tone at a time: pin 9's first tone comes while pin 8's plays and is not made; the second
+// comes once pin 8's 100 ms have ended, and plays.
+TEST_F(Pins, ASecondPinPlaysOnlyOnceTheFirstHasEnded) {
+    tone(8, 440, 100);
+    bench.advance(ms(50));
+    tone(9, 880);
+    bench.advance(ms(60));
+    tone(9, 660);
+    bench.advance(ms(10));
+    tone(8, 220);
+    noTone(9);
+    tone(8, 220);
+    EXPECT_TRUE(Changed(bench.pin(8), {{0, 440}, {ms(100), 0}, {ms(120), 220}}, Entry::Tone));
+    EXPECT_TRUE(Changed(bench.pin(9), {{ms(110), 660}, {ms(120), 0}}, Entry::Tone));
+}
+
 // Interrupt handlers are plain functions, so what they see is kept here.
 std::vector<uint64_t> handled;
 norv::testbench::Bench* benchInUse = nullptr;
