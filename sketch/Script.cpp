@@ -402,6 +402,10 @@ ScriptResult parseScript(const std::string& text, std::vector<Input>& out) {
         if (!s.empty() && s.back() == '\r') {
             s.pop_back();
         }
+        // A byte-order mark, as some editors write one, is no part of the first statement.
+        if (line == 1 && s.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            s.erase(0, 3);
+        }
         // A '#' outside a quoted text starts a comment.
         bool quoted = false;
         for (size_t k = 0; k < s.size(); ++k) {

@@ -1,6 +1,5 @@
 #include "Supervisor.h"
 
-#include <cxxabi.h>
 #include <errno.h>
 #include <signal.h>
 #include <stdio.h>
@@ -18,6 +17,7 @@
 #include <string>
 
 #include "Export.h"
+#include "Isolation.h"
 
 // The program's image, from its first byte to the end of its data: the board calls' names are
 // literals in it.
@@ -57,21 +57,13 @@ void* mapShared(size_t bytes) {
 // process aborts as it would have.
 [[noreturn]] void onTerminate() {
     if (sharedState != nullptr && std::current_exception()) {
-        const std::type_info* type = abi::__cxa_current_exception_type();
-        int status = 0;
-        char* name = type != nullptr ? abi::__cxa_demangle(type->name(), nullptr, nullptr, &status)
-                                     : nullptr;
-        const char* what = "";
+        std::string text;
         try {
             std::rethrow_exception(std::current_exception());
-        } catch (const std::exception& e) {
-            what = e.what();
         } catch (...) {
+            text = testbench::isolation::describeException();
         }
-        snprintf(sharedState->uncaught, sizeof sharedState->uncaught, "%s%s%s",
-                 name != nullptr ? name : type != nullptr ? type->name() : "unknown",
-                 *what != '\0' ? ": " : "", what);
-        free(name);
+        snprintf(sharedState->uncaught, sizeof sharedState->uncaught, "%s", text.c_str());
     }
     abort();
 }
@@ -230,7 +222,8 @@ void supervise(const Options& options, const char* program) {
     testbench::TraceStore* store = nullptr;
     const size_t capacity = options.trace.empty() ? 0 : options.traceLimit;
     if (trace) {
-        store = static_cast<testbench::TraceStore*>(mapShared(testbench::TraceStore::bytes(capacity)));
+        store =
+            static_cast<testbench::TraceStore*>(mapShared(testbench::TraceStore::bytes(capacity)));
         if (store == nullptr) {
             munmap(page, sizeof(Shared));
             return;

@@ -31,11 +31,11 @@ enum Status : int {
 struct Shared {
     testbench::Beacon beacon;
     testbench::output::Pending pending;
-    volatile int ended = 0;   // the run returned, with `status`
-    volatile int status = 0;  // its exit status
+    volatile int ended = 0;    // the run returned, with `status`
+    volatile int status = 0;   // its exit status
     volatile int onBench = 0;  // board times in the beacon are the bench's
-    char uncaught[512] = {};  // an uncaught exception's type and what()
-    char output[1 << 16];     // standard output's buffer
+    char uncaught[512] = {};   // an uncaught exception's type and what()
+    char output[1 << 16];      // standard output's buffer
 };
 
 // In the child: the shared state and the trace's store (nullptr without a trace); both null in

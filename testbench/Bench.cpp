@@ -140,12 +140,14 @@ unsigned long Bench::micros() {
 void Bench::delay(unsigned long msecs) {
     enter("delay()");
     clock_.wait(static_cast<uint64_t>(msecs) * 1000u);
+    guard_.stamp();
     yield();
 }
 
 void Bench::delayMicroseconds(unsigned int us) {
     enter("delayMicroseconds()");
     clock_.wait(us);
+    guard_.stamp();
 }
 
 void Bench::pinMode(uint8_t pin, uint8_t mode) {

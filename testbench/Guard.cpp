@@ -47,12 +47,12 @@ void Guard::hang() {
 
 void Guard::lastWords() const {
     fflush(stdout);
-    const std::string text =
-        prefix_ + "board code hung: a guarded section went " +
-        std::to_string(watchdog_.limit().count()) +
-        " ms of wall time without a board call, at board time " + formatTime(clock_.now()) +
-        "; last board call: " + lastCall() + " (the process ends here, with status " +
-        std::to_string(kHangStatus) + ")\n";
+    const std::string text = prefix_ + "board code hung: a guarded section went " +
+                             std::to_string(watchdog_.limit().count()) +
+                             " ms of wall time without a board call, at board time " +
+                             formatTime(clock_.now()) + "; last board call: " + lastCall() +
+                             " (the process ends here, with status " + std::to_string(kHangStatus) +
+                             ")\n";
     fputs(text.c_str(), stderr);
     fflush(stderr);
     if (atWatchdog_) {

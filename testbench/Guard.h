@@ -90,6 +90,8 @@ class Guard {
             throw StopRequest(beacon_->stop);
         }
     }
+    // A board call that moved the clock (a wait) tells the beacon where it left it.
+    void stamp() { beacon_->time = clock_.now(); }
     // Where enter() reports each call (nullptr: only to this guard).
     void setBeacon(Beacon* beacon) { beacon_ = beacon != nullptr ? beacon : &ownBeacon_; }
     // What starts the hang messages (the program's name and ": ", say), so that both kinds

@@ -167,7 +167,8 @@ TEST(Parse, AFaultyInputNamesItsArgumentOrLineAndItsColumn) {
          path + ":2:15: an analog value 0..1023 out of range (at most 1023)"},
         {{"--script", missing.c_str()},
          "the script: cannot read " + missing + ": No such file or directory"},
-        {{"--script", dir.c_str()}, "the script: cannot read " + dir + ": it is a folder, not a file"},
+        {{"--script", dir.c_str()},
+         "the script: cannot read " + dir + ": it is a folder, not a file"},
         {{"--i2c", "0x27=lcd", "--i2c", "39=eeprom"},
          "invalid value '39=eeprom' for --i2c: argument 4, the address 39 has a device already "
          "(lcd); one device an address"},

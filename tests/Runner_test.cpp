@@ -243,7 +243,9 @@ const BenchCase kBenchCases[] = {
      {"--virtual", "--millis", "10", "--serial", "42\\n@3ms", "--serial", "\"!\"@3600s"},
      0,
      "up",
-     "",
+     // The text due after the run's end never came, and the report says so.
+     "blink: Serial: 1 byte fed and never delivered (0 bytes still on the line at the end, 1 "
+     "byte due after it)\n",
      {1, 0, 0, "42\n"}},
     // Scripted inputs without --virtual run on the bench at the wall clock's pace, and the pin
     // lines stay on standard output as without the bench.

@@ -86,7 +86,12 @@ const StatementCase kStatementCases[] = {
     {"BadLevel", "pin", "2=high@0", {}, 3, "expected a level"},
     {"NoPin", "pin", "=LOW@0", {}, 1, "expected a pin"},
     {"PinTooHigh", "pin", "256=LOW@0", {}, 1, "out of range"},
-    {"PinNotOnTheBoard", "pin", "22=LOW@0", {}, 1, "no pin 22 on this board: it has 22 pins, 0..21"},
+    {"PinNotOnTheBoard",
+     "pin",
+     "22=LOW@0",
+     {},
+     1,
+     "no pin 22 on this board: it has 22 pins, 0..21"},
     {"AnalogPinNotOnTheBoard", "analog", "200=5@0", {}, 1, "no pin 200 on this board"},
     {"NoSuchAnalogInput", "analog", "A8=5@0", {}, 1, "no analog input A8"},
     {"AnalogTooHigh", "analog", "A0=1024@0", {}, 4, "out of range"},
@@ -134,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Script, Statement, testing::ValuesIn(kStatementCases),
 
 TEST(Script, ReadsAStatementALineWithComments) {
     const std::string text =
-        "# a press with a bounce, then a reading\r\n"
+        "\xEF\xBB\xBF# a press with a bounce, then a reading (after a byte-order mark)\r\n"
         "\n"
         "  pin 2 = LOW@1s, HIGH@+0.2ms   # the contact bounces\n"
         "analog A1=100@0\n"
@@ -161,6 +166,8 @@ TEST(Script, NamesTheLineAndColumnOfTheFirstFaultAndSchedulesNothing) {
         {"pin 2=LOW@0\n  delay 5ms\n", 2, 3, "expected a statement: pin, analog or serial"},
         {"serial \"a\\qb\"@0", 1, 10, "unknown escape"},
         {"Pin 2=LOW@0", 1, 1, "expected a statement"},
+        {std::string("pin 2=LOW@0\r\npin 3=\0HIGH@0", 26), 2, 7, "expected a level"},
+        {"\xFF\xFEpin 2=LOW@0", 1, 1, "expected a statement"},
     };
     for (const Case& c : cases) {
         std::vector<Input> out;

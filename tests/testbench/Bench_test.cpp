@@ -12,10 +12,10 @@
 #include "Arduino.h"
 #include "BenchTest.h"
 #include "Bus.h"
-#include "Guard.h"
-#include "Wire.h"
 #include "Export.h"
+#include "Guard.h"
 #include "Halted.h"
+#include "Wire.h"
 #include "capture.h"
 #include "temp_path.h"
 
