@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Prints the ratio table from the benchmark's JSON output (the file named on the command line).
+"""Prints the ratio table from the benchmarks' JSON output (the files named on the command line).
 
 Benchmark names are row/impl; the first impl of a row is the library, the others are its
 references. With repetitions the medians are used, else the single runs.
@@ -22,12 +22,19 @@ GOALS = {
 RATE_GOALS = {
     "sketch_1kHz_closed_loop": 10000,
     "sketch_i2c_sensor_1kHz": 10000,
+    "circuit_button_led": 10000,
+    "circuit_lcd_i2c": 10000,
+    "circuit_hc_sr04": 1000,
+    "circuit_dht22": 1000,
+    "circuit_thermostat": 1000,
 }
 
 
-def main(path):
-    with open(path) as f:
-        runs = json.load(f)["benchmarks"]
+def main(*paths):
+    runs = []
+    for path in paths:
+        with open(path) as f:
+            runs += json.load(f)["benchmarks"]
     medians = [r for r in runs if r.get("aggregate_name") == "median"]
     chosen = medians or [r for r in runs if r.get("run_type") == "iteration"]
     rows = {}
@@ -63,4 +70,4 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(*sys.argv[1:])

@@ -30,6 +30,7 @@ if(TARGET norv_host)
         linux/binary.h linux/pgmspace.h linux/WString.h linux/EEPROM.h linux/CString.h
         linux/Servo.h linux/IPAddress.h linux/Client.h linux/Server.h linux/Udp.h
         linux/SerialEvent.h linux/SPI.h linux/Wire.h linux/Halted.h linux/Tone.h
+        linux/Cycles.h linux/Ports.h linux/SoftwareSerial.h linux/Stepper.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host")
     install(FILES linux/avr/pgmspace.h DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/host/avr")
     install(FILES linux/boards/host.h linux/boards/atmega328p.h linux/boards/atmega2560.h
@@ -37,7 +38,10 @@ if(TARGET norv_host)
     list(APPEND norv_installed norv_host)
 endif()
 # The test bench, which the sketch runner uses and tests may use directly.
+set(NORV_PACKAGE_DEPENDENCIES "")
 if(TARGET norv_testbench)
+    # Its pictures are written through libpng.
+    set(NORV_PACKAGE_DEPENDENCIES "find_dependency(PNG)")
     target_include_directories(norv_testbench PUBLIC
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench>)
     set_target_properties(norv_testbench PROPERTIES EXPORT_NAME testbench)
@@ -47,12 +51,32 @@ if(TARGET norv_testbench)
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench")
     install(FILES testbench/devices/CharacterLcd.h testbench/devices/I2cEeprom.h
         testbench/devices/PortExpander.h testbench/devices/TemperatureSensor.h
+        testbench/devices/ThermocoupleConverter.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/devices")
+    install(FILES testbench/pictures/Image.h testbench/pictures/CharacterRom.h
+        testbench/pictures/LcdPicture.h testbench/pictures/Colours.h testbench/pictures/Indicators.h
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/pictures")
+    install(FILES testbench/page/Page.h testbench/page/Assets.h testbench/page/Displays.h
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/page")
     set_target_properties(norv_testbench_startup PROPERTIES EXPORT_NAME testbench_startup)
     # The main of sketch-test programs, compiled into each against the consumer's GoogleTest.
     set_target_properties(norv_sketch_test PROPERTIES EXPORT_NAME sketch_test)
     install(FILES testbench/SketchTestMain.cpp DESTINATION "${CMAKE_INSTALL_DATADIR}/norv")
-    list(APPEND norv_installed norv_testbench norv_testbench_startup norv_sketch_test)
+    list(APPEND norv_installed norv_testbench norv_testbench_startup norv_sketch_test trace2html)
+endif()
+# Circuits and scenarios on the bench.
+if(TARGET norv_circuit)
+    set_target_properties(norv_circuit PROPERTIES EXPORT_NAME circuit)
+    install(FILES testbench/circuit/Circuit.h testbench/circuit/Document.h
+        testbench/circuit/Nets.h testbench/circuit/Scenario.h testbench/circuit/ScenarioTest.h
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/circuit")
+    install(FILES testbench/parts/Part.h testbench/parts/Registry.h testbench/parts/Board.h
+        testbench/parts/Passives.h testbench/parts/Switches.h testbench/parts/Indicators.h
+        testbench/parts/Potentiometer.h testbench/parts/CharacterDisplays.h
+        testbench/parts/Sensors.h testbench/parts/Lights.h testbench/parts/AnalogSensors.h
+        testbench/parts/ShiftRegisters.h testbench/parts/BusParts.h
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/parts")
+    list(APPEND norv_installed norv_circuit)
 endif()
 # The sketch runner, the .ino converter (an imported executable to consumers) and
 # norv_add_sketch, which the package configuration includes.

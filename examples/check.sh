@@ -43,13 +43,14 @@ grep -q 'set(norv_LICENSE "MIT")' "$work"/prefix/lib*/cmake/norv/norvConfig.cmak
     fail "the package configuration does not name the licence"
 
 # The version rule, around the project's own version: its major.minor and itself are met, the
-# minor releases beside it and the next major are not.
+# minor releases beside it and the next major are not. Each project compiles C++, as every
+# consumer does: the package's own dependencies are found through the libraries of a language.
 version=$("$root/scripts/version")
 IFS=. read -r major minor _ <<<"$version"
 echo "== the version rule for norv $version"
 mkdir -p "$work/version"
 while read -r want expected; do
-    printf 'cmake_minimum_required(VERSION 3.25)\nproject(v LANGUAGES NONE)\nfind_package(norv %s CONFIG REQUIRED)\n' \
+    printf 'cmake_minimum_required(VERSION 3.25)\nproject(v LANGUAGES CXX)\nfind_package(norv %s CONFIG REQUIRED)\n' \
         "$want" >"$work/version/CMakeLists.txt"
     if cmake -S "$work/version" -B "$work/version/build-$want" -G "$generator" \
         -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null 2>&1; then got=met; else got=refused; fi
@@ -83,9 +84,13 @@ consume() {
         fail "$name: the first step differs from the check's"
     grep -q $'^10000,30.000000,30.000000,' "$work/$name.csv" || fail "$name: the plant did not settle"
     tail -n 1 "$work/$name.csv"
-    # The sketches, built by norv_add_sketch, each run to its bound.
-    run ctest --test-dir "$work/$name" -C Release --output-on-failure --no-tests=error -R '^sketch\.' >/dev/null
+    # The sketches, built by norv_add_sketch, each run to its bound, and the counter's test.
+    run ctest --test-dir "$work/$name" -C Release --output-on-failure --no-tests=error \
+        -R '^(sketch|Counter)\.' >/dev/null
     echo "$name: the sketches run"
+    # The counter and its test use one library folder: its unit is compiled once.
+    [[ $(grep -c '"file": ".*/libraries/Debounce/src/Debounce\.cpp"' "$work/$name/compile_commands.json") == 1 ]] ||
+        fail "$name: the Debounce library is not compiled exactly once"
 }
 consume find_package -DCMAKE_PREFIX_PATH="$work/prefix"
 consume add_subdirectory -DNORV_SOURCE_DIR="$root"
@@ -93,6 +98,15 @@ consume add_subdirectory -DNORV_SOURCE_DIR="$root"
 [[ -z "$(find "$work/add_subdirectory/norv" -name pid_check)" ]] || fail "add_subdirectory built norv's tests"
 cmp "$work/find_package.csv" "$work/add_subdirectory.csv" || fail "the two traces differ"
 echo "both ways build, run and give the same trace"
+# The README's example of a library folder is the examples' own lines, built above.
+mapfile -t lines < <(awk '/^```cmake$/ { on = 1; block = ""; next }
+    on && /^```$/ { on = 0; if (block ~ /LIBRARIES/) printf "%s", block; next }
+    on { block = block $0 "\n" }' "$root/README.md")
+((${#lines[@]})) || fail "the README shows no norv_add_sketch with LIBRARIES"
+for line in "${lines[@]}"; do
+    grep -qxF -- "$line" "$root/examples/CMakeLists.txt" || fail "the README's line is not in examples/: $line"
+done
+echo "the README's library example is the one built above"
 
 # The README's "Test a sketch", as printed: its sketch, its test and its CMake line in a project
 # of their own against the installed package, built and run by its own commands.
@@ -139,6 +153,27 @@ if cmake -S "$work/mistake" -B "$work/mistake/build" -G "$generator" \
 fi
 grep -q "norv_add_sketch_test(t SKETCH" "$work/mistake.log" || fail "the error names no call to write"
 echo "refused, naming norv_add_sketch and norv_add_sketch_test"
+
+# Calls of norv_add_sketch that stop the configure step, each saying why.
+echo "== calls norv_add_sketch refuses"
+mkdir -p "$work/refused/CLibrary"
+touch "$work/refused/CLibrary/CLibrary.h" "$work/refused/CLibrary/CLibrary.c"
+while IFS='|' read -r call expected; do
+    printf 'cmake_minimum_required(VERSION 3.25)\nproject(r LANGUAGES CXX)\nfind_package(norv CONFIG REQUIRED)\n%s\n' \
+        "$call" >"$work/refused/CMakeLists.txt"
+    rm -rf "$work/refused/build"
+    if cmake -S "$work/refused" -B "$work/refused/build" -G "$generator" \
+        -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/refused.log" 2>&1; then
+        fail "configured: $call"
+    fi
+    # CMake wraps its messages.
+    tr -s ' \n' ' ' <"$work/refused.log" | grep -qF -- "$expected" || fail "$call: the error does not say \"$expected\""
+    echo "refused: $call"
+done <<'CASES'
+norv_add_sketch(a a.ino SKETCH b.ino)|given both after SKETCH and before it
+norv_add_sketch(a SKETCH a.ino LIBRARIES Missing)|/Missing is not a folder
+norv_add_sketch(a SKETCH a.ino LIBRARIES CLibrary)|has C sources
+CASES
 
 # A board build takes the controller alone: no emulation, the board's own <Arduino.h>.
 if command -v avr-g++ >/dev/null; then

@@ -37,7 +37,41 @@ norv_example_sketch(AskNumber --virtual --serial-input 12 --loops 2 EXPECT
 norv_example_sketch(Button --virtual --millis 1000 --script "${norv_examples_dir}/Button/presses.txt"
     EXPECT "^press 1\r\npress 2\r\n$")
 # Settings kept in an I2C EEPROM and shown on an I2C LCD, both modelled on the bench; a line on
-# Serial changes the set point, and the display is printed at the end.
+# Serial changes the set point, and the display is written to standard error at the end.
 norv_example_sketch(SettingsLcd --virtual --i2c 0x27=lcd --i2c 0x50=eeprom
     --serial "set 21.5\\n@500ms" --millis 1000 EXPECT
     "^start 1, set point 20\\.0\r\nsaved 21\\.5\r\nLCD at 0x27:\n\\|Set point 21\\.5  \\|\n\\|Starts 1        \\|\n$")
+# The README's answers from a file, one a line: the sketch reads a line per question.
+add_test(NAME sketch.AskNumber.file COMMAND AskNumber --virtual
+    --serial-file "${norv_examples_dir}/AskNumber/answers.txt" --loops 3)
+set_tests_properties(sketch.AskNumber.file PROPERTIES PASS_REGULAR_EXPRESSION
+    "^number\\?\r\n12 squared is 144\r\nnumber\\?\r\n7 squared is 49\r\nnumber\\?\r\nno answer\r\n$")
+
+# A circuit file and its scenarios: a button that toggles an LED, wired on a breadboard. Each
+# scenario runs from the command line (exit status 0 when it passes) and as a sketch test.
+if(TARGET norv::circuit)
+    set(toggle "${norv_examples_dir}/ToggleLed")
+    norv_add_sketch(ToggleLed "${toggle}/ToggleLed.ino" BOARD atmega328p)
+    foreach(scenario IN ITEMS toggle alive)
+        add_test(NAME sketch.ToggleLed.${scenario} COMMAND ToggleLed --circuit
+            "${toggle}/diagram.json" --scenario "${toggle}/${scenario}.test.yaml")
+    endforeach()
+    norv_add_sketch_test(ToggleLed_test SKETCH "${toggle}/ToggleLed.ino"
+        TESTS "${toggle}/ToggleLed_test.cpp" CIRCUIT "${toggle}/diagram.json"
+        SCENARIOS "${toggle}/toggle.test.yaml" "${toggle}/alive.test.yaml"
+        BOARD atmega328p TEST_PREFIX "sketch.ToggleLed.")
+endif()
+
+# A thermostat: a DHT22, an LCD on I2C and the production controller switching a relay.
+if(TARGET norv::circuit)
+    set(thermostat "${norv_examples_dir}/Thermostat")
+    norv_add_sketch(Thermostat "${thermostat}/Thermostat.ino" BOARD atmega328p)
+    foreach(scenario IN ITEMS heats setpoint)
+        add_test(NAME sketch.Thermostat.${scenario} COMMAND Thermostat --circuit
+            "${thermostat}/diagram.json" --scenario "${thermostat}/${scenario}.test.yaml")
+    endforeach()
+    norv_add_sketch_test(Thermostat_test SKETCH "${thermostat}/Thermostat.ino"
+        TESTS "${thermostat}/Thermostat_test.cpp" CIRCUIT "${thermostat}/diagram.json"
+        SCENARIOS "${thermostat}/heats.test.yaml" "${thermostat}/setpoint.test.yaml"
+        BOARD atmega328p TEST_PREFIX "sketch.Thermostat.")
+endif()

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Arduino.h"
+#include "Models.h"
 #include "Script.h"
 
 namespace {
@@ -20,6 +21,13 @@ using norv::sketch::Input;
 [[noreturn]] void fail(const char* what) {
     fprintf(stderr, "%s\n", what);
     abort();
+}
+
+// A reading as the grammar takes it back: six decimals are as many as it reads.
+std::string reading(double value) {
+    char text[48];
+    snprintf(text, sizeof text, "%.6f", value);
+    return text;
 }
 
 // An input as its own statement, with a keyword: times in microseconds, text fully escaped.
@@ -43,6 +51,20 @@ std::string statement(const Input& in) {
             }
             return text + "\"" + at;
         }
+        case Input::I2cDevice:
+        case Input::SpiDevice: {
+            const bool spi = in.kind == Input::SpiDevice;
+            const std::string head = (spi ? "spi " : "i2c ") + std::to_string(in.pin) + "=";
+            const norv::sketch::Model* model = norv::sketch::findModel(spi, in.model);
+            if (model == nullptr) {
+                fail("a device of no model was accepted");
+            }
+            return head + in.model + (model->reading ? ":" + reading(in.reading) : "");
+        }
+        case Input::I2cReading:
+        case Input::SpiReading:
+            return (in.kind == Input::SpiReading ? "spi " : "i2c ") + std::to_string(in.pin) + "=" +
+                   reading(in.reading) + at;
     }
     return "";
 }
@@ -92,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (text.find('\n') != std::string::npos) {
         return 0;
     }
-    for (const char* what : {"pin", "analog", "serial"}) {
+    for (const char* what : {"pin", "analog", "serial", "i2c", "spi"}) {
         std::vector<Input> one = {Input{}};
         const norv::sketch::ScriptError e = norv::sketch::parseStatement(what, text, one);
         if (e.message.empty()) {

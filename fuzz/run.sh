@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 bin=build/fuzz/fuzz
 work=build/fuzz/runs
-targets=(Stream Print PID Ino Controller ControllerFeatures FixedController String Autotune Script)
+targets=(Stream Print PID Ino Controller ControllerFeatures FixedController String Autotune Script
+    Circuit Scenario)
 for t in "${targets[@]}"; do
     [[ -x $bin/fuzz_$t ]] || {
         echo "$bin/fuzz_$t is not built: cmake --workflow --preset fuzz (needs clang and its" \

@@ -1,6 +1,7 @@
 #include "Arduino.h"
 
 #include "Backend.h"
+#include "Ports.h"
 
 #include <limits.h>
 #include <math.h>
@@ -14,10 +15,12 @@ unsigned long millis() {
 
 void pinMode(byte pin, byte mode) {
     norv::backend().pinMode(pin, mode);
+    norv::detail::portPinMode(pin, mode);
 }
 
 void digitalWrite(byte pin, byte value) {
     norv::backend().digitalWrite(pin, value);
+    norv::detail::portPinWrite(pin, value);
 }
 
 void analogWrite(byte pin, byte value) {

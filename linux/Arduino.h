@@ -329,7 +329,9 @@ extern LinuxSerialPort Serial3;
 #include "CString.h"
 #include "Clock.h"
 #include "Conversions.h"
+#include "Cycles.h"
 #include "Pins.h"
+#include "Ports.h"
 #include "binary.h"
 #include "pgmspace.h"
 

@@ -93,6 +93,10 @@ unsigned long Backend::pulseIn(uint8_t /*pin*/, uint8_t /*state*/, unsigned long
     return 0;
 }
 
+int Backend::pinLevel(uint8_t /*pin*/) {
+    return 0;
+}
+
 void Backend::tone(uint8_t pin, unsigned int frequency, unsigned long duration) {
     // A board ignores it: no line, as nothing happens.
     if (!tone_.start(pin, micros(), duration)) {
@@ -165,6 +169,16 @@ void Backend::serialEnd(uint8_t /*port*/) {}
 // The console never fills: as much as a board's empty transmit buffer takes.
 int Backend::serialAvailableForWrite(uint8_t /*port*/) {
     return 64;
+}
+
+uint8_t Backend::softwareSerialPort(uint8_t /*rx*/, uint8_t /*tx*/) {
+    return kSerialPorts;
+}
+
+void Backend::serialListen(uint8_t /*port*/, bool /*on*/) {}
+
+bool Backend::serialOverflow(uint8_t /*port*/) {
+    return false;
 }
 
 // The console has no devices on its buses: no address is acknowledged, and SPI reads the idle

@@ -31,6 +31,9 @@ class Backend {
     virtual int analogRead(uint8_t pin);
     virtual void analogWrite(uint8_t pin, int value);
     virtual unsigned long pulseIn(uint8_t pin, uint8_t state, unsigned long timeout);
+    // The level a port register read shows of the pin (0 or 1), without a board call's side
+    // effects: no board time passes. On the console every pin reads 0, as digitalRead.
+    virtual int pinLevel(uint8_t pin);
     // One tone at a time, as a board's one timer makes them (Tone.h): a tone asked for on
     // another pin while one plays is not made.
     virtual void tone(uint8_t pin, unsigned int frequency, unsigned long duration);
@@ -66,6 +69,15 @@ class Backend {
     virtual void serialEnd(uint8_t port);
     // Bytes that can be written without waiting.
     virtual int serialAvailableForWrite(uint8_t port);
+    // A software serial port (SoftwareSerial.h) on two pins: the number the calls above take
+    // for it, above those of the hardware ports. The console gives them all one port that
+    // leads nowhere.
+    virtual uint8_t softwareSerialPort(uint8_t rx, uint8_t tx);
+    // Whether the port receives: only one software port listens at a time, and one that stops
+    // loses what it had not read. Hardware ports always listen.
+    virtual void serialListen(uint8_t port, bool on);
+    // Whether the receive buffer overflowed since the last call.
+    virtual bool serialOverflow(uint8_t port);
 
     // The I2C bus, the board as its controller. A write sends `n` bytes to a 7-bit address and
     // gives Wire's status (0 done, 2 address not acknowledged, 3 data not acknowledged, 4 other
@@ -104,8 +116,18 @@ namespace detail {
 extern Backend* activeBackend;
 }  // namespace detail
 
-// The active backend: the default one unless another is installed.
+namespace detail {
+// The port registers (Ports.h), brought in step at each board call once a program uses them.
+extern bool portsInUse;
+void syncPorts();
+}  // namespace detail
+
+// The active backend: the default one unless another is installed. Every board call comes
+// through here.
 inline Backend& backend() {
+    if (detail::portsInUse) {
+        detail::syncPorts();
+    }
     return *detail::activeBackend;
 }
 // Installs `b` (nullptr: the default) and returns the one it replaces. The caller keeps `b`

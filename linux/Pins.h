@@ -16,8 +16,14 @@ const int FALLING = 3;
 const int RISING = 4;
 const int NOT_AN_INTERRUPT = -1;
 
+// What digitalPinToPort gives for a pin on no port, and the port number that is none.
+const uint8_t NOT_A_PIN = 0;
+const uint8_t NOT_A_PORT = 0;
+
 // The board's pin map and identity macros: NUM_DIGITAL_PINS, NUM_ANALOG_INPUTS, LED_BUILTIN,
-// A0.., the bus pins and digitalPinToInterrupt. They are the host board's (boards/host.h)
+// A0.., the bus pins, digitalPinToInterrupt, digitalPinToPort and digitalPinToBitMask (the
+// chip's port and bit of a pin, which Ports.h's registers take) and the clock of the cycle
+// macros (Cycles.h). They are the host board's (boards/host.h)
 // unless the build picks another board's profile by naming its header in NORV_BOARD_PROFILE,
 // as norv_add_sketch's BOARD does.
 #ifdef NORV_BOARD_PROFILE
@@ -91,6 +97,18 @@ void noTone(byte pin);
 #ifndef digitalPinToInterrupt
 #define digitalPinToInterrupt digitalPinToInterrupt
 #endif
+#ifndef digitalPinToPort
+#define digitalPinToPort digitalPinToPort
+#endif
+#ifndef digitalPinToBitMask
+#define digitalPinToBitMask digitalPinToBitMask
+#endif
+#ifndef NOT_A_PIN
+#define NOT_A_PIN NOT_A_PIN
+#endif
+#ifndef NOT_A_PORT
+#define NOT_A_PORT NOT_A_PORT
+#endif
 #ifndef interrupts
 #define interrupts interrupts
 #endif
@@ -120,12 +138,17 @@ bool interruptsEnabled();
 // The pin map as the emulation sees it at run time: the interrupt that an edge on `pin` fires
 // (digitalPinToInterrupt, or -1), the pin that analogRead(channel) reads (A0 + channel for
 // the channel numbers, the pin itself otherwise), the count of analog inputs and that of the
-// digital pins (NUM_DIGITAL_PINS). The host board's, unless the program was built for another
-// profile, which then defines all four (boards/runtime.h).
+// board's pins (NUM_DIGITAL_PINS, and the 328P's analog-only A6 and A7). The host board's, unless
+// the program was built for another profile, which then defines all four (boards/runtime.h).
 int pinInterrupt(uint8_t pin);
 uint8_t analogInputPin(uint8_t channel);
 uint8_t analogInputCount();
-uint8_t digitalPinCount();
+uint8_t boardPinCount();
+// The profile the program is built for: "host", "atmega328p" or "atmega2560".
+const char* boardProfile();
+// The port and bit mask of a pin (digitalPinToPort and digitalPinToBitMask), the same way.
+uint8_t pinPort(uint8_t pin);
+uint8_t pinBitMask(uint8_t pin);
 
 }  // namespace norv
 

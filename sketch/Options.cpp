@@ -1,6 +1,6 @@
 #include "Options.h"
 
-#include <ctype.h>
+#include "Models.h"
 
 #include <string>
 
@@ -8,8 +8,6 @@
 
 namespace norv {
 namespace sketch {
-
-const char* const kI2cModels[4] = {"lcd", "lcd20x4", "eeprom", "sensor"};
 
 namespace {
 
@@ -129,46 +127,6 @@ bool pinLog(const char* value, Options::PinLog& out) {
     return false;
 }
 
-// ADDRESS=MODEL: a 7-bit address, in hex (0x27) or decimal, and a model's name.
-bool i2cDevice(const char* value, Options& o, std::string& error) {
-    const std::string v = value;
-    const size_t equals = v.find('=');
-    const std::string address = v.substr(0, equals);
-    const bool hex =
-        address.size() > 2 && address[0] == '0' && (address[1] == 'x' || address[1] == 'X');
-    const std::string digits = hex ? address.substr(2) : address;
-    unsigned long n = 0;
-    bool valid = !digits.empty() && digits.size() <= 3;
-    for (const char c : digits) {
-        const int d = isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                      : hex && isxdigit(static_cast<unsigned char>(c))
-                          ? tolower(static_cast<unsigned char>(c)) - 'a' + 10
-                          : -1;
-        valid = valid && d >= 0;
-        n = n * (hex ? 16 : 10) + static_cast<unsigned long>(d < 0 ? 0 : d);
-    }
-    if (equals == std::string::npos || !valid || n > 0x7F) {
-        error = "an I2C address 0x00..0x7F, then '=' and a model";
-        return false;
-    }
-    const std::string model = v.substr(equals + 1);
-    for (const Options::I2cDevice& d : o.i2c) {
-        if (d.address == n) {
-            error = "the address " + address + " has a device already (" + d.model +
-                    "); one device an address";
-            return false;
-        }
-    }
-    for (const char* known : kI2cModels) {
-        if (model == known) {
-            o.i2c.push_back(Options::I2cDevice{static_cast<uint8_t>(n), model});
-            return true;
-        }
-    }
-    error = "no model '" + model + "'; the models are lcd, lcd20x4, eeprom and sensor";
-    return false;
-}
-
 struct Option {
     const char* name;
     const char* value;  // the value's name in the usage text; nullptr for a flag
@@ -205,6 +163,10 @@ const Option kOptions[] = {
          o.traceLimit = *n;
          return true;
      }},
+    {"--display", "FILE",
+     "write the displays of the --i2c LCDs at the end of the run to FILE\n"
+     "                        (unset, to standard error: standard output is Serial's alone)",
+     [](Options& o, const char* v, std::string&) { return text(v, o.display); }},
     {"--serial-input", "TEXT",
      "TEXT arrives on Serial at the start; it reads the escapes of --serial's\n"
      "                        TEXT (\\n is a line end), and quotes and '@' are its own",
@@ -257,9 +219,40 @@ const Option kOptions[] = {
      [](Options& o, const char* v, std::string& e) { return duration(v, o.idleStep, e); }},
     {"--i2c", "ADDRESS=MODEL",
      "a device model on the I2C bus: lcd (a 16x2 LCD backpack, its display\n"
-     "                        printed at the end), lcd20x4, eeprom (32 KiB) or sensor\n"
-     "                        (a temperature sensor at 25 degrees); repeatable",
-     [](Options& o, const char* v, std::string& e) { return i2cDevice(v, o, e); }},
+     "                        shown at the end, see --display), lcd20x4, eeprom (32 KiB) or\n"
+     "                        sensor (a temperature sensor, 25 degrees unless given: sensor:30);\n"
+     "                        ADDRESS=VALUE@TIME,... sets the reading of the device there\n"
+     "                        from each TIME on; repeatable",
+     [](Options& o, const char* v, std::string& e) { return statement("i2c", v, o, e); }},
+    {"--spi", "PIN=MODEL",
+     "a device model behind the SPI chip select PIN: thermocouple (a\n"
+     "                        thermocouple converter, 25 degrees unless given); "
+     "PIN=VALUE@TIME,...\n"
+     "                        sets its reading from each TIME on; repeatable",
+     [](Options& o, const char* v, std::string& e) { return statement("spi", v, o, e); }},
+    {"--circuit", "FILE",
+     "the parts and wires of a circuit file (diagram.json) on the bench; the\n"
+     "                        README's \"Circuits\" lists the parts",
+     [](Options& o, const char* v, std::string&) { return text(v, o.circuit); }},
+    {"--scenario", "FILE",
+     "run the steps of a scenario file against the circuit, on board time\n"
+     "                        (exit status 4 when a step fails, 42 at the time-out)",
+     [](Options& o, const char* v, std::string&) { return text(v, o.scenario); }},
+    {"--timeout", "TIME",
+     "the board time a scenario may take (milliseconds, or a time such as\n"
+     "                        10s); 30 s unless set",
+     [](Options& o, const char* v, std::string& e) { return until(v, o.timeout, e); }},
+    {"--expect-text", "TEXT",
+     "with --circuit: the run passes once Serial has printed TEXT; repeatable",
+     [](Options& o, const char* v, std::string&) {
+         o.expectText.emplace_back(v);
+         return *v != '\0';
+     }},
+    {"--fail-text", "TEXT", "with --circuit: the run fails (exit status 4) once Serial prints TEXT",
+     [](Options& o, const char* v, std::string&) {
+         o.failText.emplace_back(v);
+         return *v != '\0';
+     }},
     {"--help", nullptr, "print this text and exit (also -h)",
      [](Options& o, const char*, std::string&) {
          o.help = true;
@@ -318,11 +311,21 @@ Parsed parse(int argc, const char* const* argv) {
             return parsed;
         }
     }
-    const Options& o = parsed.options;
-    if (o.virtualTime && o.realTime) {
+    Options& o = parsed.options;
+    const bool scenario = !o.scenario.empty() || !o.expectText.empty() || !o.failText.empty();
+    if (o.circuit.empty() && (scenario || o.timeout)) {
+        parsed.error = "--scenario, --timeout, --expect-text and --fail-text need --circuit FILE";
+    } else if (scenario && !o.realTime) {
+        // A scenario's steps and its time-out are in board time.
+        o.virtualTime = true;
+    }
+    if (!parsed.error.empty()) {
+    } else if (o.virtualTime && o.realTime) {
         parsed.error = "--virtual and --realtime exclude each other";
     } else if (o.pinLog == Options::PinLog::Trace && o.trace.empty()) {
         parsed.error = "--pin-log trace needs --trace FILE";
+    } else {
+        parsed.error = checkDevices(o.inputs);
     }
     return parsed;
 }
@@ -342,9 +345,12 @@ std::string usage(const char* program) {
         "  1    the runner could not start the run\n"
         "  2    input refused (options, files, devices), before setup()\n"
         "  3    the sketch hung (--hang-limit, --watchdog)\n"
-        "  4    the sketch crashed (a fatal signal, abort(), an uncaught exception)\n"
-        "  5    the sketch called exit()\n"
-        "  6    the trace file could not be written\n"
+        "  4    with a circuit: a scenario step failed, or parts drove a net against\n"
+        "       each other\n"
+        "  5    the sketch crashed (a fatal signal, abort(), an uncaught exception)\n"
+        "  6    the sketch called exit()\n"
+        "  7    an output file (--trace, --display) could not be written\n"
+        "  42   with a circuit: the scenario's time-out\n"
         "  128+N  the runner got signal N (130 for Ctrl-C, 143 for SIGTERM)\n";
     for (const Option& option : kOptions) {
         std::string left = std::string("  ") + option.name;

@@ -24,12 +24,14 @@ struct Options {
     bool virtualTime = false;                // on board time: waits cost nothing
     std::string trace;                       // write the pins and serial traffic here
     size_t traceLimit = size_t{1} << 20;     // entries the trace keeps (--trace-limit)
+    std::string display;                     // the LCDs' displays at the end; unset, stderr
     std::optional<std::string> serialInput;  // arrives on Serial at the start
     std::string serialFile;                  // its bytes arrive on Serial at the start
     bool terminal = false;                   // Serial also reads standard input
     bool lineRate = true;                    // on the bench, serial bytes take board time
-    std::vector<Input> inputs;               // --pin, --analog, --serial, --script, in order
-    bool realTime = false;                   // the bench on the wall clock, sleeping in waits
+    // --pin, --analog, --serial, --i2c, --spi, --script, in order: the devices are inputs too.
+    std::vector<Input> inputs;
+    bool realTime = false;  // the bench on the wall clock, sleeping in waits
     // Where the pin and servo lines go; unset, to standard output without --virtual, and to
     // the trace only (or nowhere, without one) with it.
     enum class PinLog { Unset, Stdout, Stderr, Trace, None };
@@ -41,17 +43,14 @@ struct Options {
     // How far each idle read of the clock, a pin or a port moves board time, in microseconds;
     // unset, the bench's default.
     std::optional<uint64_t> idleStep;
-    // Device models on the I2C bus, in order: --i2c ADDRESS=MODEL.
-    struct I2cDevice {
-        uint8_t address;
-        std::string model;  // one of kI2cModels
-    };
-    std::vector<I2cDevice> i2c;
+    // A circuit file on the bench, and a scenario run against it on board time, with its
+    // time-out (board time) and the texts the run expects or fails on.
+    std::string circuit;
+    std::string scenario;
+    std::optional<uint64_t> timeout;
+    std::vector<std::string> expectText;
+    std::vector<std::string> failText;
 };
-
-// The models --i2c attaches: a 16x2 and a 20x4 LCD backpack, a 32 KiB EEPROM, a temperature
-// sensor reading 25 degrees.
-extern const char* const kI2cModels[4];
 
 struct Parsed {
     Options options;

@@ -14,15 +14,18 @@
 #include <vector>
 
 #include "Bench.h"
+#include "Circuits.h"
 #include "ConsoleGuard.h"
 #include "Export.h"
 #include "InputFile.h"
+#include "Models.h"
 #include "Output.h"
 #include "SerialEvent.h"
 #include "Supervisor.h"
 #include "devices/CharacterLcd.h"
 #include "devices/I2cEeprom.h"
 #include "devices/TemperatureSensor.h"
+#include "devices/ThermocoupleConverter.h"
 
 namespace norv {
 namespace sketch {
@@ -54,7 +57,7 @@ bool onBench(const Options& o) {
     return o.virtualTime || o.realTime || !o.trace.empty() || o.serialInput ||
            !o.serialFile.empty() || o.terminal || !o.inputs.empty() ||
            (o.pinLog != Options::PinLog::Unset && o.pinLog != Options::PinLog::Stdout) ||
-           !o.i2c.empty() || o.idleStep.has_value() || o.hangLimit || o.watchdog;
+           o.idleStep.has_value() || !o.circuit.empty() || o.hangLimit || o.watchdog;
 }
 
 std::string prefix(const char* program) {
@@ -97,6 +100,11 @@ void schedule(testbench::Bench& bench, const std::vector<Input>& inputs) {
             case Input::Serial:
                 bench.serial().feedAt(in.time, in.bytes);
                 break;
+            case Input::I2cDevice:
+            case Input::SpiDevice:
+            case Input::I2cReading:
+            case Input::SpiReading:
+                break;  // the devices, with their readings, are attached apart
         }
     }
 }
@@ -118,41 +126,82 @@ Devices& devices() {
     return d;
 }
 
-void attachDevices(testbench::Bench& bench, const std::vector<Options::I2cDevice>& list) {
-    for (const Options::I2cDevice& d : list) {
+// The reading of a device at board time t: its value at attachment, then each step's from its
+// time on (a later statement's at the same time wins).
+std::function<double(uint64_t)> readingOf(const Input& device, const std::vector<Input>& inputs) {
+    const Input::Kind kind =
+        device.kind == Input::SpiDevice ? Input::SpiReading : Input::I2cReading;
+    std::vector<std::pair<uint64_t, double>> steps;
+    for (const Input& in : inputs) {
+        if (in.kind == kind && in.pin == device.pin) {
+            steps.emplace_back(in.time, in.reading);
+        }
+    }
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return [initial = device.reading, steps](uint64_t t) {
+        double value = initial;
+        for (const auto& step : steps) {
+            if (step.first > t) {
+                break;
+            }
+            value = step.second;
+        }
+        return value;
+    };
+}
+
+// The devices of the inputs, on their buses, with a word for a model away from its usual place.
+void attachDevices(testbench::Bench& bench, const std::vector<Input>& inputs, const char* program) {
+    for (const Input& d : inputs) {
+        if (d.kind != Input::I2cDevice && d.kind != Input::SpiDevice) {
+            continue;
+        }
         std::unique_ptr<testbench::Device> device;
         if (d.model == "lcd" || d.model == "lcd20x4") {
             auto lcd = d.model == "lcd" ? std::make_unique<testbench::LcdBackpack>()
                                         : std::make_unique<testbench::LcdBackpack>(20, 4);
-            devices().displays.emplace_back(d.address, lcd.get());
+            devices().displays.emplace_back(d.pin, lcd.get());
             device = std::move(lcd);
         } else if (d.model == "eeprom") {
             device = std::make_unique<testbench::I2cEeprom>();
+        } else if (d.model == "thermocouple") {
+            device = std::make_unique<testbench::ThermocoupleConverter>(readingOf(d, inputs));
         } else {
-            device = std::make_unique<testbench::TemperatureSensor>([](uint64_t) { return 25.0; });
+            device = std::make_unique<testbench::TemperatureSensor>(readingOf(d, inputs));
         }
-        bench.attachI2c(d.address, *device);
+        if (d.kind == Input::SpiDevice) {
+            bench.attachSpi(d.pin, *device);
+        } else {
+            bench.attachI2c(d.pin, *device);
+            const Model* model = findModel(false, d.model);
+            const std::string note = model != nullptr ? placeNote(*model, d.pin) : "";
+            if (!note.empty()) {
+                fprintf(stderr, "%s: %s\n", program, note.c_str());
+            }
+        }
         devices().owned.push_back(std::move(device));
     }
 }
 
 // The display of each LCD as the run left it, framed so that its blanks show.
-void printDisplays() {
+void printDisplays(FILE* out) {
     struct Noted {
         ~Noted() { testbench::output::note(); }
     } noted;
     for (const auto& d : devices().displays) {
-        printf("LCD at 0x%02X:\n", d.first);
+        fprintf(out, "LCD at 0x%02X:\n", d.first);
         const std::string text = d.second->text();
         size_t from = 0;
         for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', from)) {
-            printf("|%s|\n", text.substr(from, end - from).c_str());
+            fprintf(out, "|%s|\n", text.substr(from, end - from).c_str());
             from = end + 1;
         }
     }
 }
 
 void release() {
+    releaseCircuit();
     board.reset();
     devices().displays.clear();
     devices().owned.clear();
@@ -183,7 +232,7 @@ testbench::Bench& makeBoard(const Options& options, const char* program) {
             board->followRealTime();
         }
         schedule(*board, options.inputs);
-        attachDevices(*board, options.i2c);
+        attachDevices(*board, options.inputs, program);
     }
     return *board;
 }
@@ -212,7 +261,23 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
             return kRefused;
         }
     }
+    // Standard output is what a serial monitor shows: the displays go elsewhere.
+    std::unique_ptr<FILE, int (*)(FILE*)> display(nullptr, fclose);
+    if (!options.display.empty()) {
+        display.reset(fopen(options.display.c_str(), "wb"));
+        if (!display) {
+            fprintf(stderr, "%s: cannot write %s\n", program, options.display.c_str());
+            release();
+            return kRefused;
+        }
+    }
     testbench::Bench& bench = makeBoard(options, program);
+    std::string refused;
+    if (!loadCircuit(bench, options, refused)) {
+        fprintf(stderr, "%s: %s\n", program, refused.c_str());
+        release();
+        return kRefused;
+    }
     if (options.serialInput) {
         bench.serial().feed(*options.serialInput);
     }
@@ -243,8 +308,12 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
     auto call = [&](Function f) { bench.run(f); };
     int status = kNormalEnd;
     try {
-        call(setup);
-        for (unsigned long calls = 0;; ++calls) {
+        if (scenarioLoaded()) {
+            status = runScenario(bench, setup, loop, program);
+        } else {
+            call(setup);
+        }
+        for (unsigned long calls = 0; !scenarioLoaded(); ++calls) {
             if (options.loops && calls >= *options.loops) {
                 break;
             }
@@ -270,9 +339,23 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
                 program, e.signal, strsignal(e.signal), testbench::formatTime(bench.now()).c_str(),
                 bench.lastCall());
         status = kSignalBase + e.signal;
+    } catch (const std::runtime_error& e) {
+        // Parts that fight on a net, as a board would be damaged; any other error is the
+        // sketch's own, and ends it as an uncaught exception does.
+        if (!isContention(e)) {
+            throw;
+        }
+        fflush(stdout);
+        fprintf(stderr, "%s: %s\n", program, e.what());
+        status = kCircuitFailed;
     }
-    printDisplays();
     fflush(stdout);
+    printDisplays(display ? display.get() : stderr);
+    fputs(circuitDisplays().c_str(), display ? display.get() : stderr);
+    if (display && (fflush(display.get()) != 0 || ferror(display.get()) != 0)) {
+        fprintf(stderr, "%s: cannot write %s\n", program, options.display.c_str());
+        status = status == kNormalEnd ? kTraceFailed : status;
+    }
     if (!writeTrace()) {
         fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
         status = status == kNormalEnd ? kTraceFailed : status;

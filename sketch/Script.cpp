@@ -2,7 +2,11 @@
 
 #include <Arduino.h>
 
+#include <stdlib.h>
+
 #include <utility>
+
+#include "Models.h"
 
 namespace norv {
 namespace sketch {
@@ -13,11 +17,18 @@ const char* const kScriptGrammar =
     "  --pin PIN=LEVEL@TIME[,LEVEL@TIME...]      pin PIN = LEVEL@TIME, ...\n"
     "  --analog PIN=VALUE@TIME[,VALUE@TIME...]   analog PIN = VALUE@TIME, ...\n"
     "  --serial TEXT@TIME[,\"TEXT\"@TIME...]       serial TEXT@TIME, ...\n"
+    "  --i2c ADDRESS=MODEL[:VALUE]               i2c ADDRESS = MODEL[:VALUE]\n"
+    "  --i2c ADDRESS=VALUE@TIME[,VALUE@TIME...]  i2c ADDRESS = VALUE@TIME, ...\n"
+    "  --spi PIN=MODEL[:VALUE]                   spi PIN = MODEL[:VALUE]\n"
+    "  --spi PIN=VALUE@TIME[,VALUE@TIME...]      spi PIN = VALUE@TIME, ...\n"
     "  PIN    a pin of the board (0..21 on the host board), or A0, A1...: its analog\n"
     "         inputs (A0..A7 on the host board);\n"
     "         for analog, their numbers 0, 1... also name them\n"
     "  LEVEL  HIGH, LOW, 1 or 0; an edge fires the pin's attached interrupt\n"
-    "  VALUE  0..1023\n"
+    "  VALUE  0..1023 for analog; for a device its reading in its unit, e.g. 30 or -5.5\n"
+    "  ADDRESS  an I2C address, 0x00..0x7F (0..127 is decimal: 27 is 0x1B)\n"
+    "  MODEL  on I2C lcd, lcd20x4, eeprom or sensor, on SPI thermocouple (see --i2c, --spi);\n"
+    "         MODEL attaches the device, VALUE@TIME sets its reading from TIME on\n"
     "  TEXT   \"...\" with the escapes \\n \\r \\t \\0 \\\\ \\\" \\xHH; unquoted, all up to the "
     "last\n"
     "         '@' with the same escapes, so --serial \"42\\n\"@300ms needs no more quotes;\n"
@@ -39,6 +50,8 @@ class Reader {
         space();
         return k_ == s_.size();
     }
+
+    size_t position() const { return k_; }
 
     void fail(size_t at, const std::string& message) {
         if (!failed()) {
@@ -104,7 +117,7 @@ class Reader {
             }
             return norv::analogInputPin(static_cast<uint8_t>(n));
         }
-        const uint8_t pins = norv::digitalPinCount();
+        const uint8_t pins = norv::boardPinCount();
         if (!number(255, n, "a pin: 0..255 or A0, A1...")) {
             return 0;
         }
@@ -270,6 +283,72 @@ class Reader {
         return true;
     }
 
+    // An I2C address: 0x00..0x7F in hex, or 0..127 in decimal.
+    uint8_t address() {
+        space();
+        const size_t start = k_;
+        uint64_t n = 0;
+        if (s_.compare(k_, 2, "0x") == 0 || s_.compare(k_, 2, "0X") == 0) {
+            k_ += 2;
+            const size_t digits = k_;
+            while (k_ < s_.size() && hex(s_[k_]) >= 0 && n <= 0x7F) {
+                n = n * 16 + static_cast<uint64_t>(hex(s_[k_++]));
+            }
+            if (k_ == digits) {
+                fail(start, "expected an I2C address: 0x00..0x7F, or 0..127 in decimal");
+            }
+        } else {
+            number(255, n, "an I2C address: 0x00..0x7F, or 0..127 in decimal");
+        }
+        if (!failed() && n > 0x7F) {
+            fail(start, "an I2C address is 0x00..0x7F (0..127 in decimal)");
+        }
+        return static_cast<uint8_t>(n);
+    }
+
+    // Whether a model's name comes next (a reading starts with a digit or a sign).
+    bool nameFollows() {
+        space();
+        return k_ < s_.size() && s_[k_] >= 'a' && s_[k_] <= 'z';
+    }
+
+    std::string name() {
+        space();
+        const size_t start = k_;
+        while (k_ < s_.size() && ((s_[k_] >= 'a' && s_[k_] <= 'z') || isDigit(s_[k_]))) {
+            ++k_;
+        }
+        return s_.substr(start, k_ - start);
+    }
+
+    // A reading: an optional '-', at most seven digits, and at most six decimals.
+    double reading() {
+        space();
+        const size_t start = k_;
+        take('-');
+        const size_t digits = k_;
+        while (k_ < s_.size() && isDigit(s_[k_])) {
+            ++k_;
+        }
+        const size_t whole = k_ - digits;
+        size_t decimals = 0;
+        if (whole > 0 && k_ < s_.size() && s_[k_] == '.') {
+            ++k_;
+            for (; k_ < s_.size() && isDigit(s_[k_]); ++k_) {
+                ++decimals;
+            }
+            if (decimals == 0) {
+                fail(k_, "expected digits after '.'");
+            }
+        }
+        if (whole == 0) {
+            fail(start, "expected a reading: a number such as 30 or -5.5");
+        } else if (whole > 7 || decimals > 6) {
+            fail(start, "a reading has at most seven digits and six decimals");
+        }
+        return failed() ? 0 : strtod(s_.substr(start, k_ - start).c_str(), nullptr);
+    }
+
   private:
     // The length of "@TIME," at `at` (spaces allowed as in a step), 0 if there is none.
     size_t stepAt(size_t at) const {
@@ -351,6 +430,47 @@ class Reader {
     ScriptError error_;
 };
 
+// PLACE = MODEL[:VALUE], or PLACE = VALUE@TIME, ... for the device there.
+void device(Reader& r, bool spi, std::vector<Input>& inputs) {
+    const uint8_t place = spi ? r.pin(false) : r.address();
+    r.expect('=', spi ? "'=' after the chip select" : "'=' after the address");
+    if (r.failed()) {
+        return;
+    }
+    if (r.nameFollows()) {
+        const size_t at = r.position();
+        Input in;
+        in.kind = spi ? Input::SpiDevice : Input::I2cDevice;
+        in.pin = place;
+        in.model = r.name();
+        const Model* model = findModel(spi, in.model);
+        if (model == nullptr) {
+            r.fail(at, "no " + std::string(spi ? "SPI" : "I2C") + " model '" + in.model +
+                           "'; the models are " + modelNames(spi));
+            return;
+        }
+        in.reading = model->initial;
+        if (r.take(':')) {
+            if (!model->reading) {
+                r.fail(at, in.model + " takes no reading");
+                return;
+            }
+            in.reading = r.reading();
+        }
+        inputs.push_back(in);
+        return;
+    }
+    uint64_t previous = 0;
+    do {
+        Input in;
+        in.kind = spi ? Input::SpiReading : Input::I2cReading;
+        in.pin = place;
+        in.reading = r.reading();
+        in.time = previous = r.failed() ? 0 : r.time(previous);
+        inputs.push_back(in);
+    } while (!r.failed() && r.take(','));
+}
+
 }  // namespace
 
 ScriptError parseStatement(const std::string& what, const std::string& text,
@@ -366,6 +486,8 @@ ScriptError parseStatement(const std::string& what, const std::string& text,
             in.time = previous = r.time(previous);
             inputs.push_back(in);
         } while (!r.failed() && r.take(','));
+    } else if (what == "i2c" || what == "spi") {
+        device(r, what == "spi", inputs);
     } else {
         const bool analog = what == "analog";
         const uint8_t pin = r.pin(analog);
@@ -423,14 +545,16 @@ ScriptResult parseScript(const std::string& text, std::vector<Input>& out) {
             continue;
         }
         size_t word = k;
-        while (word < s.size() && s[word] >= 'a' && s[word] <= 'z') {
+        while (word < s.size() &&
+               ((s[word] >= 'a' && s[word] <= 'z') || (s[word] >= '0' && s[word] <= '9'))) {
             ++word;
         }
         const std::string keyword = s.substr(k, word - k);
-        if (keyword != "pin" && keyword != "analog" && keyword != "serial") {
+        if (keyword != "pin" && keyword != "analog" && keyword != "serial" && keyword != "i2c" &&
+            keyword != "spi") {
             result.line = line;
             result.error.column = k + 1;
-            result.error.message = "expected a statement: pin, analog or serial";
+            result.error.message = "expected a statement: pin, analog, serial, i2c or spi";
             return result;
         }
         const ScriptError e = parseStatement(keyword, s.substr(word), inputs);

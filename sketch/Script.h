@@ -1,6 +1,6 @@
-// Scripted inputs of a run: input levels, analog values and serial text at board times, read
-// from the runner's flags (--pin, --analog, --serial) or a scenario file (--script), one
-// grammar for both (kScriptGrammar).
+// Scripted inputs of a run: input levels, analog values and serial text at board times, and the
+// devices on the buses with their readings, read from the runner's flags (--pin, --analog,
+// --serial, --i2c, --spi) or a scenario file (--script), one grammar for both (kScriptGrammar).
 #ifndef NORV_SKETCH_SCRIPT_H
 #define NORV_SKETCH_SCRIPT_H
 
@@ -14,16 +14,21 @@ namespace norv {
 namespace sketch {
 
 struct Input {
-    enum Kind { Level, Analog, Serial };
+    // A device attached at an I2C address or behind an SPI chip select, and the reading of the
+    // device there from a time on.
+    enum Kind { Level, Analog, Serial, I2cDevice, SpiDevice, I2cReading, SpiReading };
     Kind kind = Level;
-    uint64_t time = 0;  // board microseconds
-    uint8_t pin = 0;    // Level and Analog
-    int value = 0;      // Level: 0 or 1; Analog: 0..1023
-    std::string bytes;  // Serial
+    uint64_t time = 0;   // board microseconds
+    uint8_t pin = 0;     // Level and Analog; the address or chip select of a device
+    int value = 0;       // Level: 0 or 1; Analog: 0..1023
+    std::string bytes;   // Serial
+    std::string model;   // a device's (Models.h)
+    double reading = 0;  // a device's at the start, or a reading's
 
     bool operator==(const Input& o) const {
         return kind == o.kind && time == o.time && pin == o.pin && value == o.value &&
-               bytes == o.bytes;
+               bytes == o.bytes && model == o.model && !(reading < o.reading) &&
+               !(o.reading < reading);
     }
 };
 
@@ -32,7 +37,8 @@ struct ScriptError {
     std::string message;
 };
 
-// One statement without its keyword, as a flag's value: `what` is "pin", "analog" or "serial".
+// One statement without its keyword, as a flag's value: `what` is "pin", "analog", "serial",
+// "i2c" or "spi".
 // Appends its inputs to `out`; on an error appends nothing and says where.
 ScriptError parseStatement(const std::string& what, const std::string& text,
                            std::vector<Input>& out);

@@ -177,7 +177,8 @@ void writeAll(int fd, const char* data, size_t n) {
     }
     if (trace != nullptr) {
         store->capacity = capacity;  // the child's word for it is not trusted
-        const testbench::Trace recorded(store);
+        testbench::Trace recorded(0);
+        recorded.useStore(store);
         testbench::writeTrace(recorded, testbench::isVcdName(options.trace), *trace);
         trace->close();
         if (trace->fail()) {

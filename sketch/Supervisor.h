@@ -18,13 +18,15 @@ namespace sketch {
 // The exit statuses of a run (the README and the usage text list them).
 enum Status : int {
     kNormalEnd = 0,
-    kRunnerFailed = 1,  // the runner itself could not start the run
-    kRefused = 2,       // input refused, before setup()
-    kHung = 3,          // the hang guard ended the run
-    kCrashed = 4,       // the sketch crashed: a fatal signal, abort(), an uncaught exception
-    kExited = 5,        // the sketch called exit()
-    kTraceFailed = 6,   // the trace file could not be written
-    kSignalBase = 128,  // + the signal that stopped the runner
+    kRunnerFailed = 1,      // the runner itself could not start the run
+    kRefused = 2,           // input refused, before setup()
+    kHung = 3,              // the hang guard ended the run
+    kCircuitFailed = 4,     // a circuit's scenario step failed, or parts fought on a net
+    kCrashed = 5,           // the sketch crashed: a fatal signal, abort(), an uncaught exception
+    kExited = 6,            // the sketch called exit()
+    kTraceFailed = 7,       // an output file (--trace, --display) could not be written
+    kScenarioTimeOut = 42,  // a circuit's scenario ran out of time
+    kSignalBase = 128,      // + the signal that stopped the runner
 };
 
 // What the child shares with the supervisor.

@@ -88,13 +88,16 @@ std::string Bench::report() const {
     for (const Port& p : ports_) {
         p.report(out);
     }
+    for (const auto& p : software_) {
+        p->report(out);
+    }
     pins_.report(out);
     buses_.report(out);
     return out;
 }
 
 Bench::Pin& Bench::pin(uint8_t n) {
-    const unsigned count = digitalPinCount();
+    const unsigned count = boardPinCount();
     if (n >= count) {
         throw std::out_of_range("no pin " + std::to_string(n) + " on this board: it has " +
                                 std::to_string(count) + " pins, 0.." + std::to_string(count - 1));
@@ -231,48 +234,90 @@ void Bench::noInterrupts() {
 
 size_t Bench::serialWrite(uint8_t port, uint8_t c) {
     enter("Serial.write()");
-    return ports_[port].write(c);
+    return this->port(port).write(c);
 }
 
 int Bench::serialAvailable(uint8_t port) {
     enter("Serial.available()");
-    return ports_[port].available();
+    return this->port(port).available();
 }
 
 int Bench::serialRead(uint8_t port) {
     enter("Serial.read()");
-    return ports_[port].read();
+    return this->port(port).read();
 }
 
 int Bench::serialPeek(uint8_t port) {
     enter("Serial.peek()");
-    return ports_[port].peek();
+    return this->port(port).peek();
 }
 
 void Bench::serialFlush(uint8_t port) {
     enter("Serial.flush()");
-    ports_[port].flush();
+    this->port(port).flush();
 }
 
 void Bench::serialBegin(uint8_t port, unsigned long baud) {
     enter("Serial.begin()");
-    ports_[port].begin(baud);
+    this->port(port).begin(baud);
 }
 
 void Bench::serialEnd(uint8_t port) {
     enter("Serial.end()");
-    ports_[port].end();
+    this->port(port).end();
 }
 
 int Bench::serialAvailableForWrite(uint8_t port) {
     enter("Serial.availableForWrite()");
-    return ports_[port].availableForWrite();
+    return this->port(port).availableForWrite();
 }
 
 void Bench::setLineRate(bool on) {
+    lineRate_ = on;
     for (Port& p : ports_) {
         p.setLineRate(on);
     }
+    for (auto& p : software_) {
+        p->setLineRate(on);
+    }
+}
+
+Bench::Port& Bench::softwareSerial(uint8_t rx, uint8_t tx) {
+    return port(softwareSerialPort(rx, tx));
+}
+
+uint8_t Bench::softwareSerialPort(uint8_t rx, uint8_t tx) {
+    for (size_t k = 0; k < softwarePins_.size(); ++k) {
+        if (softwarePins_[k] == std::make_pair(rx, tx)) {
+            return static_cast<uint8_t>(kSerialPorts + k);
+        }
+    }
+    if (software_.size() >= 256u - kSerialPorts) {
+        throw std::length_error("more software serial ports than the bench numbers");
+    }
+    software_.push_back(std::make_unique<Port>());
+    software_.back()->attachPins(clock_, trace_, rx, tx);
+    software_.back()->setLineRate(lineRate_);
+    softwarePins_.emplace_back(rx, tx);
+    overflowSeen_.push_back(0);
+    return static_cast<uint8_t>(kSerialPorts + software_.size() - 1);
+}
+
+void Bench::serialListen(uint8_t port, bool on) {
+    enter("SoftwareSerial.listen()");
+    this->port(port).listen(on);
+}
+
+bool Bench::serialOverflow(uint8_t port) {
+    enter("SoftwareSerial.overflow()");
+    if (port < kSerialPorts) {
+        return false;
+    }
+    size_t& seen = overflowSeen_[port - kSerialPorts];
+    const size_t dropped = this->port(port).receiveDropped();
+    const bool overflowed = dropped != seen;
+    seen = dropped;
+    return overflowed;
 }
 
 // The buses' stub lines are not printed: the trace has each transaction.

@@ -63,6 +63,7 @@ class Bench final : public Backend {
     // ---- Board time
 
     uint64_t now() const { return clock_.now(); }
+    const Clock& clock() const { return clock_; }
     // Moves the clock to t, firing what falls due on the way. Board time never goes back: a t
     // before now() throws std::invalid_argument and changes nothing.
     void setTime(uint64_t t) { clock_.setTime(t); }
@@ -87,6 +88,11 @@ class Bench final : public Backend {
     using Port = SerialPort;
     // 0 is Serial, 1 to 3 are Serial1 to Serial3.
     Port& serial(uint8_t port = 0);
+    // The software serial port on these receive and transmit pins (SoftwareSerial.h), the
+    // same before and after the program makes its SoftwareSerial: fed and read as Serial is,
+    // at the rate its begin() sets; its bytes are in the trace on its pins (pin_tx, pin_rx).
+    // What arrives while the program has another port listen is lost and reported.
+    Port& softwareSerial(uint8_t rx, uint8_t tx);
     // The line rate: once begin(baud) has set it, each byte a port sends or receives takes ten
     // bit times of board time, and writes wait while the 64-byte transmit buffer is full. On
     // unless turned off; off, bytes take no time.
@@ -99,6 +105,9 @@ class Bench final : public Backend {
     // with the profile's pin count. (The program's own calls on such a pin are answered as the
     // console emulation answers them.)
     Pin& pin(uint8_t n);
+    // Called with each change the program makes to a pin, as it enters the trace (a circuit
+    // listens so); one watcher, null for none.
+    void watchPins(std::function<void(const Entry&)> fn) { pins_.watch(std::move(fn)); }
 
     // ---- Buses
 
@@ -132,6 +141,11 @@ class Bench final : public Backend {
     // ---- Recording
 
     const Trace& trace() const { return trace_; }
+    // A circuit's part changed state (Entry::Part), and the name it has in the files.
+    void recordPart(uint8_t where, int32_t value) {
+        trace_.add(Entry{now(), Entry::Part, where, value});
+    }
+    void namePart(uint8_t where, const std::string& name) { trace_.setPartName(where, name); }
     // The trace keeps this many entries (1 Mi unless set) and counts the rest as dropped.
     void setTraceCapacity(size_t n) { trace_.setCapacity(n); }
     // The trace goes to `store` from now on (see TraceStore), within its capacity.
@@ -194,11 +208,15 @@ class Bench final : public Backend {
     void serialBegin(uint8_t port, unsigned long baud) override;
     void serialEnd(uint8_t port) override;
     int serialAvailableForWrite(uint8_t port) override;
+    uint8_t softwareSerialPort(uint8_t rx, uint8_t tx) override;
+    void serialListen(uint8_t port, bool on) override;
+    bool serialOverflow(uint8_t port) override;
 
     unsigned long micros() override;
     void delay(unsigned long ms) override;
     void delayMicroseconds(unsigned int us) override;
     unsigned long pulseIn(uint8_t pin, uint8_t state, unsigned long timeout) override;
+    int pinLevel(uint8_t pin) override { return pins_.level(pin); }
     void tone(uint8_t pin, unsigned int frequency, unsigned long duration) override;
     void noTone(uint8_t pin) override;
     void attachInterrupt(uint8_t interrupt, void (*isr)(), int mode) override;
@@ -220,11 +238,18 @@ class Bench final : public Backend {
 
   private:
     void enter(const char* call) { guard_.enter(call); }
+    // A hardware port by its number, or a software one.
+    Port& port(uint8_t n) { return n < kSerialPorts ? ports_[n] : *software_[n - kSerialPorts]; }
 
     // The clock outlives the guard, whose watchdog thread reads it.
     Clock clock_;
     Trace trace_{size_t{1} << 20};
     std::array<Port, kSerialPorts> ports_;
+    // The software ports and their pins, numbered from kSerialPorts in the order first named.
+    std::vector<std::unique_ptr<Port>> software_;
+    std::vector<std::pair<uint8_t, uint8_t>> softwarePins_;
+    std::vector<size_t> overflowSeen_;
+    bool lineRate_ = true;
     Pins pins_;
     Buses buses_;
     Backend* previous_ = nullptr;

@@ -256,6 +256,7 @@ uint8_t Buses::i2cWrite(uint8_t address, const uint8_t* data, size_t n, bool sto
     address &= 0x7F;
     Device* d = i2c_[address];
     releaseHeld(address);
+    unanswered_[address] += d == nullptr ? 1 : 0;
     uint8_t status = 0;
     try {
         const bool ack = d != nullptr && d->start(false);
@@ -290,6 +291,7 @@ size_t Buses::i2cRead(uint8_t address, uint8_t* data, size_t n, bool stop) {
     address &= 0x7F;
     Device* d = i2c_[address];
     releaseHeld(address);
+    unanswered_[address] += d == nullptr ? 1 : 0;
     size_t got = 0;
     int status = 0;
     try {
@@ -410,10 +412,62 @@ uint8_t Buses::spiTransfer(uint8_t out) {
     return in;
 }
 
+namespace {
+
+std::string hex(size_t address) {
+    char text[8];
+    snprintf(text, sizeof text, "0x%02zX", address);
+    return text;
+}
+
+std::string times(size_t n) {
+    return n == 1 ? "once" : std::to_string(n) + " times";
+}
+
+// The address a reader of `address` may have meant when it was written in decimal: 0x27's
+// digits, 27, are 0x1B. -1 when its digits are no decimal number of a 7-bit address.
+int decimalReading(size_t address) {
+    const size_t high = address >> 4;
+    const size_t low = address & 0xF;
+    return low > 9 || high > 9 || high * 10 + low > 0x7F ? -1 : static_cast<int>(high * 10 + low);
+}
+
+}  // namespace
+
+// A bus scan addresses every address: beyond a few, the unanswered ones are one line.
+void Buses::reportUnanswered(std::string& out) const {
+    std::vector<size_t> silent;
+    size_t starts = 0;
+    for (size_t a = 0; a < unanswered_.size(); ++a) {
+        if (unanswered_[a] > 0) {
+            silent.push_back(a);
+            starts += unanswered_[a];
+        }
+    }
+    if (silent.size() > 4) {
+        out += "I2C: the sketch addressed " + std::to_string(silent.size()) +
+               " addresses where nothing answers (" + hex(silent.front()) + " to " +
+               hex(silent.back()) + "), " + times(starts) + " in all\n";
+        return;
+    }
+    for (const size_t a : silent) {
+        out += "I2C: the sketch addressed " + hex(a) + " " + times(unanswered_[a]) +
+               "; nothing answers there";
+        const int meant = decimalReading(a);
+        if (meant >= 0 && meant != static_cast<int>(a) &&
+            i2c_[static_cast<size_t>(meant)] != nullptr) {
+            out += " (a device is at " + hex(static_cast<size_t>(meant)) + ", which is " +
+                   std::to_string(meant) + " in decimal: was " + hex(a) + " meant?)";
+        }
+        out += "\n";
+    }
+}
+
 void Buses::report(std::string& out) const {
     for (const std::string& e : errors_) {
         out += e + "\n";
     }
+    reportUnanswered(out);
     if (contention_ > 0) {
         out += "SPI: " + std::to_string(contention_) +
                " transfers with more than one device selected\n";

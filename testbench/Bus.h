@@ -156,8 +156,8 @@ class Buses {
         }
     }
 
-    // The buses' lines of Bench::report(): device errors, SPI bytes with several devices
-    // selected, chip selects left low.
+    // The buses' lines of Bench::report(): device errors, I2C addresses that nothing answers,
+    // SPI bytes with several devices selected, chip selects left low.
     void report(std::string& out) const;
 
   private:
@@ -168,6 +168,7 @@ class Buses {
         trace_.add(Entry{clock_.now(), kind, where, value});
     }
     void releaseHeld(uint8_t address);
+    void reportUnanswered(std::string& out) const;
     void chipSelect(uint8_t pin, int level);
     void failed(const char* bus, uint8_t where, const char* what);
     Device* bind(Device* device);
@@ -186,6 +187,7 @@ class Buses {
     int held_ = -1;
     int ownAddress_ = -1;
     size_t contention_ = 0;
+    std::array<size_t, 128> unanswered_{};  // starts to an address without a device
     std::vector<std::string> errors_;
 };
 

@@ -1,9 +1,11 @@
 #include "Export.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include <fstream>
 #include <map>
+#include <vector>
 
 namespace norv::testbench {
 
@@ -37,6 +39,12 @@ const char* kindName(Entry::Kind kind) {
             return "i2c_end";
         case Entry::Spi:
             return "spi";
+        case Entry::PinTx:
+            return "pin_tx";
+        case Entry::PinRx:
+            return "pin_rx";
+        case Entry::Part:
+            return "part";
     }
     return "?";
 }
@@ -85,7 +93,8 @@ void writeCsv(const Trace& trace, std::ostream& out) {
     for (const Entry& e : trace.entries()) {
         out << e.time << ',' << kindName(e.kind) << ',' << static_cast<int>(e.where) << ',';
         // Serial bytes read as text and modes as their letters; the rest are numbers.
-        if (e.kind == Entry::Tx || e.kind == Entry::Rx || e.kind == Entry::Mode) {
+        if (e.kind == Entry::Tx || e.kind == Entry::Rx || e.kind == Entry::PinTx ||
+            e.kind == Entry::PinRx || e.kind == Entry::Mode) {
             std::string field;
             appendEscaped(field, static_cast<uint8_t>(e.value));
             out << field;
@@ -116,7 +125,7 @@ struct Variable {
     int width;  // 1 for a level, otherwise a vector of bits
 };
 
-std::string variableName(Entry::Kind kind, int where) {
+std::string variableName(const Trace& trace, Entry::Kind kind, int where) {
     const std::string n = std::to_string(where);
     switch (kind) {
         case Entry::Tx:
@@ -125,6 +134,10 @@ std::string variableName(Entry::Kind kind, int where) {
             return where == 0 ? "Serial_rx" : "Serial" + n + "_rx";
         case Entry::Input:
             return "pin" + n + "_in";
+        case Entry::PinTx:
+            return "pin" + n + "_tx";
+        case Entry::PinRx:
+            return "pin" + n + "_rx";
         case Entry::Digital:
             return "pin" + n;
         case Entry::I2cStart:
@@ -137,6 +150,8 @@ std::string variableName(Entry::Kind kind, int where) {
         }
         case Entry::Spi:
             return where == 255 ? "spi_none" : "spi_cs" + n;
+        case Entry::Part:
+            return "part_" + trace.partName(static_cast<uint8_t>(where));
         default:
             return std::string(kindName(kind)) + n;
     }
@@ -149,6 +164,8 @@ int widthOf(Entry::Kind kind) {
             return 1;
         case Entry::Tx:
         case Entry::Rx:
+        case Entry::PinTx:
+        case Entry::PinRx:
         case Entry::Mode:
         case Entry::I2cRx:
             return 8;
@@ -201,7 +218,7 @@ void writeVcd(const Trace& trace, std::ostream& out) {
     for (const auto& v : vars) {
         const auto kind = static_cast<Entry::Kind>(v.first.first);
         out << "$var " << (v.second.width == 1 ? "wire" : "reg") << ' ' << v.second.width << ' '
-            << v.second.id << ' ' << variableName(kind, v.first.second) << " $end\n";
+            << v.second.id << ' ' << variableName(trace, kind, v.first.second) << " $end\n";
     }
     out << "$upscope $end\n$enddefinitions $end\n";
     out << "#0\n$dumpvars\n";
@@ -215,7 +232,8 @@ void writeVcd(const Trace& trace, std::ostream& out) {
     uint64_t lastSerial = 0;
     for (const Entry& e : trace.entries()) {
         uint64_t t = e.time * 1000u;
-        if (e.kind == Entry::Tx || e.kind == Entry::Rx || e.kind >= Entry::I2cStart) {
+        if (e.kind == Entry::Tx || e.kind == Entry::Rx ||
+            (e.kind >= Entry::I2cStart && e.kind != Entry::Part)) {
             if (anySerial && t <= lastSerial) {
                 t = lastSerial + 1;
             }
@@ -253,6 +271,168 @@ bool writeTrace(const Trace& trace, const std::string& path) {
     writeTrace(trace, isVcdName(path), out);
     out.flush();
     return static_cast<bool>(out);
+}
+
+}  // namespace norv::testbench
+
+namespace norv::testbench {
+
+namespace {
+
+bool kindByName(const std::string& name, Entry::Kind& kind) {
+    for (int k = 0; k < 256; ++k) {
+        if (name == kindName(static_cast<Entry::Kind>(k))) {
+            kind = static_cast<Entry::Kind>(k);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool parseUnsigned(const std::string& s, uint64_t max, uint64_t& out) {
+    if (s.empty() || s.size() > 20) {
+        return false;
+    }
+    uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        const auto d = static_cast<uint64_t>(c - '0');
+        if (v > (max - d) / 10) {
+            return false;
+        }
+        v = v * 10 + d;
+    }
+    out = v;
+    return true;
+}
+
+bool parseValue(const std::string& s, int32_t& out) {
+    const bool negative = !s.empty() && s[0] == '-';
+    uint64_t v = 0;
+    if (!parseUnsigned(negative ? s.substr(1) : s, negative ? 2147483648u : 2147483647u, v)) {
+        return false;
+    }
+    out = negative ? static_cast<int32_t>(-static_cast<int64_t>(v)) : static_cast<int32_t>(v);
+    return true;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// One character as writeChar wrote it.
+bool parseChar(const std::string& s, int32_t& out) {
+    if (s.size() == 1 && s[0] != '\\') {
+        out = static_cast<uint8_t>(s[0]);
+        return true;
+    }
+    if (s.size() == 2 && s[0] == '\\') {
+        const char* const kFrom = "nrt\\\"";
+        const char* const kTo = "\n\r\t\\\"";
+        const char* at = strchr(kFrom, s[1]);
+        if (at != nullptr && *at != '\0') {
+            out = static_cast<uint8_t>(kTo[at - kFrom]);
+            return true;
+        }
+    }
+    if (s.size() == 4 && s[0] == '\\' && s[1] == 'x' && hexDigit(s[2]) >= 0 &&
+        hexDigit(s[3]) >= 0) {
+        out = hexDigit(s[2]) * 16 + hexDigit(s[3]);
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> out(1);
+    for (char c : line) {
+        if (c == ',') {
+            out.emplace_back();
+        } else {
+            out.back().push_back(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool readCsv(std::istream& in, Trace& trace, std::string* error) {
+    auto fail = [error](size_t line, const std::string& why) {
+        if (error != nullptr) {
+            *error = "line " + std::to_string(line) + ": " + why;
+        }
+        return false;
+    };
+    std::string line;
+    size_t number = 1;
+    if (!std::getline(in, line) || line != "time_us,kind,where,value") {
+        return fail(number, "not a trace: the first line is not time_us,kind,where,value");
+    }
+    uint64_t previous = 0;
+    size_t dropped = 0;
+    uint64_t firstDrop = 0;
+    std::vector<Entry> entries;
+    while (std::getline(in, line)) {
+        ++number;
+        const std::vector<std::string> f = fields(line);
+        if (f.size() == 4 && f[0] == "# dropped" && f[2] == "first at") {
+            uint64_t count = 0;
+            if (!parseUnsigned(f[1], UINT64_MAX, count) ||
+                !parseUnsigned(f[3], UINT64_MAX, firstDrop)) {
+                return fail(number, "a dropped row needs two numbers");
+            }
+            dropped = static_cast<size_t>(count);
+            continue;
+        }
+        if (f.size() != 4) {
+            return fail(number, "a row has four fields, time_us,kind,where,value");
+        }
+        Entry e{};
+        uint64_t where = 0;
+        if (!parseUnsigned(f[0], UINT64_MAX, e.time)) {
+            return fail(number, "the time is not a number of microseconds: " + f[0]);
+        }
+        if (e.time < previous) {
+            return fail(number, "the time goes back");
+        }
+        previous = e.time;
+        if (!kindByName(f[1], e.kind)) {
+            return fail(number, "no such kind: " + f[1]);
+        }
+        if (!parseUnsigned(f[2], 255, where)) {
+            return fail(number, "the where field is not 0 to 255: " + f[2]);
+        }
+        e.where = static_cast<uint8_t>(where);
+        const bool character = e.kind == Entry::Tx || e.kind == Entry::Rx ||
+                               e.kind == Entry::PinTx || e.kind == Entry::PinRx ||
+                               e.kind == Entry::Mode;
+        if (!(character ? parseChar(f[3], e.value) : parseValue(f[3], e.value))) {
+            return fail(number, "the value does not read as a " +
+                                    std::string(character ? "character" : "number") + ": " + f[3]);
+        }
+        entries.push_back(e);
+    }
+    trace.clear();
+    trace.setCapacity(entries.size());
+    for (const Entry& e : entries) {
+        trace.add(e);
+    }
+    if (dropped > 0) {
+        trace.noteDropped(dropped, firstDrop);
+    }
+    return true;
 }
 
 }  // namespace norv::testbench

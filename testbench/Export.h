@@ -3,6 +3,7 @@
 #ifndef NORV_TESTBENCH_EXPORT_H
 #define NORV_TESTBENCH_EXPORT_H
 
+#include <istream>
 #include <ostream>
 #include <string>
 
@@ -35,6 +36,10 @@ void writeTrace(const Trace& trace, bool vcd, std::ostream& out);
 bool writeTrace(const Trace& trace, const std::string& path);
 
 const char* kindName(Entry::Kind kind);
+
+// Reads back what writeCsv wrote, into an empty trace whose capacity holds it. False on
+// anything else, with "line N: " and the reason in `error`.
+bool readCsv(std::istream& in, Trace& trace, std::string* error = nullptr);
 
 // A byte, or a text, as the CSV writes serial bytes: printable characters as they are, \n, \r,
 // \t, \\ and \" for those, and \xHH for the rest, and for ',' unless `comma` is false (a CSV

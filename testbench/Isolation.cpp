@@ -84,9 +84,9 @@ std::string Outcome::abnormal() const {
     } else {
         how = "ended with wait status " + std::to_string(status);
     }
-    return (ended ? "the test's process " + how + " after the test had ended"
-                  : "the test's process " + how + " before the test had ended") +
-           where;
+    // Where the board was matters when the test did not get to its end.
+    return ended ? "the test's process " + how + " after the test had ended"
+                 : "the test's process " + how + " before the test had ended" + where;
 }
 
 std::string encode(const Report& report) {

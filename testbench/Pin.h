@@ -87,6 +87,8 @@ class Pins {
     void pinMode(uint8_t pin, uint8_t mode);
     void digitalWrite(uint8_t pin, uint8_t value);
     int digitalRead(uint8_t pin);
+    // What digitalRead would read now, without its idle step.
+    int level(uint8_t pin) const { return inputLevel(pins_[pin]); }
     int analogRead(uint8_t pin);
     void analogWrite(uint8_t pin, int value);
     void servoAttach(const void* servo, int pin);
@@ -100,6 +102,10 @@ class Pins {
     // Flagged interrupts run lowest number first, one at a time, when interrupts are on.
     void serviceInterrupts();
 
+    // Called with each change the program makes to a pin (mode, level, duty, servo, tone), as
+    // it enters the trace; a circuit's board part listens so (one watcher; null for none).
+    void watch(std::function<void(const Entry&)> fn) { watcher_ = std::move(fn); }
+
     void setStubLines(StubLines mode) { stubLines_ = mode; }
     const std::string& stubText() const { return stubText_; }
     // The pins' lines of Bench::report().
@@ -108,7 +114,11 @@ class Pins {
   private:
     friend class Pin;
     void record(Entry::Kind kind, uint8_t where, int32_t value) {
-        trace_.add(Entry{clock_.now(), kind, where, value});
+        const Entry e{clock_.now(), kind, where, value};
+        trace_.add(e);
+        if (watcher_ && kind != Entry::Input && kind != Entry::Analog) {
+            watcher_(e);
+        }
     }
     // Keeps a pin's new state and records it when it changed (or `always`); says whether it
     // recorded.
@@ -137,6 +147,7 @@ class Pins {
     std::array<unsigned, 256> toneGeneration_{};
     ToneGenerator toneGenerator_;
     std::vector<std::pair<const void*, int>> servos_;
+    std::function<void(const Entry&)> watcher_;
     StubLines stubLines_ = StubLines::Drop;
     std::string stubText_;
 };

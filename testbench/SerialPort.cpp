@@ -39,6 +39,32 @@ void SerialPort::attach(Clock& clock, Trace& trace, uint8_t number) {
     clock_ = &clock;
     trace_ = &trace;
     number_ = number;
+    txWhere_ = number;
+    rxWhere_ = number;
+    name_ = number == 0 ? "Serial" : "Serial" + std::to_string(number);
+}
+
+void SerialPort::attachPins(Clock& clock, Trace& trace, uint8_t rx, uint8_t tx) {
+    clock_ = &clock;
+    trace_ = &trace;
+    software_ = true;
+    listening_ = false;
+    txKind_ = Entry::PinTx;
+    rxKind_ = Entry::PinRx;
+    txWhere_ = tx;
+    rxWhere_ = rx;
+    name_ = "SoftwareSerial(" + std::to_string(rx) + ", " + std::to_string(tx) + ")";
+    // The board's library keeps 64 bytes.
+    rxCapacity_ = 64;
+}
+
+// The board's library has one receive buffer for all its ports: a port that stops listening
+// loses what it had not read.
+void SerialPort::listen(bool on) {
+    if (!on) {
+        rx_.clear();
+    }
+    listening_ = on;
 }
 
 void SerialPort::begin(unsigned long baud) {
@@ -90,7 +116,7 @@ size_t SerialPort::write(uint8_t c) {
         }
         sending_.push_back(tx_.send(clock_->now()));
     }
-    trace_->add(Entry{clock_->now(), Entry::Tx, number_, c});
+    trace_->add(Entry{clock_->now(), txKind_, txWhere_, c});
     if (tail_ != nullptr) {
         const uint64_t n = tail_->written;
         tail_->bytes[n % sizeof tail_->bytes] = static_cast<char>(c);
@@ -104,6 +130,10 @@ size_t SerialPort::write(uint8_t c) {
     if (echo_) {
         putchar(c);
         output::note();
+    }
+    // A software port sends each byte itself, bit by bit: the write returns once it is out.
+    if (software_ && !sending_.empty()) {
+        flush();
     }
     if (responder_) {
         if (c == '\n') {
@@ -157,7 +187,10 @@ int SerialPort::peek() {
 }
 
 void SerialPort::report(std::string& out) const {
-    const std::string name = number_ == 0 ? "Serial" : "Serial" + std::to_string(number_);
+    const std::string& name = name_;
+    if (notListening_ > 0) {
+        out += name + ": " + bytes(notListening_) + " arrived while it was not listening, lost\n";
+    }
     if (rxDropped_ > 0) {
         out += name + ": receive buffer full at " + bytes(rxCapacity_) + ": " + bytes(rxDropped_) +
                " dropped\n";
@@ -179,12 +212,16 @@ void SerialPort::report(std::string& out) const {
 
 void SerialPort::arrive(const std::string& bytes) {
     for (const char c : bytes) {
+        if (!listening_) {
+            ++notListening_;
+            continue;
+        }
         if (rx_.size() >= rxCapacity_) {
             ++rxDropped_;
             continue;
         }
         rx_.push_back(static_cast<uint8_t>(c));
-        trace_->add(Entry{clock_->now(), Entry::Rx, number_, static_cast<uint8_t>(c)});
+        trace_->add(Entry{clock_->now(), rxKind_, rxWhere_, static_cast<uint8_t>(c)});
     }
 }
 
@@ -237,7 +274,7 @@ void SerialPort::respond(std::function<std::string(const std::string&)> fn, uint
 std::vector<std::pair<uint64_t, uint8_t>> SerialPort::written() const {
     std::vector<std::pair<uint64_t, uint8_t>> out;
     for (const Entry& e : trace_->entries()) {
-        if (e.kind == Entry::Tx && e.where == number_) {
+        if (e.kind == txKind_ && e.where == txWhere_) {
             out.emplace_back(e.time, static_cast<uint8_t>(e.value));
         }
     }

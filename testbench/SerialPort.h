@@ -88,10 +88,19 @@ class SerialPort {
     // The line rate begin() set, in baud; 0 before begin(), after end() and with the line rate
     // off, when bytes take no board time.
     unsigned long baud() const { return lineRate_ ? baud_ : 0; }
+    // A software serial port listens while the program has it listen (begin or listen); what
+    // arrives while it does not is lost, as on a board, and counted. A hardware port always
+    // listens.
+    bool listening() const { return listening_; }
+    size_t lostNotListening() const { return notListening_; }
 
   private:
     friend class Bench;
     void attach(Clock& clock, Trace& trace, uint8_t number);
+    // A software serial port on its receive and transmit pins: its trace entries are on those
+    // pins, and a write waits until its byte is on the line, as the board's library sends.
+    void attachPins(Clock& clock, Trace& trace, uint8_t rx, uint8_t tx);
+    void listen(bool on);
     // The program's side.
     size_t write(uint8_t c);
     int available();
@@ -121,6 +130,14 @@ class SerialPort {
     Clock* clock_ = nullptr;
     Trace* trace_ = nullptr;
     uint8_t number_ = 0;
+    std::string name_ = "Serial";
+    Entry::Kind txKind_ = Entry::Tx;
+    Entry::Kind rxKind_ = Entry::Rx;
+    uint8_t txWhere_ = 0;
+    uint8_t rxWhere_ = 0;
+    bool software_ = false;
+    bool listening_ = true;
+    size_t notListening_ = 0;
     std::deque<uint8_t> rx_;
     size_t rxCapacity_ = 65536;
     size_t rxDropped_ = 0;

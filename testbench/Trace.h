@@ -8,6 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 namespace norv::testbench {
@@ -29,6 +30,12 @@ struct Entry {
         I2cRx,     // a byte the board read
         I2cEnd,    // the end: the status (0 done, 2, 3, 4); +256 when the bus is kept (no stop)
         Spi,       // a byte each way: sent * 256 + received; `where` 255 when none is selected
+        // A software serial port (SoftwareSerial.h), a port on two pins: `where` is the pin.
+        PinTx,  // a byte the program sent on its transmit pin
+        PinRx,  // a byte that arrived on its receive pin
+        // A circuit's part (circuit/Circuit.h): `where` is its number (Trace::partName), the
+        // value its observable state as the part's header gives it.
+        Part,
     };
     uint64_t time;  // board microseconds
     Kind kind;
@@ -56,7 +63,21 @@ struct TraceStore {
 // The entries a trace holds, in order.
 class Entries {
   public:
+    using value_type = Entry;
+    using iterator = const Entry*;
+    using const_iterator = const Entry*;
     Entries(const Entry* begin, const Entry* end) : begin_(begin), end_(end) {}
+    bool operator==(const Entries& o) const {
+        if (size() != o.size()) {
+            return false;
+        }
+        for (size_t k = 0; k < size(); ++k) {
+            if (!(begin_[k] == o.begin_[k])) {
+                return false;
+            }
+        }
+        return true;
+    }
     const Entry* begin() const { return begin_; }
     const Entry* end() const { return end_; }
     size_t size() const { return static_cast<size_t>(end_ - begin_); }
@@ -73,8 +94,6 @@ class Entries {
 class Trace {
   public:
     explicit Trace(size_t capacity) : capacity_(capacity) {}
-    // A trace kept in `store`, which its owner has sized for store->capacity entries.
-    explicit Trace(TraceStore* store) : capacity_(0), store_(store) {}
 
     // Keeps the entry if there is room; otherwise counts it as dropped and remembers when the
     // first drop happened.
@@ -107,6 +126,27 @@ class Trace {
     size_t dropped() const { return store_ != nullptr ? store_->dropped : dropped_; }
     // Board time of the first entry that was dropped; meaningful when dropped() > 0.
     uint64_t firstDrop() const { return store_ != nullptr ? store_->firstDrop : firstDrop_; }
+    // The name of part number `where`, for the files; "part<where>" unless set.
+    void setPartName(uint8_t where, const std::string& name) {
+        if (partNames_.size() <= where) {
+            partNames_.resize(where + size_t{1});
+        }
+        partNames_[where] = name;
+    }
+    std::string partName(uint8_t where) const {
+        return where < partNames_.size() && !partNames_[where].empty()
+                   ? partNames_[where]
+                   : "part" + std::to_string(where);
+    }
+
+    // Counts `count` entries as dropped, the first at `first`, as a trace read back from a file
+    // that says it lost them.
+    void noteDropped(size_t count, uint64_t first) {
+        if (dropped_ == 0) {
+            firstDrop_ = first;
+        }
+        dropped_ += count;
+    }
     void clear() {
         entries_.clear();
         dropped_ = 0;
@@ -137,6 +177,7 @@ class Trace {
     size_t dropped_ = 0;
     uint64_t firstDrop_ = 0;
     TraceStore* store_ = nullptr;
+    std::vector<std::string> partNames_;
 };
 
 }  // namespace norv::testbench

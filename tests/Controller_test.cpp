@@ -248,6 +248,38 @@ uint64_t bitsOf(V v) {
     return bits;
 }
 
+// A class built with some features, set up by `set`, against the run-time class set up alike
+// (with the built class's anti-windup mode): the same bits at every step, the set point moving
+// so that the weights show.
+template <unsigned Features, typename Set>
+void expectTheRunTimeBits(const char* name, Set set) {
+    norv::Controller<double, Features> built(2, 4, 0.25);
+    C runTime(2, 4, 0.25);
+    runTime.setAntiWindup(static_cast<C::AntiWindup>(built.getAntiWindup()));
+    set(built);
+    set(runTime);
+    const double steps[][2] = {{4, 0}, {4, 1}, {6, 3}, {6, 2}, {2, 5}, {2, 4}};  // target, y
+    for (const auto& step : steps) {
+        built.setTarget(step[0]);
+        runTime.setTarget(step[0]);
+        EXPECT_EQ(bitsOf(built.update(step[1], 500)), bitsOf(runTime.update(step[1], 500))) << name;
+        EXPECT_EQ(bitsOf(built.getP()), bitsOf(runTime.getP())) << name;
+        EXPECT_EQ(bitsOf(built.getI()), bitsOf(runTime.getI())) << name;
+        EXPECT_EQ(bitsOf(built.getD()), bitsOf(runTime.getD())) << name;
+    }
+}
+
+// Features that the loops above never build together.
+TEST(ControllerTest, ClassesBuiltWithOtherCombinationsGiveTheRunTimeBits) {
+    using norv::Feature;
+    expectTheRunTimeBits<Feature::WEIGHTS>("weights without the filter", [](auto& c) {
+        c.setProportionalWeight(0.5).setDerivativeWeight(0.25);
+    });
+    expectTheRunTimeBits<Feature::OUTPUT_LIMITS | Feature::INTEGRAL_LIMITS | Feature::BACK_CALC>(
+        "back-calculation within integral limits",
+        [](auto& c) { c.setOutputLimits(0, 5).setIntegralLimits(2, 10).setTrackingTime(0.5); });
+}
+
 // The integral grows by (ki * dt) * e, ki * dt cached with dt: with ki 5, dt 0.01 and e 0.9
 // this rounds differently from (ki * e) * dt in float and in double, so the order is pinned.
 template <typename V>

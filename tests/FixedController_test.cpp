@@ -152,6 +152,15 @@ TEST(FixedControllerTest, ArithmeticSaturatesAndRoundsHalvesAwayFromZero) {
               fixed_arithmetic::kSweepHash);
     EXPECT_EQ(F::fromInt(100000), F::MAX);
     EXPECT_EQ(F::fromInt(-7), -7 * F::ONE);
+    // 32767 is the last whole number in the range; 32768 would wrap to the most negative word.
+    EXPECT_EQ(F::fromInt(32767), 32767 * F::ONE);
+    EXPECT_EQ(F::fromInt(-32767), -32767 * F::ONE);
+    EXPECT_EQ(F::fromInt(32768), F::MAX);
+    EXPECT_EQ(F::fromInt(-32768), F::MIN);
+    EXPECT_EQ(F::fromDouble(32767), 32767 * F::ONE);
+    EXPECT_EQ(F::fromDouble(-32767), -32767 * F::ONE);
+    EXPECT_EQ(F::fromDouble(32768), F::MAX);
+    EXPECT_EQ(F::fromDouble(-32768), F::MIN);
     EXPECT_EQ(F::toInt(q(2.5)), 3);
     EXPECT_EQ(F::toInt(q(-2.5)), -3);
     EXPECT_EQ(F::toInt(q(-2.49)), -2);
@@ -214,6 +223,35 @@ TEST(FixedControllerTest, FixedPeriodStepsGiveTheTimeStampedBits) {
                 c->setKi(q(4));  // worked out again at once at the period
             }
         }
+    }
+}
+
+// The first feed only takes note of its time, whenever it comes, and so does the first after
+// reset(), which clears every term: from there on the steps are a fresh controller's.
+TEST(FixedControllerTest, TheFirstFeedAndResetStartOver) {
+    F fresh(q(1), q(2), q(0.5)), used(q(1), q(2), q(0.5));
+    fresh.setTarget(q(4));
+    used.setTarget(q(4));
+    used.setInput(0, 0);
+    used.setInput(q(1), 100);
+    used.setInput(q(3), 200);
+    ASSERT_NE(used.getD(), 0) << "the data no longer leaves a derivative term to clear";
+    used.reset();
+    EXPECT_EQ(used.getOutput(), 0);
+    EXPECT_EQ(used.getI(), 0);
+    EXPECT_EQ(used.getD(), 0);
+    EXPECT_EQ(fresh.setInput(0, 5000), q(4)) << "P alone: no interval since 0";
+    EXPECT_EQ(fresh.getI(), 0);
+    EXPECT_EQ(used.setInput(0, 5000), q(4));
+    EXPECT_EQ(used.getD(), 0);
+    const struct {
+        Q y;
+        unsigned long t;
+    } later[] = {{q(1), 5500}, {q(2), 6000}};
+    for (const auto& feed : later) {
+        EXPECT_EQ(used.setInput(feed.y, feed.t), fresh.setInput(feed.y, feed.t)) << feed.t;
+        EXPECT_EQ(used.getI(), fresh.getI()) << feed.t;
+        EXPECT_EQ(used.getD(), fresh.getD()) << feed.t;
     }
 }
 

@@ -1,7 +1,11 @@
 // The sketch runner's command line: bounds, help, and every way an option can be wrong.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -137,16 +141,42 @@ TEST(Parse, ScriptedInputsAndThePinLog) {
     EXPECT_EQ(p.options.idleStep, 1u);
 }
 
-TEST(Parse, I2cDevicesInHexOrDecimalInOrder) {
-    const char* argv[] = {"s", "--i2c", "0x27=lcd", "--i2c=80=eeprom", "--i2c", "0X4f=sensor"};
-    const norv::sketch::Parsed p = norv::sketch::parse(6, argv);
+// Devices and their readings are inputs, from the flags and a script alike.
+TEST(Parse, DevicesInHexOrDecimalWithTheirReadingsInOrder) {
+    using norv::sketch::Input;
+    const std::string path =
+        testing::TempDir() + "options_devices_" + std::to_string(getpid()) + ".txt";
+    std::ofstream(path) << "i2c 0x48 = sensor\nspi 9 = thermocouple:300 # a kiln\n";
+    const char* argv[] = {"s",        "--i2c",
+                          "0x27=lcd", "--i2c=80=eeprom",
+                          "--i2c",    "0X4f=sensor:30.5",
+                          "--spi",    "10=thermocouple",
+                          "--i2c",    "0x4f=35@2s,-5.25@+1s",
+                          "--script", path.c_str()};
+    const norv::sketch::Parsed p = norv::sketch::parse(12, argv);
+    remove(path.c_str());
     ASSERT_EQ(p.error, "");
-    ASSERT_EQ(p.options.i2c.size(), 3u);
-    EXPECT_EQ(p.options.i2c[0].address, 0x27);
-    EXPECT_EQ(p.options.i2c[0].model, "lcd");
-    EXPECT_EQ(p.options.i2c[1].address, 80);
-    EXPECT_EQ(p.options.i2c[1].model, "eeprom");
-    EXPECT_EQ(p.options.i2c[2].address, 0x4F);
+    const struct {
+        Input::Kind kind;
+        uint8_t where;
+        const char* model;
+        double reading;
+        uint64_t time;
+    } expected[] = {
+        {Input::I2cDevice, 0x27, "lcd", 0, 0},       {Input::I2cDevice, 80, "eeprom", 0, 0},
+        {Input::I2cDevice, 0x4F, "sensor", 30.5, 0}, {Input::SpiDevice, 10, "thermocouple", 25, 0},
+        {Input::I2cReading, 0x4F, "", 35, 2000000},  {Input::I2cReading, 0x4F, "", -5.25, 3000000},
+        {Input::I2cDevice, 0x48, "sensor", 25, 0},   {Input::SpiDevice, 9, "thermocouple", 300, 0},
+    };
+    ASSERT_EQ(p.options.inputs.size(), std::size(expected));
+    for (size_t k = 0; k < std::size(expected); ++k) {
+        const Input& in = p.options.inputs[k];
+        EXPECT_EQ(in.kind, expected[k].kind) << k;
+        EXPECT_EQ(in.pin, expected[k].where) << k;
+        EXPECT_EQ(in.model, expected[k].model) << k;
+        EXPECT_EQ(in.reading, expected[k].reading) << k;
+        EXPECT_EQ(in.time, expected[k].time) << k;
+    }
 }
 
 TEST(Parse, AFaultyInputNamesItsArgumentOrLineAndItsColumn) {
@@ -170,8 +200,7 @@ TEST(Parse, AFaultyInputNamesItsArgumentOrLineAndItsColumn) {
         {{"--script", dir.c_str()},
          "the script: cannot read " + dir + ": it is a folder, not a file"},
         {{"--i2c", "0x27=lcd", "--i2c", "39=eeprom"},
-         "invalid value '39=eeprom' for --i2c: argument 4, the address 39 has a device already "
-         "(lcd); one device an address"},
+         "I2C 0x27 has two devices, lcd and eeprom; a place takes one"},
         {{"--trace-limit", "0"},
          "invalid value '0' for --trace-limit: argument 2, a count of entries, 1..268435456"},
         {{"--virtual", "--realtime"}, "--virtual and --realtime exclude each other"},
@@ -191,17 +220,38 @@ TEST(Parse, AFaultyInputNamesItsArgumentOrLineAndItsColumn) {
          "invalid value '1\\q' for --serial-input: argument 2, column 2: unknown escape (\\n "
          "\\r \\t \\0 \\\\ \\\" \\xHH)"},
         {{"--i2c", "0x80=lcd"},
-         "invalid value '0x80=lcd' for --i2c: argument 2, an I2C address 0x00..0x7F, then '=' "
-         "and a model"},
+         "invalid value '0x80=lcd' for --i2c: argument 2, column 1: an I2C address is "
+         "0x00..0x7F (0..127 in decimal)"},
         {{"--i2c", "0x2g=lcd"},
-         "invalid value '0x2g=lcd' for --i2c: argument 2, an I2C address 0x00..0x7F, then '=' "
-         "and a model"},
+         "invalid value '0x2g=lcd' for --i2c: argument 2, column 4: expected '=' after the "
+         "address"},
         {{"--i2c=39"},
-         "invalid value '39' for --i2c: argument 1, an I2C address 0x00..0x7F, then '=' and a "
-         "model"},
+         "invalid value '39' for --i2c: argument 1, column 3: expected '=' after the address"},
         {{"--i2c", "0x27=oled"},
-         "invalid value '0x27=oled' for --i2c: argument 2, no model 'oled'; the models are lcd, "
-         "lcd20x4, eeprom and sensor"},
+         "invalid value '0x27=oled' for --i2c: argument 2, column 6: no I2C model 'oled'; the "
+         "models are lcd, lcd20x4, eeprom and sensor"},
+        {{"--spi", "10=sensor"},
+         "invalid value '10=sensor' for --spi: argument 2, column 4: no SPI model 'sensor'; the "
+         "models are thermocouple"},
+        {{"--i2c", "0x27=lcd:5"},
+         "invalid value '0x27=lcd:5' for --i2c: argument 2, column 6: lcd takes no reading"},
+        {{"--i2c", "0x48=sensor:warm"},
+         "invalid value '0x48=sensor:warm' for --i2c: argument 2, column 13: expected a "
+         "reading: a number such as 30 or -5.5"},
+        // What the whole command line says of its devices.
+        {{"--i2c", "0x48=30@1s"}, "a reading for I2C 0x48, where no device is attached"},
+        {{"--i2c", "0x50=eeprom", "--i2c", "0x50=20@0"},
+         "a reading for I2C 0x50, where eeprom takes none"},
+        {{"--i2c", "0x48=sensor", "--i2c", "72=eeprom"},
+         "I2C 0x48 has two devices, sensor and eeprom; a place takes one"},
+        {{"--i2c", "0x48=sensor:130"}, "I2C 0x48: sensor reads -55 to 125, not 130"},
+        {{"--spi", "10=-1@2s", "--spi", "10=thermocouple"},
+         "SPI chip select 10: thermocouple reads 0 to 1023.75, not -1"},
+        {{"--scenario", "a.test.yaml"},
+         "--scenario, --timeout, --expect-text and --fail-text need --circuit FILE"},
+        {{"--circuit", "d.json", "--timeout", "10x"},
+         "invalid value '10x' for --timeout: argument 4, a time needs a unit: us, ms or s; a time "
+         "is a number with us, ms or s (250us, 1.5ms, 5s), or 0; or a number of milliseconds"},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv = {"s"};
@@ -213,14 +263,15 @@ TEST(Parse, AFaultyInputNamesItsArgumentOrLineAndItsColumn) {
 TEST(Usage, NamesTheProgramAndEveryOption) {
     const std::string text = norv::sketch::usage("blink");
     EXPECT_EQ(
-        text.rfind("usage: blink [--loops N] [--millis TIME] [--virtual] [--trace FILE] "
-                   "[--trace-limit N] [--serial-input TEXT] [--serial-file FILE] [--terminal] "
-                   "[--realtime] "
-                   "[--no-line-rate] [--pin PIN=LEVEL@TIME,...] [--analog PIN=VALUE@TIME,...] "
-                   "[--serial TEXT@TIME,...] [--script FILE] [--pin-log WHERE] "
-                   "[--hang-limit TIME] [--watchdog TIME] [--idle-step TIME] [--i2c ADDRESS=MODEL] "
-                   "[--help]\n",
-                   0),
+        text.rfind(
+            "usage: blink [--loops N] [--millis TIME] [--virtual] [--trace FILE] [--trace-limit N] "
+            "[--display FILE] [--serial-input TEXT] [--serial-file FILE] [--terminal] [--realtime] "
+            "[--no-line-rate] [--pin PIN=LEVEL@TIME,...] [--analog PIN=VALUE@TIME,...] "
+            "[--serial TEXT@TIME,...] [--script FILE] [--pin-log WHERE] "
+            "[--hang-limit TIME] [--watchdog TIME] [--idle-step TIME] [--i2c ADDRESS=MODEL] "
+            "[--spi PIN=MODEL] [--circuit FILE] [--scenario FILE] [--timeout TIME] "
+            "[--expect-text TEXT] [--fail-text TEXT] [--help]\n",
+            0),
         0u)
         << text;
     for (const char* line :

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -15,6 +16,8 @@
 
 #include "Guard.h"
 #include "Runner.h"
+#include "SPI.h"
+#include "Wire.h"
 #include "capture.h"
 #include "scripted_clock.h"
 #include "temp_path.h"
@@ -174,6 +177,7 @@ struct Seen {
     int edges = 0;
     int analog = -1;
     std::string received;
+    int lcd = 2;  // Wire's status for a write to 0x27 in setup(): 2 with nobody there
 } seen;
 
 void onEdge() {
@@ -187,6 +191,9 @@ void probeSetup() {
     attachInterrupt(digitalPinToInterrupt(2), onEdge, CHANGE);
     seen.levelAtSetup = digitalRead(2);
     Serial.print("up");
+    Wire.begin();
+    Wire.beginTransmission(0x27);
+    seen.lcd = Wire.endTransmission();
 }
 
 void probeLoop() {
@@ -213,15 +220,22 @@ void PrintTo(const BenchCase& c, std::ostream* os) {
 }
 
 const char* const kModeLine = "Set pin[13] mode to o\n";
+// What the end of the run says of setup()'s write to 0x27 when nothing answers there.
+const char* const kNobodyAt0x27 = "I2C: the sketch addressed 0x27 once; nothing answers there\n";
 
 const BenchCase kBenchCases[] = {
     // Under --virtual standard output carries Serial alone; the pin lines go where they are sent.
-    {"VirtualPrintsSerialAlone", {"--virtual", "--loops", "3"}, 0, "up", "", {1, 0, 0, ""}},
+    {"VirtualPrintsSerialAlone",
+     {"--virtual", "--loops", "3"},
+     0,
+     "up",
+     kNobodyAt0x27,
+     {1, 0, 0, ""}},
     {"PinLogStdout",
      {"--virtual", "--loops", "1", "--pin-log", "stdout"},
      0,
      "~Set pin[2] mode to Z\nup",
-     "",
+     kNobodyAt0x27,
      {1, 0, 0, ""}},
     {"PinLogStderr",
      {"--virtual", "--loops", "1", "--pin-log=stderr"},
@@ -229,23 +243,31 @@ const BenchCase kBenchCases[] = {
      "up",
      kModeLine,
      {1, 0, 0, ""}},
-    {"PinLogNone", {"--virtual", "--loops", "1", "--pin-log", "none"}, 0, "up", "", {1, 0, 0, ""}},
+    {"PinLogNone",
+     {"--virtual", "--loops", "1", "--pin-log", "none"},
+     0,
+     "up",
+     kNobodyAt0x27,
+     {1, 0, 0, ""}},
     // A press with a bouncing contact: every edge fires the attached interrupt.
     {"BouncingPress",
      {"--virtual", "--millis", "20", "--pin", "2=LOW@5ms,HIGH@+0.3ms,LOW@+0.2ms", "--pin",
       "2=1@10ms"},
      0,
      "up",
-     "",
+     kNobodyAt0x27,
      {1, 4, 0, ""}},
-    {"Analog", {"--virtual", "--loops", "1", "--analog", "A0=512@0"}, 0, "up", "", {1, 0, 512, ""}},
+    {"Analog",
+     {"--virtual", "--loops", "1", "--analog", "A0=512@0"},
+     0,
+     "up",
+     kNobodyAt0x27,
+     {1, 0, 512, ""}},
     {"SerialAtABoardTime",
      {"--virtual", "--millis", "10", "--serial", "42\\n@3ms", "--serial", "\"!\"@3600s"},
      0,
      "up",
-     // The text due after the run's end never came, and the report says so.
-     "blink: Serial: 1 byte fed and never delivered (0 bytes still on the line at the end, 1 "
-     "byte due after it)\n",
+     kNobodyAt0x27,
      {1, 0, 0, "42\n"}},
     // Scripted inputs without --virtual run on the bench at the wall clock's pace, and the pin
     // lines stay on standard output as without the bench.
@@ -253,8 +275,15 @@ const BenchCase kBenchCases[] = {
      {"--loops", "1", "--pin", "2=LOW@0,HIGH@3600s"},
      0,
      "~Set pin[13] mode to o\n",
-     "",
+     kNobodyAt0x27,
      {0, 1, 0, ""}},
+    // A device alone runs the sketch on the bench too, with the device on its bus.
+    {"I2cDeviceAlone",
+     {"--loops", "1", "--i2c", "0x27=lcd"},
+     0,
+     "~up",
+     "LCD at 0x27:\n|",
+     {1, 0, 0, "", 0}},
     // Faults end the program before setup().
     {"BadFlag",
      {"--virtual", "--pin", "2=LOW@1"},
@@ -269,6 +298,19 @@ const BenchCase kBenchCases[] = {
      "cannot write /no/such/dir/t.csv",
      {}},
     {"ShortHelp", {"-h"}, 0, "~usage: blink", "", {}},
+    // Standard output is what a serial monitor shows: an LCD's display goes to standard error.
+    {"DisplayOnStandardError",
+     {"--virtual", "--loops", "1", "--i2c", "0x27=lcd"},
+     0,
+     "up",
+     "LCD at 0x27:\n|                |\n|                |\n",
+     {1, 0, 0, "", 0}},
+    {"BadDisplayPath",
+     {"--virtual", "--loops", "1", "--display", "/no/such/dir/lcd.txt"},
+     2,
+     "",
+     "cannot write /no/such/dir/lcd.txt",
+     {}},
 };
 
 class OnTheBench : public Runner, public testing::WithParamInterface<BenchCase> {
@@ -305,6 +347,7 @@ TEST_P(OnTheBench, ScriptsTheInputsAndSeparatesTheOutput) {
     EXPECT_EQ(seen.edges, c.seen.edges);
     EXPECT_EQ(seen.analog, setups == 0 ? -1 : c.seen.analog);
     EXPECT_EQ(seen.received, c.seen.received);
+    EXPECT_EQ(seen.lcd, c.seen.lcd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runner, OnTheBench, testing::ValuesIn(kBenchCases),
@@ -340,6 +383,87 @@ TEST_F(Runner, EachClockReadMovesBoardTimeByTheIdleStep) {
     }
 }
 
+// Devices set from the command line and a script: what the sketch reads of them, a second apart.
+std::vector<int> readings;
+
+void readSensor() {
+    delay(1000);
+    Wire.beginTransmission(0x48);
+    Wire.write(0);
+    Wire.endTransmission();
+    Wire.requestFrom(0x48, 2);
+    const int high = Wire.read();
+    readings.push_back(static_cast<int16_t>(high << 8 | Wire.read()) / 128);  // half degrees
+}
+
+void readThermocouple() {
+    delay(1000);
+    digitalWrite(10, LOW);
+    const int high = SPI.transfer(0);
+    const int low = SPI.transfer(0);
+    digitalWrite(10, HIGH);
+    readings.push_back((high << 8 | low) >> 3);  // quarter degrees
+}
+
+TEST_F(Runner, DevicesTakeTheirReadingsFromTheCommandLineAndAScript) {
+    const std::string script =
+        testing::TempDir() + "runner_devices_" + std::to_string(getpid()) + ".txt";
+    std::ofstream(script) << "i2c 0x48 = 40@1.5s  # warmer\n";
+    const struct {
+        const char* name;
+        std::vector<const char*> args;
+        norv::sketch::Function loop;
+        std::vector<int> readings;
+    } cases[] = {
+        {"the default", {"--i2c", "0x48=sensor"}, readSensor, {50, 50, 50}},
+        {"given", {"--i2c", "0x48=sensor:30"}, readSensor, {60, 60, 60}},
+        {"at times",
+         {"--i2c", "0x48=sensor:30", "--i2c", "0x48=35@1.5s,-5@2.5s"},
+         readSensor,
+         {60, 70, -10}},
+        {"from a script",
+         {"--script", script.c_str(), "--i2c", "0x48=sensor"},
+         readSensor,
+         {50, 80, 80}},
+        {"on SPI",
+         {"--spi", "10=thermocouple:100", "--spi", "10=200.25@1.1s"},
+         readThermocouple,
+         {400, 801, 801}},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = {"blink", "--virtual", "--loops", "3"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        readings.clear();
+        testing::internal::CaptureStderr();
+        const auto setup = [] {
+            Wire.begin();
+            SPI.begin();
+            pinMode(10, OUTPUT);
+            digitalWrite(10, HIGH);
+        };
+        EXPECT_EQ(norv::sketch::run(static_cast<int>(argv.size()), argv.data(), setup, c.loop), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
+        EXPECT_EQ(readings, c.readings) << c.name;
+    }
+    remove(script.c_str());
+}
+
+// A model attached away from its part's usual addresses is named, so that a slip shows.
+TEST_F(Runner, AModelAwayFromItsUsualAddressIsNamed) {
+    const char* argv[] = {"blink", "--virtual",   "--loops", "1",
+                          "--i2c", "0x23=sensor", "--i2c",   "0x3F=lcd"};
+    testing::internal::CaptureStderr();
+    StdoutCapture out;
+    EXPECT_EQ(norv::sketch::run(8, argv, countSetup, countLoop), 0);
+    EXPECT_EQ(out.text(), "");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("blink: I2C 0x23: sensor is a 75-type temperature sensor, which answers "
+                       "at 0x48 to 0x4F; it is attached at 0x23 as asked\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("I2C 0x3F"), std::string::npos) << "0x3F is a backpack's address";
+}
+
 // Hangs, either way: the program ends with the hang status, with Serial's output flushed, the
 // trace written up to the hang and a message with the board time and the last board call.
 void printThenPoll() {
@@ -358,6 +482,23 @@ void printThenSpin() {
 std::string contents(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST_F(Runner, DisplaysGoToTheDisplayFile) {
+    const std::string path =
+        testing::TempDir() + "runner_display_" + std::to_string(getpid()) + ".txt";
+    const char* argv[] = {"blink",    "--virtual", "--loops",      "1",         "--i2c",
+                          "0x27=lcd", "--i2c",     "0x3F=lcd20x4", "--display", path.c_str()};
+    StdoutCapture out;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(norv::sketch::run(10, argv, countSetup, countLoop), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(out.text(), "");
+    const std::string blank16 = "|" + std::string(16, ' ') + "|\n";
+    const std::string blank20 = "|" + std::string(20, ' ') + "|\n";
+    EXPECT_EQ(contents(path), "LCD at 0x27:\n" + blank16 + blank16 + "LCD at 0x3F:\n" + blank20 +
+                                  blank20 + blank20 + blank20);
+    remove(path.c_str());
 }
 
 TEST_F(Runner, AHangOnBoardTimeEndsTheRunWithTheHangStatus) {

@@ -142,7 +142,7 @@ TEST(Script, ReadsAStatementALineWithComments) {
         "\xEF\xBB\xBF# a press with a bounce, then a reading (after a byte-order mark)\r\n"
         "\n"
         "  pin 2 = LOW@1s, HIGH@+0.2ms   # the contact bounces\n"
-        "analog A1=100@0\n"
+        "analog A1=100@0\r\n"
         "serial \"# not a comment\\n\"@2s\n"
         "serial go\\n@3s";
     std::vector<Input> out;
@@ -163,7 +163,8 @@ TEST(Script, NamesTheLineAndColumnOfTheFirstFaultAndSchedulesNothing) {
     };
     const Case cases[] = {
         {"pin 2=LOW@0\n\n  pin 3 = HIGH@5 # no unit\npin x", 3, 17, "unit"},
-        {"pin 2=LOW@0\n  delay 5ms\n", 2, 3, "expected a statement: pin, analog or serial"},
+        {"pin 2=LOW@0\n  delay 5ms\n", 2, 3,
+         "expected a statement: pin, analog, serial, i2c or spi"},
         {"serial \"a\\qb\"@0", 1, 10, "unknown escape"},
         {"Pin 2=LOW@0", 1, 1, "expected a statement"},
         {std::string("pin 2=LOW@0\r\npin 3=\0HIGH@0", 26), 2, 7, "expected a level"},

@@ -76,6 +76,10 @@ const Case kCases[] NORV_CASES_STORAGE = {
      {{WINDUP, 0.5, 0, D::BACK_CALCULATION}, {LIMITS, 0, 5, 0}, {TARGET, 4, 0, 0},
       {UPDATE, 0, 5, 500}, {CHECK_I, 0, 1, 0}, {UPDATE, 0, 5, 500}, {UPDATE, 6, 0, 500},
       {CHECK_I, 0, 2, 0}}},
+    // Back-calculation pulls the integral to 1, below its lower limit: the limit holds.
+    {"BackCalculationWithinTheIntegralLimits", 1, 2, 0,
+     {{WINDUP, 0.5, 0, D::BACK_CALCULATION}, {LIMITS, 0, 5, 0}, {INTEGRAL_LIMITS, 2, 10, 0},
+      {TARGET, 4, 0, 0}, {UPDATE, 0, 5, 500}, {CHECK_I, 0, 2, 0}}},
     {"AppliedOutputStopsConditionalIntegration", 1, 2, 0,
      {{TARGET, 4, 0, 0}, {UPDATE, 0, 8, 500}, {APPLIED, 6, 0, 0}, {UPDATE, 0, 8, 500},
       {CHECK_I, 0, 4, 0}, {UPDATE, 0, 12, 500}}},

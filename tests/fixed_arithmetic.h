@@ -36,6 +36,8 @@ const Case kCases[] = {
      F::MAX},
     {"product low", F::fromDouble(-300), F::fromDouble(200), F::fromDouble(-100),
      F::fromDouble(-500), F::MIN},
+    // Exactly 2^31, one past the range: its end, not the most negative word (and negated, -MAX).
+    {"product of exactly 32768", 128 * F::ONE, 256 * F::ONE, 384 * F::ONE, -128 * F::ONE, F::MAX},
     {"the most negative word", kLowest, 0, F::MIN, F::MIN, 0},
     {"the most negative word second", -5, kLowest, F::MIN, F::MAX - 5, 163840},
     {"extremes", F::MAX, F::MIN, 0, F::MAX, F::MIN},

@@ -65,7 +65,7 @@ struct PlainFull {
         integral = limitIntegral(integral + (actual - output) * kbDt);
     }
 
-    __attribute__((noinline)) V setInput(V y, unsigned long t) {
+    __attribute__((always_inline)) V setInput(V y, unsigned long t) {
         const unsigned long interval = started ? t - lastTime : 0;
         lastTime = t;
         const V kp = V(-2);

@@ -2,7 +2,9 @@
 // (controller_loop.h's SATURATING) and the one with every feature it can use, all in Q16.16
 // (fixed_loop.h), each trace the host's; its saturating arithmetic on a table of cases; the cost of
 // a step fed with time stamps and at a fixed period, against Controller<float>'s on the same loop.
-// Prints what it finds; exits with 0 only when every check passes.
+// Each feed is timed as a function of its own that is not inlined; built with NORV_INLINED_FEEDS
+// (fixed_inlined), written out in the window. Prints what it finds; exits with 0 only when every
+// check passes.
 #include "Controller.h"
 #include "FixedController.h"
 #include "board.h"
@@ -26,6 +28,7 @@ Timing runFixed(const char* what, Config config, unsigned long long expected,
     fixed_loop::runOn(c, config, feed, hash);
     report::check(hash.value == expected, what, "gives the host's trace");
     report::text("     ");
+    report::text(steps::kFeedsName);
     steps::printCost(what, feed.timing, window);
     return feed.timing;
 }
@@ -40,6 +43,7 @@ Timing runFloat(const char* what, unsigned long window) {
     report::check(hash.value == controller_loop::kSaturatingFloatHash, what,
                   "gives the host's trace");
     report::text("     ");
+    report::text(steps::kFeedsName);
     steps::printCost(what, feed.timing, window);
     return feed.timing;
 }

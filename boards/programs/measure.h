@@ -31,7 +31,7 @@ volatile unsigned long Channel<V>::time;
 
 // Runs step() with interrupts off between two readings of the counter; returns the count.
 template <typename Step>
-inline unsigned long timed(Step step) {
+__attribute__((always_inline)) inline unsigned long timed(Step step) {
     board::interruptsOff();
     const board::Stamp start = board::stamp();
     step();

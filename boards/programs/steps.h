@@ -30,12 +30,37 @@ struct Timing {
 template <bool Periodic>
 struct Feeding {};
 
-// The time-stamped feed.
+// How a timed window feeds: through a function of its own that is not inlined, the way a
+// program's loop calls a feed (and a peer's step is called), or with the feed written out in
+// the window. A program is built for one of them: the *_inlined programs write the feeds out.
+enum Call { CALLED, INLINED };
+#if defined(NORV_INLINED_FEEDS)
+const Call kFeeds = INLINED;
+const char* const kFeedsName = "inlined: ";
+#else
+const Call kFeeds = CALLED;
+const char* const kFeedsName = "";
+#endif
+
+// The feeds as functions of their own, the step inside each: neither inlined nor cloned for
+// the one controller a program gives them.
+template <typename C, typename V>
+__attribute__((noinline, noclone)) auto calledFeed(C& c, V y, unsigned long t)
+    -> decltype(c.setInput(y, t)) {
+    return c.setInput(y, t);
+}
+template <typename C, typename V>
+__attribute__((noinline, noclone)) auto calledFeed(C& c, V y) -> decltype(c.setInput(y)) {
+    return c.setInput(y);
+}
+
+// The time-stamped feed; the measurement and the time are read in the window.
 template <typename C>
 void begin(C&, Feeding<false>) {}
 template <typename V, typename C>
-V feedOnce(C& c, Feeding<false>) {
-    return c.setInput(Channel<V>::value, Channel<V>::time);
+__attribute__((always_inline)) inline V feedOnce(C& c, Feeding<false>, Call how) {
+    return how == CALLED ? calledFeed(c, static_cast<V>(Channel<V>::value), Channel<V>::time)
+                         : c.setInput(Channel<V>::value, Channel<V>::time);
 }
 
 // The fixed period: switched on after the loop's first feed took note of the time, so that the
@@ -47,14 +72,15 @@ void begin(C& c, Feeding<true>) {
     }
 }
 template <typename V, typename C>
-V feedOnce(C& c, Feeding<true>) {
-    return c.setInput(Channel<V>::value);
+__attribute__((always_inline)) inline V feedOnce(C& c, Feeding<true>, Call how) {
+    return how == CALLED ? calledFeed(c, static_cast<V>(Channel<V>::value))
+                         : c.setInput(Channel<V>::value);
 }
 
 // The loop's step in a timed window: the measurement and time come in through volatile
 // variables, so no part of the step can move out of the window; what the actuator did is
 // reported inside it, as a program would.
-template <bool Periodic = false>
+template <bool Periodic = false, Call How = kFeeds>
 struct TimedFeed {
     Timing timing;
     unsigned long lastTime, lastInterval;
@@ -66,8 +92,8 @@ struct TimedFeed {
         Channel<V>::time = t;
         measure::opaque(c);
         V out = 0;
-        const unsigned long count = measure::timed([&] {
-            out = feedOnce<V>(c, Feeding<Periodic>());
+        const unsigned long count = measure::timed([&]() __attribute__((always_inline)) {
+            out = feedOnce<V>(c, Feeding<Periodic>(), How);
             if (most != nullptr && out > *most) {
                 c.setApplied(*most);
             }
@@ -88,7 +114,13 @@ struct PidAlongside {
     PidAlongside() : pid(V(2), V(8), static_cast<V>(0.02)), timing() {}
     void operator()(int, V, V y) {
         Channel<V>::value = y;
-        timing.add(measure::timed([&] { pid.setInput(Channel<V>::value, Channel<V>::time); }),
+        timing.add(measure::timed([&]() __attribute__((always_inline)) {
+                       if (kFeeds == CALLED) {
+                           calledFeed(pid, static_cast<V>(Channel<V>::value), Channel<V>::time);
+                       } else {
+                           pid.setInput(Channel<V>::value, Channel<V>::time);
+                       }
+                   }),
                    true);
     }
 };
@@ -122,58 +154,94 @@ inline void printPercent(const char* what, const Timing& step, const Timing& ref
 // controller's choice of features at run time is measured.
 //
 // The peers' features: limits 0..100, conditional integration, the derivative on measurement.
+// The same operations as the controller's step with them, no more: 5 additions or
+// subtractions, 3 multiplications and 2 comparisons a step (the gain and the limits are values
+// in memory, as the controller's are, so that no constant turns an operation into another).
+// Fed with time stamps or at a fixed period, as the controller is; each feed is written out
+// where it is called, and the programs time it as they time the controller's.
 template <typename V>
 struct PlainPeers {
-    V target, integral, edPrevious, output, kiDt, db;
-    unsigned long lastTime, key;
-    bool started, high, low;
+    V target, kp, integral, edPrevious, output, kiDt, db, outMin, outMax;
+    unsigned long lastTime, key, period;
+    bool started;
+    unsigned char held;  // the limit the output sat on: 0 none, 1 the upper, 2 the lower
     PlainPeers()
         : target(0),
+          kp(2),
           integral(0),
           edPrevious(0),
           output(0),
           kiDt(0),
           db(0),
+          outMin(0),
+          outMax(100),
           lastTime(0),
           key(0),
+          period(0),
           started(false),
-          high(false),
-          low(false) {}
+          held(0) {}
 
     void setTarget(V value) { target = value; }
     void setFeedForward(V) {}
     void setApplied(V) {}
+    unsigned long getPeriod() const { return period; }
+    void setPeriod(unsigned long ms) {
+        period = ms;
+        prepare(ms);
+    }
 
-    __attribute__((noinline)) V setInput(V y, unsigned long t) {
+    __attribute__((always_inline)) V setInput(V y, unsigned long t) {
         const unsigned long interval = started ? t - lastTime : 0;
         lastTime = t;
-        const V kp = V(2);
-        const V e = target - y;
+        if (interval != 0 && interval != key) {
+            prepare(interval);
+        }
+        return step(y, interval != 0);
+    }
+    __attribute__((always_inline)) V setInput(V y) { return step(y, started); }
+
+  private:
+    __attribute__((noinline)) void prepare(unsigned long interval) {
+        key = interval;
+        const V dt = static_cast<V>(interval) / V(1000);
+        kiDt = V(8) * dt;
+        db = static_cast<V>(0.02) / dt;
+    }
+
+    // Ordered for the fewest values held across the float routines' calls: each operation's
+    // operands and rounding are the controller's, so the order of independent ones changes
+    // no bit.
+    __attribute__((always_inline)) V step(V y, bool moved) {
         const V ed = -y;
-        const V delta = started ? ed - edPrevious : V(0);
-        edPrevious = ed;
         started = true;
+        // No filter: D is this step's alone, 0 on the first, and kept nowhere.
         V d = 0;
+        if (moved) {
+            d = db * (ed - edPrevious);
+        }
+        edPrevious = ed;
+        const V e = target - y;
         V i = integral;
-        if (interval != 0) {
-            if (interval != key) {
-                key = interval;
-                const V dt = static_cast<V>(interval) / V(1000);
-                kiDt = V(8) * dt;
-                db = static_cast<V>(0.02) / dt;
-            }
-            d = db * delta;
+        if (moved) {
             const V inc = kiDt * e;
-            if (!(__builtin_signbit(inc) ? low : high)) {
+            if (held != (__builtin_signbit(inc) ? 2 : 1)) {
                 i = i + inc;
             }
         }
         const V v = (kp * e + i) + d;
-        high = v > V(100);
-        low = !high && v < V(0);
-        output = high ? V(100) : low ? V(0) : v;
+        V u = v;
+        unsigned char sat = 0;
+        if (v > outMax) {
+            u = outMax;
+            sat = 1;
+        } else if (v < outMin) {
+            u = outMin;
+            sat = 2;
+        }
+        held = sat;
+        output = u;
         integral = i;
-        return output;
+        return u;
     }
 };
 

@@ -2,9 +2,10 @@
 // (controller_loop.h's SATURATING): the peers' features fed with time stamps and at a fixed
 // period, every feature that loop can use, each in the run-time class and in a class built
 // with just those features, PID<float> on the same measurements and the peers' step on plain
-// values, its floor. Each variant's trace
-// must be the host's. Prints the mean cost per step of each; exits with 0 only when every check
-// passes.
+// values, its floor, fed both ways. Each feed is timed as a function of its own that is not
+// inlined; built with NORV_INLINED_FEEDS (variants_inlined), written out in the window. Each
+// variant's trace must be the host's. Prints the mean cost per step of each; exits with 0 only
+// when every check passes.
 #include "Controller.h"
 #include "board.h"
 #include "controller_loop.h"
@@ -27,6 +28,7 @@ Timing runVariant(const char* what, C& c, Config config, unsigned long long expe
     controller_loop::runOn<float>(c, config, feed, hash);
     report::check(hash.value == expected, what, "gives the host's trace");
     report::text("     ");
+    report::text(steps::kFeedsName);
     steps::printCost(what, feed.timing, window);
     return feed.timing;
 }
@@ -78,18 +80,23 @@ int main() {
     controller_loop::configure(c, peers);
     controller_loop::runOn<float>(c, peers, feed, pid);
     report::text("     ");
+    report::text(steps::kFeedsName);
     steps::printCost("PID<float> on the same measurements: ", pid.timing, window);
 
-    steps::PlainPeers<float> plain;
-    const Timing floor = runVariant<steps::PlainPeers<float>, steps::TimedFeed<false> >(
-        "the peers' step on plain values: ", plain, peers, peersHash, window);
+    steps::PlainPeers<float> plainStamped;
+    const Timing floorStamped = runVariant<steps::PlainPeers<float>, steps::TimedFeed<false> >(
+        "the plain step, setInput(y, t): ", plainStamped, peers, peersHash, window);
+    steps::PlainPeers<float> plainPeriodic;
+    const Timing floorPeriodic = runVariant<steps::PlainPeers<float>, steps::TimedFeed<true> >(
+        "the plain step, setPeriod(10): ", plainPeriodic, peers, peersHash, window);
     report::text("     ");
-    steps::printPercent("setInput(y, t) / plain step: ", stamped, floor, window);
+    steps::printPercent("setInput(y, t) / plain step: ", stamped, floorStamped, window);
     report::text("     ");
-    steps::printPercent("setPeriod(10) / plain step: ", periodic, floor, window);
+    steps::printPercent("setPeriod(10) / plain step: ", periodic, floorPeriodic, window);
     report::text("     ");
-    steps::printPercent("PEERS, setInput(y, t) / plain step: ", builtStamped, floor, window);
+    steps::printPercent("PEERS, setInput(y, t) / plain step: ", builtStamped, floorStamped, window);
     report::text("     ");
-    steps::printPercent("PEERS, setPeriod(10) / plain step: ", builtPeriodic, floor, window);
+    steps::printPercent("PEERS, setPeriod(10) / plain step: ", builtPeriodic, floorPeriodic,
+                        window);
     report::finish();
 }

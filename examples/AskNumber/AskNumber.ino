@@ -16,9 +16,9 @@ void loop() {
         }
     }
     const long n = Serial.parseInt();
-    // The rest of the line (its end, at least) is no part of the next answer.
-    while (Serial.available() > 0) {
-        Serial.read();
+    // The rest of the line (its end, at least) is no part of the next answer; a line after it
+    // is.
+    while (Serial.available() > 0 && Serial.read() != '\n') {
     }
     Serial.print(n);
     Serial.print(" squared is ");

@@ -44,4 +44,25 @@ static constexpr int digitalPinToInterrupt(byte pin) {
     return pin == 2 ? 0 : pin == 3 ? 1 : pin >= 18 && pin <= 21 ? 23 - pin : NOT_AN_INTERRUPT;
 }
 
+// The chip's clock, which the cycle macros count in (Cycles.h).
+#define NORV_BOARD_CLOCK F_CPU
+
+// The chip's ports (Ports.h), numbered by letter from A = 1 (I, 9, is none), and each pin's bit,
+// as the board's pin-out gives them: 0 and 1 on PE0 and PE1, 22..29 on PA0..PA7, 30..37 on
+// PC7..PC0, 42..49 on PL7..PL0, 50..53 on PB3..PB0, A0..A7 on PF0..PF7, A8..A15 on PK0..PK7.
+static constexpr uint8_t kNorvPinPort[70] = {
+    5,  5,  5, 5, 7, 5, 8, 8, 8, 8, 2, 2, 2, 2, 10, 10, 8,  8,  4,  4,  4,  4,  1,  1,
+    1,  1,  1, 1, 1, 1, 3, 3, 3, 3, 3, 3, 3, 3, 4,  7,  7,  7,  12, 12, 12, 12, 12, 12,
+    12, 12, 2, 2, 2, 2, 6, 6, 6, 6, 6, 6, 6, 6, 11, 11, 11, 11, 11, 11, 11, 11};
+static constexpr uint8_t kNorvPinBit[70] = {0, 1, 4, 5, 5, 3, 3, 4, 5, 6, 4, 5, 6, 7, 1, 0, 1, 0,
+                                            3, 2, 1, 0, 0, 1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 3, 2,
+                                            1, 0, 7, 2, 1, 0, 7, 6, 5, 4, 3, 2, 1, 0, 3, 2, 1, 0,
+                                            0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7};
+static constexpr uint8_t digitalPinToPort(byte pin) {
+    return pin < 70 ? kNorvPinPort[pin] : NOT_A_PIN;
+}
+static constexpr uint8_t digitalPinToBitMask(byte pin) {
+    return pin < 70 ? static_cast<uint8_t>(1u << kNorvPinBit[pin]) : 0;
+}
+
 #endif  // NORV_LINUX_BOARDS_MEGA_H

@@ -38,4 +38,19 @@ static constexpr int digitalPinToInterrupt(byte pin) {
     return pin == 2 ? 0 : pin == 3 ? 1 : NOT_AN_INTERRUPT;
 }
 
+// The chip's clock, which the cycle macros count in (Cycles.h).
+#define NORV_BOARD_CLOCK F_CPU
+
+// The chip's ports (Ports.h), numbered by letter from A = 1: pins 0..7 are PD0..PD7, 8..13
+// PB0..PB5, A0..A5 PC0..PC5; A6 and A7 are analog inputs only, on no port.
+static constexpr uint8_t digitalPinToPort(byte pin) {
+    return pin < 8 ? 4 : pin < 14 ? 2 : pin < 20 ? 3 : NOT_A_PIN;
+}
+static constexpr uint8_t digitalPinToBitMask(byte pin) {
+    return static_cast<uint8_t>(pin < 8    ? 1u << pin
+                                : pin < 14 ? 1u << (pin - 8)
+                                : pin < 20 ? 1u << (pin - 14)
+                                           : 0);
+}
+
 #endif  // NORV_LINUX_BOARDS_UNO_H

@@ -32,4 +32,16 @@ static constexpr int digitalPinToInterrupt(byte pin) {
     return pin < NUM_DIGITAL_PINS ? pin : NOT_AN_INTERRUPT;
 }
 
+// The clock the cycle macros count in (Cycles.h): the small boards' 16 MHz. It is not F_CPU,
+// which code takes for a chip of a board's own.
+#define NORV_BOARD_CLOCK 16000000L
+
+// Ports of eight pins in order (Ports.h): port 1 holds pins 0..7, port 2 8..15, port 3 16..21.
+static constexpr uint8_t digitalPinToPort(byte pin) {
+    return pin < NUM_DIGITAL_PINS ? static_cast<uint8_t>(pin / 8 + 1) : NOT_A_PIN;
+}
+static constexpr uint8_t digitalPinToBitMask(byte pin) {
+    return pin < NUM_DIGITAL_PINS ? static_cast<uint8_t>(1u << (pin % 8)) : 0;
+}
+
 #endif  // NORV_LINUX_BOARDS_HOST_H

@@ -168,6 +168,26 @@ std::string CharacterLcd::line(int row) const {
     return out;
 }
 
+bool CharacterLcd::cursorCell(int& row, int& column) const {
+    if (inCgram_) {
+        return false;
+    }
+    const int lineOf = twoLines_ && ac_ >= 0x40 ? 1 : 0;
+    const int span = twoLines_ ? 40 : 80;
+    const int pos = ac_ & (twoLines_ ? 0x3F : 0x7F);
+    for (int r = lineOf; r < rows_; r += 2) {
+        const int offset = r >= 2 ? columns_ : 0;
+        // The cell of the row that shows this address, after the display shift.
+        const int c = ((pos - offset - shift_) % span + span) % span;
+        if (c < columns_) {
+            row = r;
+            column = c;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string CharacterLcd::text() const {
     std::string out;
     for (int r = 0; r < rows_; ++r) {

@@ -38,6 +38,11 @@ class CharacterLcd {
     std::string line(int row) const;
     // All rows, each ended by "\n".
     std::string text() const;
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
+    // Where the cursor stands on the glass: false when the address counter points at a cell
+    // that is not shown (past the width, or into CGRAM).
+    bool cursorCell(int& row, int& column) const;
     bool displayOn() const { return displayOn_; }
     bool cursorOn() const { return cursor_; }
     bool blinkOn() const { return blink_; }

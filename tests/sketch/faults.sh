@@ -54,28 +54,28 @@ while IFS='|' read -r name fault want message args; do
     run "$fault" $args ${trace:+--trace "$trace"}
     check "$name" "$status" "$want" "$message" "$last" "$trace"
 done <<'TABLE'
-segv_vcd|segv|4|the sketch crashed: signal 11 (Segmentation fault), at board time 0.990000 s; last board call: Serial.write()|--virtual
-abort_csv|abort|4|the sketch crashed: signal 6 (Aborted), at board time|--virtual
-throw_vcd|throw|4|from an uncaught exception std::runtime_error: the sensor is gone|--virtual
-exit0_csv|exit0|5|the sketch called exit(0), at board time 0.990000 s|--virtual
-exit7_vcd|exit7|5|the sketch called exit(7)|--virtual
+segv_vcd|segv|5|the sketch crashed: signal 11 (Segmentation fault), at board time 0.990000 s; last board call: Serial.write()|--virtual
+abort_csv|abort|5|the sketch crashed: signal 6 (Aborted), at board time|--virtual
+throw_vcd|throw|5|from an uncaught exception std::runtime_error: the sensor is gone|--virtual
+exit0_csv|exit0|6|the sketch called exit(0), at board time 0.990000 s|--virtual
+exit7_vcd|exit7|6|the sketch called exit(7)|--virtual
 spin_csv|spin|3|: board code hung: a guarded section went 200 ms of wall time without a board call, at board time 0.990000 s|--virtual --watchdog 200ms
 sleep_vcd|sleep|3|: board code hung: a guarded section ran past its board-time limit of 1.000000 s, at board time 5.990000 s; last board call: delay()|--virtual --hang-limit 1s
-console|segv|4|the sketch crashed: signal 11 (Segmentation fault); last board call: Serial.write()|--loops 200
+console|segv|5|the sketch crashed: signal 11 (Segmentation fault); last board call: Serial.write()|--loops 200
 console_spin|spin|3|: board code hung: a guarded section went 10000 ms of wall time without a board call; last board call: Serial.write()|--loops 200
 TABLE
 
 # Standard output to a pipe keeps every byte too.
 status=0
 FAULT=segv "$program" --virtual 2>"$dir/err" | cat >"$dir/out" || status=${PIPESTATUS[0]}
-check pipe "$status" 4 "signal 11" "$last" ""
+check pipe "$status" 5 "signal 11" "$last" ""
 
 # A trace that cannot be written.
 run none --virtual --loops 3 --trace /dev/full
-check trace_full "$status" 6 "cannot write /dev/full" $'pass 3\r\n' ""
+check trace_full "$status" 7 "cannot write /dev/full" $'pass 3\r\n' ""
 
-# A signal to the runner ends the run with 128 + its number, the LCD's frame printed and every
-# line whole; a sketch that makes no board call after it is killed.
+# A signal to the runner ends the run with 128 + its number, every line whole and the LCD's frame
+# printed (on standard error); a sketch that makes no board call after it is killed.
 # Standard output is a file, so nothing shows while the run goes: each signal comes after a
 # moment, and whenever it comes the run's end is the same.
 for signal in INT TERM HUP; do
@@ -86,7 +86,8 @@ for signal in INT TERM HUP; do
     status=0
     wait "$pid" || status=$?
     number=$(kill -l "$signal")
-    check "sig$signal" "$status" $((128 + number)) "stopped by signal $number" $'|                |\n' "$dir/$signal.csv"
+    check "sig$signal" "$status" $((128 + number)) "stopped by signal $number" $'\r\n' "$dir/$signal.csv"
+    grep -qF 'LCD at 0x27:' "$dir/err" || fail "sig$signal: no LCD frame in: $(cat "$dir/err")"
 done
 # On board time the spin comes at once; no board call answers the signal.
 FAULT=spin "$program" --virtual --watchdog 0 >"$dir/out" 2>"$dir/err" &

@@ -14,8 +14,15 @@
 
 namespace {
 
+struct PortBit {
+    byte pin;
+    uint8_t port;  // by letter, from A = 1
+    uint8_t mask;
+};
+
 struct BoardMap {
     const char* name;
+    std::vector<PortBit> ports;
     int digitalPins;
     int analogInputs;
     byte a0;
@@ -25,14 +32,46 @@ struct BoardMap {
 };
 
 #if defined(NORV_BOARD_ATMEGA328P)
-const BoardMap kBoard{"atmega328p", 20, 6, 14, A5, 10, 11, 12, 13, 18, 19, {{2, 0}, {3, 1}}};
+const BoardMap kBoard{"atmega328p",
+                      // PD2, PB5, PC0, PC5; A6 is an analog input only
+                      {{2, 4, 0x04}, {13, 2, 0x20}, {A0, 3, 0x01}, {A5, 3, 0x20}, {A6, 0, 0}},
+                      20,
+                      6,
+                      14,
+                      A5,
+                      10,
+                      11,
+                      12,
+                      13,
+                      18,
+                      19,
+                      {{2, 0}, {3, 1}}};
 #ifndef ARDUINO_AVR_UNO
 #error "the 328P board's profile defines its board macro"
 #endif
 #elif defined(NORV_BOARD_ATMEGA2560)
-const BoardMap kBoard{"atmega2560", 70, 16, 54,
-                      A15,          53, 51, 50,
-                      52,           20, 21, {{2, 0}, {3, 1}, {21, 2}, {20, 3}, {19, 4}, {18, 5}}};
+const BoardMap kBoard{"atmega2560",
+                      // PE0, PE4, PB7, PA0, PC7, PL0, PF0, PK7
+                      {{0, 5, 0x01},
+                       {2, 5, 0x10},
+                       {13, 2, 0x80},
+                       {22, 1, 0x01},
+                       {30, 3, 0x80},
+                       {49, 12, 0x01},
+                       {A0, 6, 0x01},
+                       {A15, 11, 0x80},
+                       {70, 0, 0}},
+                      70,
+                      16,
+                      54,
+                      A15,
+                      53,
+                      51,
+                      50,
+                      52,
+                      20,
+                      21,
+                      {{2, 0}, {3, 1}, {21, 2}, {20, 3}, {19, 4}, {18, 5}}};
 #ifndef ARDUINO_AVR_MEGA2560
 #error "the 54-pin board's profile defines its board macro"
 #endif
@@ -46,6 +85,15 @@ const BoardMap kBoard{"atmega2560", 70, 16, 54,
 #error "no architecture macros"
 #endif
 static_assert(F_CPU == 16000000L && LED_BUILTIN == 13, "the board's clock and LED");
+static_assert(clockCyclesPerMicrosecond() == 16 && microsecondsToClockCycles(2) == 32,
+              "the cycle macros count F_CPU");
+
+TEST(BoardProfile, EachPinHasItsChipsPortAndBit) {
+    for (const PortBit& p : kBoard.ports) {
+        EXPECT_EQ(digitalPinToPort(p.pin), p.port) << kBoard.name << " pin " << int{p.pin};
+        EXPECT_EQ(digitalPinToBitMask(p.pin), p.mask) << kBoard.name << " pin " << int{p.pin};
+    }
+}
 
 TEST(BoardProfile, PinMapIsTheBoards) {
     SCOPED_TRACE(kBoard.name);
@@ -89,6 +137,34 @@ TEST_F(BoardRun, InterruptsFireByTheBoardsNumbers) {
     }
 }
 
+// A library's fast pin access on the bench: a register write reaches the pin, and the trace, at
+// the next board call; the input register shows a scripted level once a board call has come
+// after it, as a loop that polls micros() has.
+TEST_F(BoardRun, PortRegistersMeetThePinsAtEachBoardCall) {
+    const uint8_t bit = digitalPinToBitMask(13);
+    volatile uint8_t* const out = portOutputRegister(digitalPinToPort(13));
+    *portModeRegister(digitalPinToPort(13)) |= bit;
+    *out |= bit;
+    delayMicroseconds(10);
+    *out &= static_cast<uint8_t>(~bit);
+    delayMicroseconds(10);
+    EXPECT_TRUE(norv::testbench::Changed(bench.pin(13), {{0, 1}, {10, 0}}));
+    EXPECT_EQ(bench.pin(13).mode(), OUTPUT);
+
+    const uint8_t in = digitalPinToBitMask(2);
+    volatile uint8_t* const pins = portInputRegister(digitalPinToPort(2));
+    bench.pin(2).setAt(bench.now() + 100, HIGH);
+    const unsigned long start = micros();
+    while ((*pins & in) == 0 && micros() - start < 1000) {
+    }
+    EXPECT_NE(*pins & in, 0);
+    EXPECT_NEAR(static_cast<double>(micros() - start), 100.0, 30.0);
+    bench.pin(2).set(LOW);  // the test's doing, not a board call
+    EXPECT_NE(*pins & in, 0) << "memory does not change between board calls";
+    millis();
+    EXPECT_EQ(*pins & in, 0);
+}
+
 TEST_F(BoardRun, AnalogChannelsReadTheBoardsAnalogPins) {
     for (int k = 0; k < NUM_ANALOG_INPUTS; ++k) {
         bench.pin(static_cast<uint8_t>(A0 + k)).setAnalog(100 + k);
@@ -97,6 +173,12 @@ TEST_F(BoardRun, AnalogChannelsReadTheBoardsAnalogPins) {
         EXPECT_EQ(analogRead(static_cast<byte>(k)), 100 + k) << k;
         EXPECT_EQ(analogRead(static_cast<byte>(A0 + k)), 100 + k) << k;
     }
+    // The number just past the last channel is that pin's own, as on the board.
+    bench.pin(NUM_ANALOG_INPUTS).setAnalog(7);
+    if (A0 + NUM_ANALOG_INPUTS < norv::boardPinCount()) {  // the 54-pin board has no pin 70
+        bench.pin(static_cast<uint8_t>(A0 + NUM_ANALOG_INPUTS)).setAnalog(9);
+    }
+    EXPECT_EQ(analogRead(NUM_ANALOG_INPUTS), 7);
 }
 
 }  // namespace

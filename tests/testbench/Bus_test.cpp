@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -119,6 +120,34 @@ TEST_F(Bus, NoDeviceAndARefusedByteGiveWiresStatusCodes) {
     EXPECT_EQ(Wire.endTransmission(), 2);
 }
 
+// An address nothing answers is reported with the count of tries, and a device at what its digits
+// read as in decimal is pointed out; a bus scan is one line.
+TEST_F(Bus, AddressesThatNothingAnswersAreReported) {
+    RegisterMap at27(8);
+    bench.attachI2c(27, at27);  // 0x1B: 27 where 0x27 was meant
+    for (int k = 0; k < 3; ++k) {
+        Wire.beginTransmission(0x27);
+        Wire.write(0);
+        Wire.endTransmission();
+    }
+    Wire.requestFrom(0x27, 1);
+    Wire.beginTransmission(0x60);
+    Wire.endTransmission();
+    Wire.beginTransmission(27);
+    Wire.endTransmission();
+    EXPECT_EQ(bench.report(),
+              "I2C: the sketch addressed 0x27 4 times; nothing answers there (a device is at "
+              "0x1B, which is 27 in decimal: was 0x27 meant?)\n"
+              "I2C: the sketch addressed 0x60 once; nothing answers there\n");
+    for (uint8_t a = 1; a < 127; ++a) {
+        Wire.beginTransmission(a);
+        Wire.endTransmission();
+    }
+    EXPECT_EQ(bench.report(),
+              "I2C: the sketch addressed 125 addresses where nothing answers (0x01 to 0x7E), "
+              "130 times in all\n");
+}
+
 // Answers 1, 2, then throws.
 class Throws final : public Device {
   public:
@@ -152,9 +181,10 @@ TEST_F(Bus, ADeviceThatThrowsEndsItsTransactionWithStatusFourAndIsReported) {
     EXPECT_EQ(bench.i2cHistory(0x30).back().status, 4);
 }
 
-// Echoes the previous byte, and counts its selections.
+// Echoes the previous byte (at first `first`), and counts its selections.
 class Echo final : public Device {
   public:
+    explicit Echo(uint8_t first = 0x5A) : last_(first) {}
     bool start(bool) override {
         ++starts;
         return true;
@@ -169,7 +199,7 @@ class Echo final : public Device {
     int stops = 0;
 
   private:
-    uint8_t last_ = 0x5A;
+    uint8_t last_;
 };
 
 TEST_F(Bus, AnSpiDeviceAnswersWhileItsChipSelectIsLow) {
@@ -202,20 +232,42 @@ TEST_F(Bus, AnSpiDeviceAnswersWhileItsChipSelectIsLow) {
 }
 
 TEST_F(Bus, TwoChipSelectsLowAtOnceAndOneLeftLowAreReported) {
-    Echo a;
-    Echo b;
+    Echo a(0xF3);
+    Echo b(0x3F);
     bench.attachSpi(9, a);
     bench.attachSpi(10, b);
     digitalWrite(9, LOW);
     digitalWrite(10, LOW);
-    SPI.transfer(0xF0);
-    EXPECT_EQ(SPI.transfer(0x0F), 0xF0);  // both answer 0xF0: the board reads what both drive
+    EXPECT_EQ(SPI.transfer(0xF0), 0x33);  // the board reads the bits both leave high
+    EXPECT_EQ(SPI.transfer(0x0F), 0xF0);  // each got the byte
     digitalWrite(9, HIGH);
     EXPECT_EQ(bench.report(),
               "SPI: 2 transfers with more than one device selected\n"
               "SPI: chip select pin 10 left low since 0.000000 s\n");
     digitalWrite(10, HIGH);
     EXPECT_EQ(bench.report(), "SPI: 2 transfers with more than one device selected\n");
+}
+
+// On SPI the first byte of a selection is the register, bit 7 set for a read: the pointer is the
+// register alone, so a read and a write of the same register meet.
+TEST_F(Bus, ARegisterMapOnSpiTakesTheReadBitOffTheRegister) {
+    RegisterMap registers;
+    registers.set(0x02, 0x42);
+    bench.attachSpi(10, registers);
+    const auto select = [](std::initializer_list<uint8_t> bytes) {
+        Bytes answer;
+        digitalWrite(10, LOW);
+        for (const uint8_t b : bytes) {
+            answer.push_back(SPI.transfer(b));
+        }
+        digitalWrite(10, HIGH);
+        return answer;
+    };
+    EXPECT_EQ(select({0x82, 0, 0}), (Bytes{0xFF, 0x42, 0x00}));  // registers 2 and 3
+    EXPECT_EQ(registers.pointer(), 0x04);
+    select({0x03, 0x99});
+    EXPECT_EQ(registers.get(0x03), 0x99);
+    EXPECT_EQ(select({0x83, 0}), (Bytes{0xFF, 0x99}));
 }
 
 int receivedCount = -1;
@@ -231,12 +283,16 @@ TEST_F(Bus, TheTestCanPlayTheControllerOfABoardThatIsATarget) {
     Wire.begin(0x08);
     Wire.onReceive(onReceive);
     Wire.onRequest(onRequest);
+    EXPECT_EQ(bench.i2cToBoard(0x09, {1}), 2);  // another address
+    EXPECT_EQ(bench.i2cFromBoard(0x09, 1), Bytes{});
+    EXPECT_EQ(Wire.available(), 0);
     EXPECT_EQ(bench.i2cToBoard(0x08, {1, 2, 3}), 0);
     EXPECT_EQ(receivedCount, 3);
     EXPECT_EQ(Wire.read(), 1);
     EXPECT_EQ(bench.i2cFromBoard(0x08, 4), Bytes{2});
     EXPECT_EQ(bench.i2cToBoard(0x08, Bytes(40, 7)), 3);  // beyond the 32-byte buffer
     EXPECT_EQ(receivedCount, 32);
+    EXPECT_EQ(bench.i2cHistory(0x09).size(), 2u);
     const std::vector<Transaction> h = bench.i2cHistory(0x08);
     ASSERT_EQ(h.size(), 4u);
     EXPECT_FALSE(h[0].acknowledged);

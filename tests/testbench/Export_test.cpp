@@ -189,4 +189,51 @@ TEST(Export, TraceFilesTakeTheirFormatFromTheName) {
     EXPECT_EQ(head(csv), "time_us,kind,where,value");
 }
 
+TEST(Export, CsvReadsBackAsTheTraceItWasWrittenFrom) {
+    Bench bench;
+    bench.setIdleStep(0);
+    pinMode(13, OUTPUT);
+    digitalWrite(13, 1);
+    Serial.print("a,\\\"\n\r\t\x01\xff");
+    bench.serial().feed("k");
+    bench.setTraceCapacity(bench.trace().entries().size() + 1);
+    digitalWrite(13, 0);
+    digitalWrite(13, 1);  // dropped
+    std::ostringstream out;
+    norv::testbench::writeCsv(bench.trace(), out);
+    std::istringstream in(out.str());
+    norv::testbench::Trace read(0);
+    std::string error;
+    ASSERT_TRUE(norv::testbench::readCsv(in, read, &error)) << error;
+    EXPECT_EQ(read.entries(), bench.trace().entries());
+    EXPECT_EQ(read.dropped(), 1u);
+    EXPECT_EQ(read.firstDrop(), bench.trace().firstDrop());
+}
+
+TEST(Export, CsvThatIsNoTraceIsRefusedWithItsLine) {
+    struct Row {
+        const char* name;
+        const char* csv;
+        const char* error;
+    } const rows[] = {
+        {"no header", "0,digital,13,1\n", "line 1: not a trace"},
+        {"three fields", "time_us,kind,where,value\n0,digital,13\n", "line 2: a row has four"},
+        {"unknown kind", "time_us,kind,where,value\n0,blink,13,1\n", "line 2: no such kind"},
+        {"time goes back", "time_us,kind,where,value\n9,digital,1,1\n8,digital,1,0\n",
+         "line 3: the time goes back"},
+        {"where past 255", "time_us,kind,where,value\n0,digital,256,1\n", "line 2: the where"},
+        {"a bad escape", "time_us,kind,where,value\n0,tx,0,\\q\n", "line 2: the value"},
+        {"a value past 32 bits", "time_us,kind,where,value\n0,pwm,0,2147483648\n",
+         "line 2: the value"},
+        {"a time that is no number", "time_us,kind,where,value\n1e3,pwm,0,1\n", "line 2: the time"},
+    };
+    for (const Row& row : rows) {
+        std::istringstream in(row.csv);
+        norv::testbench::Trace read(0);
+        std::string error;
+        EXPECT_FALSE(norv::testbench::readCsv(in, read, &error)) << row.name;
+        EXPECT_EQ(error.rfind(row.error, 0), 0u) << row.name << ": " << error;
+    }
+}
+
 }  // namespace

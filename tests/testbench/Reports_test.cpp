@@ -62,6 +62,11 @@ SKETCH_TEST(Reports, AThrownError) {
     throw std::runtime_error("the sensor is gone");
 }
 
+// Status 1 after the end is a failure, unless the test had failed.
+SKETCH_TEST(Reports, AnExitWithOneAfterAPass) {
+    std::atexit([] { std::_Exit(1); });
+}
+
 SKETCH_TEST(Reports, ASkip) {
     GTEST_SKIP() << "skipped in the test's process";
 }

@@ -9,52 +9,14 @@
 #include "Arduino.h"
 #include "BenchTest.h"
 #include "Wire.h"
+#include "testbench/devices/lcd_driver.h"
 
 namespace {
 
 using norv::testbench::BenchTest;
 using norv::testbench::LcdBackpack;
 
-// A driver as board code writes one: P0 RS, P1 RW, P2 E, P3 backlight, P4..P7 D4..D7.
-const uint8_t kRs = 0x01;
-const uint8_t kRw = 0x02;
-const uint8_t kE = 0x04;
-const uint8_t kLight = 0x08;
-
-void expander(uint8_t pins) {
-    Wire.beginTransmission(0x27);
-    Wire.write(pins);
-    Wire.endTransmission();
-}
-void nibble(uint8_t high, uint8_t flags) {
-    expander(static_cast<uint8_t>((high & 0xF0) | flags | kE | kLight));
-    expander(static_cast<uint8_t>((high & 0xF0) | flags | kLight));
-}
-void send(uint8_t b, uint8_t flags = 0) {
-    nibble(b, flags);
-    nibble(static_cast<uint8_t>(b << 4), flags);
-}
-void command(uint8_t c) {
-    send(c);
-    delay(c <= 0x03 ? 2 : 0);
-}
-void print(const char* text) {
-    for (; *text != 0; ++text) {
-        send(static_cast<uint8_t>(*text), kRs);
-    }
-}
-void start() {
-    delay(50);
-    nibble(0x30, 0);
-    delay(5);
-    nibble(0x30, 0);
-    nibble(0x30, 0);
-    nibble(0x20, 0);  // four bits from here
-    command(0x28);    // two lines
-    command(0x0C);    // display on
-    command(0x01);
-    command(0x06);
-}
+using namespace lcd_driver;
 
 using Lcd = BenchTest;
 
@@ -99,6 +61,7 @@ TEST_F(Lcd, ShiftsCursorMovesAndTheCounterReadBack) {
     const int low = Wire.read();
     expander(0xF0 | kRw | kLight);
     EXPECT_EQ((high & 0xF0) | (low >> 4), 0x03);  // not busy, counter at 3
+    EXPECT_EQ(high & 0x0F, kRw | kE | kLight) << "RS, written low, reads low";
 }
 
 TEST_F(Lcd, WhatArrivesWhileAClearRunsIsLostAsOnThePart) {

@@ -46,6 +46,7 @@ TEST_F(Eeprom, AWriteIsKeptAndTheAddressIsNotAcknowledgedDuringTheWriteCycle) {
     ASSERT_EQ(writeAt(0x0100, {1, 2, 3}), 0);
     const uint64_t end = bench.now();
     EXPECT_TRUE(memory.busy());
+    EXPECT_EQ(Wire.requestFrom(0x50, 1), 0) << "a read is not acknowledged either";
     // A driver polls until the part acknowledges again: 5 ms after the stop.
     int polls = 0;
     while (writeAt(0x0100, {}) == 2) {

@@ -1,0 +1,168 @@
+#include "Ports.h"
+
+#include "Arduino.h"
+#include "Backend.h"
+
+namespace norv {
+namespace detail {
+bool portsInUse = false;
+}  // namespace detail
+}  // namespace norv
+
+namespace {
+
+// Ports are numbered from 1 by the chip's letters; the largest chip has L, 12.
+const int kPorts = 16;
+const uint8_t kNoPin = 0xFF;
+
+struct Port {
+    volatile uint8_t output;
+    volatile uint8_t input;
+    volatile uint8_t mode;
+    // What the pins were last told: a register bit that differs has been written since.
+    uint8_t outputSeen;
+    uint8_t modeSeen;
+    bool used;
+    uint8_t pins[8];  // the pin of each bit, or kNoPin
+};
+
+Port ports[kPorts];
+// What NOT_A_PORT's registers point to.
+volatile uint8_t nowhere[3];
+bool mapped = false;
+bool syncing = false;
+
+void mapPins() {
+    for (Port& p : ports) {
+        for (uint8_t& pin : p.pins) {
+            pin = kNoPin;
+        }
+    }
+    for (int pin = 0; pin < 255; ++pin) {
+        const uint8_t port = norv::pinPort(static_cast<uint8_t>(pin));
+        const uint8_t mask = norv::pinBitMask(static_cast<uint8_t>(pin));
+        if (port == NOT_A_PORT || port >= kPorts) {
+            continue;
+        }
+        for (int bit = 0; bit < 8; ++bit) {
+            if (mask == 1u << bit) {
+                ports[port].pins[bit] = static_cast<uint8_t>(pin);
+            }
+        }
+    }
+    mapped = true;
+}
+
+volatile uint8_t* reg(uint8_t port, int which) {
+    if (port == NOT_A_PORT || port >= kPorts) {
+        return &nowhere[which];
+    }
+    if (!mapped) {
+        mapPins();
+    }
+    Port& p = ports[port];
+    norv::detail::portsInUse = true;
+    if (!p.used) {
+        p.used = true;
+        norv::detail::syncPorts();
+    }
+    return which == 0 ? &p.output : which == 1 ? &p.input : &p.mode;
+}
+
+// Where a pin's bit is.
+Port* portOf(uint8_t pin, uint8_t& mask) {
+    const uint8_t port = norv::pinPort(pin);
+    if (port == NOT_A_PORT || port >= kPorts) {
+        return nullptr;
+    }
+    mask = norv::pinBitMask(pin);
+    return &ports[port];
+}
+
+void setBit(volatile uint8_t& r, uint8_t& seen, uint8_t mask, bool on) {
+    const uint8_t v = on ? static_cast<uint8_t>(r | mask) : static_cast<uint8_t>(r & ~mask);
+    r = v;
+    seen = on ? static_cast<uint8_t>(seen | mask) : static_cast<uint8_t>(seen & ~mask);
+}
+
+}  // namespace
+
+volatile uint8_t* portOutputRegister(uint8_t port) {
+    return reg(port, 0);
+}
+
+volatile uint8_t* portInputRegister(uint8_t port) {
+    return reg(port, 1);
+}
+
+volatile uint8_t* portModeRegister(uint8_t port) {
+    return reg(port, 2);
+}
+
+namespace norv {
+namespace detail {
+
+void syncPorts() {
+    if (syncing) {
+        return;
+    }
+    syncing = true;
+    Backend& board = *activeBackend;
+    for (Port& p : ports) {
+        if (!p.used) {
+            continue;
+        }
+        // Modes first, so that an output bit written with its mode bit goes out as a level.
+        const uint8_t mode = p.mode;
+        const uint8_t modeChanged = static_cast<uint8_t>(mode ^ p.modeSeen);
+        const uint8_t output = p.output;
+        const uint8_t outputChanged = static_cast<uint8_t>(output ^ p.outputSeen);
+        p.modeSeen = mode;
+        p.outputSeen = output;
+        uint8_t input = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            const uint8_t pin = p.pins[bit];
+            const auto mask = static_cast<uint8_t>(1u << bit);
+            if (pin == kNoPin) {
+                continue;
+            }
+            if ((modeChanged & mask) != 0) {
+                board.pinMode(pin, (mode & mask) != 0 ? OUTPUT : INPUT);
+            }
+            if ((outputChanged & mask) != 0) {
+                board.digitalWrite(pin, (output & mask) != 0 ? HIGH : LOW);
+            }
+            if (board.pinLevel(pin) != 0) {
+                input = static_cast<uint8_t>(input | mask);
+            }
+        }
+        p.input = input;
+    }
+    syncing = false;
+}
+
+// A pin set through the board functions shows in its registers, as on a board, where those
+// functions write the same registers; from the start, so that a register first asked for late
+// holds what the program did before.
+void portPinMode(uint8_t pin, uint8_t mode) {
+    uint8_t mask = 0;
+    Port* p = portOf(pin, mask);
+    if (p == nullptr) {
+        return;
+    }
+    setBit(p->mode, p->modeSeen, mask, mode == OUTPUT);
+    if (mode != OUTPUT) {
+        setBit(p->output, p->outputSeen, mask, mode == INPUT_PULLUP);
+    }
+}
+
+void portPinWrite(uint8_t pin, uint8_t value) {
+    uint8_t mask = 0;
+    Port* p = portOf(pin, mask);
+    if (p != nullptr) {
+        setBit(p->output, p->outputSeen, mask, value != 0);
+    }
+}
+
+}  // namespace detail
+}  // namespace norv

@@ -1,0 +1,36 @@
+// The runner's circuit and scenario (--circuit, --scenario): one unit when the build has
+// circuits (libyaml), another that refuses them when it has not.
+#ifndef NORV_SKETCH_CIRCUITS_H
+#define NORV_SKETCH_CIRCUITS_H
+
+#include <exception>
+#include <string>
+
+#include "Options.h"
+
+namespace norv {
+namespace testbench {
+class Bench;
+}  // namespace testbench
+namespace sketch {
+
+// Loads the circuit and the scenario the options name onto the bench, before setup() runs:
+// false, with the reason (FILE:LINE:COLUMN: ...), when a file is refused. Nothing to load is
+// no error.
+bool loadCircuit(testbench::Bench& bench, const Options& options, std::string& error);
+// Whether a scenario (or --expect-text / --fail-text) runs the sketch instead of the bounds.
+bool scenarioLoaded();
+// Runs setup() and loop() under the scenario; the exit status (0 when it passed), with the
+// failure on standard error.
+int runScenario(testbench::Bench& bench, void (*setup)(), void (*loop)(), const char* program);
+// The circuit's displays as text, for the end of the run.
+std::string circuitDisplays();
+// Whether `e` is parts fighting on a net (a contention of the circuit).
+bool isContention(const std::exception& e);
+// Drops the circuit; before the bench goes.
+void releaseCircuit();
+
+}  // namespace sketch
+}  // namespace norv
+
+#endif  // NORV_SKETCH_CIRCUITS_H

@@ -1,0 +1,254 @@
+#include "circuit/Circuit.h"
+
+#include "Arduino.h"
+#include "parts/Board.h"
+#include "parts/Registry.h"
+
+namespace norv::testbench {
+
+Circuit::Circuit(Bench& bench, const std::string& path) : bench_(bench), file_(path) {
+    load(readDocument(path));
+}
+
+Circuit::Circuit(Bench& bench, const std::string& text, const std::string& file)
+    : bench_(bench), file_(file) {
+    load(parseDocument(text, file));
+}
+
+Circuit::~Circuit() {
+    bench_.watchPins(nullptr);
+}
+
+std::unique_ptr<Circuit> loadCircuit(Bench& bench, const std::string& path) {
+    return std::make_unique<Circuit>(bench, path);
+}
+
+void Circuit::load(const Document& doc) {
+    const Node& root = doc.root;
+    if (root.kind == Node::Null) {
+        doc.fail(root, "the file is empty");
+    }
+    doc.expect(root, Node::Map, "a circuit file");
+    doc.onlyKeys(
+        root,
+        {"version", "author", "editor", "parts", "connections", "serialMonitor", "dependencies"},
+        "the circuit");
+    if (const Node* version = root.find("version")) {
+        if (version->kind != Node::Scalar || version->text != "1") {
+            doc.fail(*version, "version must be 1");
+        }
+    }
+    if (const Node* monitor = root.find("serialMonitor")) {
+        doc.expect(*monitor, Node::Map, "serialMonitor");
+        doc.onlyKeys(*monitor, {"newline", "display", "collapse", "convertEol"}, "serialMonitor");
+        if (const Node* nl = monitor->find("newline")) {
+            const std::vector<std::pair<std::string, std::string>> endings{
+                {"lf", "\n"}, {"cr", "\r"}, {"crlf", "\r\n"}, {"none", ""}};
+            bool known = false;
+            for (const auto& e : endings) {
+                if (nl->kind == Node::Scalar && nl->text == e.first) {
+                    newline_ = e.second;
+                    known = true;
+                }
+            }
+            if (!known) {
+                doc.fail(*nl, "newline must be lf, cr, crlf or none");
+            }
+        }
+    }
+    const Node* parts = root.find("parts");
+    if (parts == nullptr) {
+        doc.fail(root, "a circuit needs a list of parts");
+    }
+    doc.expect(*parts, Node::List, "parts");
+    Registry& registry = Registry::parts();
+    std::vector<const Node*> where;
+    for (const Node& p : parts->items) {
+        doc.expect(p, Node::Map, "a part");
+        doc.onlyKeys(p, {"id", "type", "attrs", "left", "top", "rotate", "hide"}, "a part");
+        const Node* id = p.find("id");
+        const Node* type = p.find("type");
+        if (id == nullptr || id->kind != Node::Scalar || id->text.empty()) {
+            doc.fail(id != nullptr ? *id : p, "a part needs an id");
+        }
+        if (type == nullptr || type->kind != Node::Scalar || type->text.empty()) {
+            doc.fail(type != nullptr ? *type : p, "part " + id->text + " needs a type");
+        }
+        for (size_t i = 0; i < parts_.size(); ++i) {
+            if (parts_[i]->id() == id->text) {
+                doc.fail(*id, "two parts have the id " + id->text + " (the first at line " +
+                                  std::to_string(where[i]->line) + ")");
+            }
+        }
+        if (registry.visual(type->text)) {
+            continue;
+        }
+        const PartFactory* make = registry.find(type->text);
+        if (make == nullptr) {
+            std::string list;
+            for (const std::string& t : registry.types()) {
+                list += (list.empty() ? "" : ", ") + t;
+            }
+            doc.fail(*type, "unknown part type " + type->text + " (supported: " + list + ")");
+        }
+        const Node* attrs = p.find("attrs");
+        if (attrs != nullptr && attrs->kind != Node::Null) {
+            doc.expect(*attrs, Node::Map, "attrs");
+        }
+        PartSpec spec{id->text, type->text,
+                      Attributes(&doc, attrs != nullptr && attrs->kind == Node::Map ? attrs : &p)};
+        if (attrs == nullptr || attrs->kind != Node::Map) {
+            spec.attrs = Attributes(&doc, nullptr);
+        }
+        if (parts_.size() >= 255) {
+            doc.fail(p, "more than 255 parts");
+        }
+        std::unique_ptr<Part> part = (*make)(*this, spec);
+        if (auto* b = dynamic_cast<Board*>(part.get())) {
+            if (board_ != nullptr) {
+                doc.fail(*type,
+                         "a second board (" + id->text + "): one board to a circuit is supported");
+            }
+            board_ = b;
+        }
+        bench_.namePart(static_cast<uint8_t>(parts_.size()), id->text);
+        parts_.push_back(std::move(part));
+        where.push_back(&p);
+    }
+    if (board_ != nullptr && board_->profile() != norv::boardProfile()) {
+        const Node& at = *where[number(*board_)]->find("type");
+        doc.fail(at, "the board " + board_->id() + " (" + board_->type() + ") is BOARD " +
+                         board_->profile() + ", but this program is built for BOARD " +
+                         norv::boardProfile());
+    }
+    if (const Node* list = root.find("connections")) {
+        connect(doc, *list);
+    }
+    nets_.onContention(
+        [this](const std::string& a, const std::string& b, int net) { contention(a, b, net); });
+    nets_.setClock(&bench_.clock());
+    nets_.build();
+    for (const auto& p : parts_) {
+        p->started();
+    }
+}
+
+void Circuit::connect(const Document& doc, const Node& list) {
+    doc.expect(list, Node::List, "connections");
+    for (size_t i = 0; i < list.items.size(); ++i) {
+        const Node& c = list.items[i];
+        doc.expect(c, Node::List, "a connection");
+        if (c.items.size() < 2 || c.items.size() > 4) {
+            doc.fail(c, "connection " + std::to_string(i) +
+                            " must list two endpoints, a colour and a route");
+        }
+        Nets::Terminal ends[2];
+        for (int k = 0; k < 2; ++k) {
+            const Node& e = c.items[k];
+            if (e.kind != Node::Scalar) {
+                doc.fail(e, "connection " + std::to_string(i) + ": an endpoint is \"part:pin\"");
+            }
+            ends[k] = endpoint(doc, e, i, e.text);
+        }
+        connectionText_.push_back(c.items[0].text + " - " + c.items[1].text);
+        if (ends[0] >= 0 && ends[1] >= 0) {
+            nets_.join(ends[0], ends[1]);
+            firsts_.emplace_back(ends[0], i);
+        }
+        // The serial monitor listens on the port whose transmit pin it is wired to.
+        for (int k = 0; k < 2; ++k) {
+            if (c.items[k].text == "$serialMonitor:RX" && board_ != nullptr) {
+                const std::string other = c.items[1 - k].text;
+                const size_t colon = other.find(':');
+                if (other.substr(0, colon) == board_->id()) {
+                    const int pin = board_->benchPin(other.substr(colon + 1));
+                    const int port = pin == 18 ? 1 : pin == 16 ? 2 : pin == 14 ? 3 : 0;
+                    serialPort_ =
+                        static_cast<uint8_t>(board_->profile() == "atmega2560" ? port : 0);
+                }
+            }
+        }
+    }
+}
+
+Nets::Terminal Circuit::endpoint(const Document& doc, const Node& at, size_t index,
+                                 const std::string& text) {
+    const size_t colon = text.find(':');
+    const std::string where = "connection " + std::to_string(index) + ": ";
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) {
+        doc.fail(at, where + "'" + text + "' is not \"part:pin\"");
+    }
+    const std::string id = text.substr(0, colon);
+    const std::string pin = text.substr(colon + 1);
+    if (id == "$serialMonitor") {
+        if (pin != "TX" && pin != "RX") {
+            doc.fail(at, where + "the serial monitor's pins are TX and RX, not " + pin);
+        }
+        return -1;
+    }
+    const Part* part = find(id);
+    if (part == nullptr) {
+        doc.fail(at, where + "no part has the id " + id);
+    }
+    const Nets::Terminal t = part->pin(pin);
+    if (t < 0) {
+        doc.fail(at, where + id + " (" + part->type() + ") has no pin " + pin +
+                         " (pins: " + part->pinList() + ")");
+    }
+    return t;
+}
+
+void Circuit::contention(const std::string& a, const std::string& b, int net) {
+    std::string connection;
+    for (const auto& f : firsts_) {
+        if (nets_.net(f.first) == net) {
+            connection =
+                "connection " + std::to_string(f.second) + " (" + connectionText_[f.second] + "): ";
+            break;
+        }
+    }
+    throw ContentionError(file_ + ": " + connection + a + " and " + b +
+                          " drive one net against each other at " + formatTime(bench_.now()) +
+                          " (" + nets_.describe(net) + ")");
+}
+
+Part* Circuit::find(const std::string& id) const {
+    for (const auto& p : parts_) {
+        if (p->id() == id) {
+            return p.get();
+        }
+    }
+    return nullptr;
+}
+
+Part& Circuit::part(const std::string& id) const {
+    Part* p = find(id);
+    if (p == nullptr) {
+        throw std::invalid_argument(file_ + " has no part " + id);
+    }
+    return *p;
+}
+
+std::string Circuit::profile() const {
+    return board_ != nullptr ? board_->profile() : "";
+}
+
+uint8_t Circuit::number(const Part& part) const {
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        if (parts_[i].get() == &part) {
+            return static_cast<uint8_t>(i);
+        }
+    }
+    return static_cast<uint8_t>(parts_.size());
+}
+
+const Level& Circuit::level(const std::string& endpoint) const {
+    const size_t colon = endpoint.find(':');
+    const Part* p = colon == std::string::npos ? nullptr : find(endpoint.substr(0, colon));
+    if (p == nullptr) {
+        throw std::invalid_argument(file_ + " has no part for " + endpoint);
+    }
+    return p->level(endpoint.substr(colon + 1));
+}
+
+}  // namespace norv::testbench

@@ -1,0 +1,58 @@
+// The parts a program drives to show or move something: the LED (lit while its anode is high
+// against its cathode; its brightness is the PWM duty that drives it), the buzzer (the
+// frequency tone() drives on its pin 2 against pin 1), the servo (its angle from the pulse
+// width the servo library drives: 544 us is 0 degrees, 2400 us 180, with hard stops).
+#ifndef NORV_TESTBENCH_PARTS_INDICATORS_H
+#define NORV_TESTBENCH_PARTS_INDICATORS_H
+
+#include <string>
+
+#include "parts/Part.h"
+
+namespace norv::testbench {
+
+class Led final : public Part {
+  public:
+    Led(Circuit& circuit, const PartSpec& spec);
+    bool lit() const;
+    // 0..1: the PWM duty over 255 when a duty drives it, else 1 lit and 0 dark.
+    double brightness() const;
+    // The PWM duty that drives it, -1 when none.
+    int duty() const;
+    void changed() override;
+    std::string state() const override;
+
+  private:
+    Terminal anode_;
+    Terminal cathode_;
+};
+
+class Buzzer final : public Part {
+  public:
+    Buzzer(Circuit& circuit, const PartSpec& spec);
+    // The tone's frequency in Hz, 0 when silent.
+    unsigned frequency() const;
+    void changed() override;
+    std::string state() const override;
+
+  private:
+    Terminal negative_;
+    Terminal positive_;
+};
+
+class ServoMotor final : public Part {
+  public:
+    ServoMotor(Circuit& circuit, const PartSpec& spec);
+    // Degrees 0..180, -1 before any pulse; the pulse width in microseconds, 0 before any.
+    double angle() const;
+    int pulseWidth() const;
+    void changed() override;
+    std::string state() const override;
+
+  private:
+    Terminal control_;
+};
+
+}  // namespace norv::testbench
+
+#endif  // NORV_TESTBENCH_PARTS_INDICATORS_H

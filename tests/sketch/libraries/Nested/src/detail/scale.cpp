@@ -1,0 +1,5 @@
+#include "scale.h"
+
+int scale(int n) {
+    return 10 * n;
+}

@@ -1,0 +1,1 @@
+#error "This library does not support the selected architecture."

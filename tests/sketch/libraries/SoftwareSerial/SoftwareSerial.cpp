@@ -1,0 +1,1 @@
+#error "This copy needs the chip's pin-change interrupts."

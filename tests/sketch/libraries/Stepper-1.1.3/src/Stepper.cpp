@@ -1,0 +1,1 @@
+#error "This copy is not the emulation's Stepper."
