@@ -44,13 +44,18 @@
 // order of operations fixes the rounding. The including code gets its own setting back at the
 // end (older clang cannot save it on some targets, ARM among them, and leaves contraction off).
 // A build with -ffp-contract=off defines NORV_FP_CONTRACT_OFF (norv::pid does) and skips this:
-// GCC inlines no function marked so into code built with other options.
+// GCC inlines no function marked so into code built with other options. On ARM, GCC instead
+// passes each product that feeds a sum through an empty asm in its float register, which no
+// contraction looks through, so the feeds stay written out where they are called.
 #if !defined(NORV_FP_CONTRACT_OFF) && defined(__clang__)
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wignored-pragmas"
 #pragma float_control(push)
 #pragma clang diagnostic pop
 #pragma clang fp contract(off)
+#elif !defined(NORV_FP_CONTRACT_OFF) && defined(__GNUC__) && defined(__arm__) && \
+    (defined(__FP_FAST_FMA) || defined(__FP_FAST_FMAF))
+#define NORV_CONTROLLER_FENCE
 #elif !defined(NORV_FP_CONTRACT_OFF) && defined(__GNUC__) && \
     (defined(__FP_FAST_FMA) || defined(__FP_FAST_FMAF) || defined(__FP_FAST_FMAL))
 #pragma GCC push_options
@@ -88,6 +93,28 @@ struct Bits<8> {
     typedef unsigned long long Word;
     static Word exponent() { return 0x7ff0000000000000ULL; }
 };
+
+// A product rounded on its own: with NORV_CONTROLLER_FENCE it leaves an empty asm in its
+// register, so no contraction fuses it into the sum it feeds.
+#if defined(NORV_CONTROLLER_FENCE)
+inline float times(float a, float b) {
+    float p = a * b;
+    __asm__("" : "+t"(p));
+    return p;
+}
+inline double times(double a, double b) {
+    double p = a * b;
+#if defined(__FP_FAST_FMA)
+    __asm__("" : "+w"(p));
+#endif
+    return p;
+}
+#else
+template <typename V>
+inline V times(V a, V b) {
+    return a * b;
+}
+#endif
 
 }  // namespace controller_detail
 
@@ -133,14 +160,14 @@ class Controller {
           ep(0),
           edPrevious(0),
           derivative(0),
-          da(0),
           db(0),
           integral(0),
           kiDt(0),
-          feedForward(0),
           outMax(infinity()),
           outMin(-infinity()),
           output(0),
+          da(0),
+          feedForward(0),
           kbDt(0),
           intMin(-infinity()),
           intMax(infinity()),
@@ -203,7 +230,7 @@ class Controller {
     Controller& setKp(V value) {
         const V signedValue = has(REVERSED) ? -value : value;
         if (bumpless && phase() != NOT_STARTED && !manual()) {
-            integral = limitIntegral(integral + (kp * ep - signedValue * ep));
+            integral = limitIntegral(integral + (times(kp, ep) - times(signedValue, ep)));
         }
         kp = signedValue;
         if (isNegative(filter)) {
@@ -294,7 +321,7 @@ class Controller {
             }
         }
         if (windup() == BACK_CALCULATION) {
-            integral = limitIntegral(integral + (actual - output) * kbDt);
+            integral = limitIntegral(integral + times(actual - output, kbDt));
         }
         return *this;
     }
@@ -340,7 +367,7 @@ class Controller {
     Controller& setMode(Mode mode) {
         static_assert(with(Feature::MANUAL_CONTROL), "built without manual mode");
         if (mode == AUTOMATIC_MODE && manual()) {
-            track(kp * ep);
+            track(times(kp, ep));
         }
         turn(IN_MANUAL, mode == MANUAL_MODE);
         return *this;
@@ -350,7 +377,7 @@ class Controller {
     Controller& setOutput(V value) {
         if (isFinite(value)) {
             output = limitOutput(value);
-            track(kp * ep);
+            track(times(kp, ep));
         }
         return *this;
     }
@@ -386,7 +413,7 @@ class Controller {
     unsigned long getPeriod() const { return has(FIXED_PERIOD) ? lastTime : 0; }
 
     // The terms of the latest step, for logging and tuning; I is the integral.
-    V getP() const { return kp * ep; }
+    V getP() const { return times(kp, ep); }
     V getI() const { return integral; }
     V getD() const { return derivative; }
     Controller& setIntegral(V value) {
@@ -415,14 +442,7 @@ class Controller {
     // One byte holds what the latest step left behind (its phase, bits 0 and 1), the
     // anti-windup mode (bits 2 and 3) and the options, so that the step reads them at once.
     // Phase: no step yet; a step, its output within the limits; on the upper or lower limit.
-    enum Phase {
-        NOT_STARTED = 0,
-        RUNNING = 1,
-        AT_UPPER = 2,
-        AT_LOWER = 3,
-        PHASE_BITS = 3,
-        NO_LIMIT  // what a NaN increment points into: no phase is it
-    };
+    enum Phase { NOT_STARTED = 0, RUNNING = 1, AT_UPPER = 2, AT_LOWER = 3, PHASE_BITS = 3 };
     enum Option {
         WINDUP_SHIFT = 2,
         WINDUP_BITS = 12,
@@ -452,6 +472,8 @@ class Controller {
     }
     unsigned windup() const { return windupOf(flags); }
     bool manual() const { return with(Feature::MANUAL_CONTROL) && has(IN_MANUAL); }
+
+    static V times(V a, V b) { return controller_detail::times(a, b); }
 
     static Word bitsOf(V v) {
         Word w;
@@ -545,7 +567,7 @@ class Controller {
         if (isNegative(filter)) {
             const V kpn = kp * -filter;
             if (kd * kpn > V(0)) {
-                const V g = V(1) / (kd + kpn * dt);
+                const V g = V(1) / (kd + times(kpn, dt));
                 da = kd * g;
                 db = da * kpn;
                 return;
@@ -596,18 +618,18 @@ class Controller {
         // What the class is built without is its default: b = 1, c = 0, no filter (da = 0),
         // no feed-forward, no limits.
         const bool weighted = with(Feature::WEIGHTS);
-        const V pe = !weighted || (Skip && isOne(pWeight)) ? e : pWeight * r - y;
+        const V pe = !weighted || (Skip && isOne(pWeight)) ? e : times(pWeight, r) - y;
         ep = pe;
-        const V p = kp * pe;
+        const V p = times(kp, pe);
         const V c = weighted ? dWeight : V(0);
-        const V ed = Skip && isZero(c) && isFinite(r) && !isZero(y) ? -y : c * r - y;
+        const V ed = Skip && isZero(c) && isFinite(r) && !isZero(y) ? -y : times(c, r) - y;
         const V delta = last != NOT_STARTED ? ed - edPrevious : V(0);
         edPrevious = ed;
         V d = derivative;
         if (moved) {
-            const V change = db * delta;
+            const V change = times(db, delta);
             const V a = with(Feature::FILTER) ? da : V(0);
-            d = Skip && isZero(a) && isFinite(d) && !isZero(change) ? change : a * d + change;
+            d = Skip && isZero(a) && isFinite(d) && !isZero(change) ? change : times(a, d) + change;
             derivative = d;
         }
         const unsigned char kept = settings & static_cast<unsigned char>(~PHASE_BITS);
@@ -619,11 +641,12 @@ class Controller {
         const unsigned mode = windupOf(settings);
         V i = integral;
         if (moved) {
-            const V inc = kiDt * e;
+            const V inc = times(kiDt, e);
             // The limit the output sat on that this increment would drive it further into. A
             // NaN points nowhere: its sign bit differs from one target's arithmetic to another.
-            const unsigned into = isNaN(inc) ? NO_LIMIT : isNegative(inc) ? AT_LOWER : AT_UPPER;
-            if (mode != CONDITIONAL_INTEGRATION || last != into) {
+            // Looked at last, as the output seldom sat on the limit the sign points into.
+            const unsigned into = isNegative(inc) ? AT_LOWER : AT_UPPER;
+            if (mode != CONDITIONAL_INTEGRATION || last != into || isNaN(inc)) {
                 i = i + inc;
                 if (with(Feature::INTEGRAL_LIMITS) && (settings & INTEGRAL_LIMITED) != 0) {
                     i = limitIntegral(i);
@@ -647,9 +670,10 @@ class Controller {
             next = AT_LOWER;
         }
         output = u;
-        flags = static_cast<unsigned char>(kept | next);
+        // Read again rather than kept in a register across the float routines' calls.
+        flags = static_cast<unsigned char>((flags & ~PHASE_BITS) | next);
         if (mode == BACK_CALCULATION && next != RUNNING && moved) {
-            i = i + (u - v) * kbDt;
+            i = i + times(u - v, kbDt);
             if (with(Feature::INTEGRAL_LIMITS) && (settings & INTEGRAL_LIMITED) != 0) {
                 i = limitIntegral(i);
             }
@@ -660,7 +684,8 @@ class Controller {
 
     // What the step reads comes first, the settings it does not last: a board with short
     // displacements (the ATmega328P's reach 63 bytes from a pointer) then addresses the step's
-    // members without moving its pointer.
+    // members without a second pointer, up to da (feed-forward, which only the classes built
+    // with it read, lies beyond).
     unsigned char flags;  // the phase, the anti-windup mode and the Option bits
     unsigned char nonFinite;
     unsigned short key : 15;  // 0: none cached
@@ -671,11 +696,11 @@ class Controller {
     // State: the proportional error, the derivative's error, the derivative term, the integral
     // (the I term) and the output of the latest step. What the interval `key` gives: the
     // derivative's coefficients, ki * dt and dt / Tt.
-    V ep, edPrevious, derivative, da, db;
+    V ep, edPrevious, derivative, db;
     V integral, kiDt;
-    V feedForward;
     V outMax, outMin;  // +inf and -inf without limits
-    V output, kbDt;
+    V output, da;
+    V feedForward, kbDt;
     V intMin, intMax;
     V ki, kd;
     V filter;  // the derivative filter's time constant (s) above 0, -N below, off at 0
@@ -689,10 +714,11 @@ class Controller {
 #pragma clang diagnostic ignored "-Wignored-pragmas"
 #pragma float_control(pop)
 #pragma clang diagnostic pop
-#elif !defined(NORV_FP_CONTRACT_OFF) && defined(__GNUC__) && \
+#elif !defined(NORV_FP_CONTRACT_OFF) && defined(__GNUC__) && !defined(NORV_CONTROLLER_FENCE) && \
     (defined(__FP_FAST_FMA) || defined(__FP_FAST_FMAF) || defined(__FP_FAST_FMAL))
 #pragma GCC pop_options
 #endif
 #undef NORV_CONTROLLER_FEED
+#undef NORV_CONTROLLER_FENCE
 
 #endif  // NORV_CONTROLLER_H

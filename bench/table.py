@@ -27,6 +27,15 @@ RATE_GOALS = {
     "circuit_hc_sr04": 1000,
     "circuit_dht22": 1000,
     "circuit_thermostat": 1000,
+    "circuit_tm1637": 10000,
+    "circuit_max7219_chain4": 10000,
+    "circuit_ssd1306": 10000,
+    "circuit_ds1307": 10000,
+    "circuit_mpu6050": 10000,
+    "circuit_bmp180": 10000,
+    "circuit_a4988_stepper": 10000,
+    "circuit_ds18b20": 1000,
+    "circuit_hx711": 1000,
 }
 
 
@@ -49,7 +58,8 @@ def main(*paths):
             failed = True
             continue
         rows.setdefault(row, []).append((impl, 1e9 / r["items_per_second"], r.get("label", "")))
-        if "board_s_per_wall_s" in r:
+        # The rate of the library's run, the row's first; its references' are beside the point.
+        if "board_s_per_wall_s" in r and row not in rates:
             rates[row] = r["board_s_per_wall_s"]
 
     print("| row | unit | norv | reference | ratio norv/ref | goal |")

@@ -74,7 +74,7 @@ if(TARGET norv_circuit)
         testbench/parts/Passives.h testbench/parts/Switches.h testbench/parts/Indicators.h
         testbench/parts/Potentiometer.h testbench/parts/CharacterDisplays.h
         testbench/parts/Sensors.h testbench/parts/Lights.h testbench/parts/AnalogSensors.h
-        testbench/parts/ShiftRegisters.h testbench/parts/BusParts.h
+        testbench/parts/ShiftRegisters.h testbench/parts/BusParts.h testbench/parts/Oled.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/parts")
     list(APPEND norv_installed norv_circuit)
 endif()

@@ -53,9 +53,16 @@ while read -r want expected; do
     printf 'cmake_minimum_required(VERSION 3.25)\nproject(v LANGUAGES CXX)\nfind_package(norv %s CONFIG REQUIRED)\n' \
         "$want" >"$work/version/CMakeLists.txt"
     if cmake -S "$work/version" -B "$work/version/build-$want" -G "$generator" \
-        -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null 2>&1; then got=met; else got=refused; fi
+        -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/version/$want.log" 2>&1; then
+        got=met
+    else
+        got=refused
+    fi
     echo "find_package(norv $want): $got"
-    [[ $got == "$expected" ]] || fail "find_package(norv $want) was $got, expected $expected"
+    if [[ $got != "$expected" ]]; then
+        cat "$work/version/$want.log"
+        fail "find_package(norv $want) was $got, expected $expected"
+    fi
 done <<CASES
 $major.$minor met
 $version met

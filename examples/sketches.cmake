@@ -41,6 +41,16 @@ norv_example_sketch(Button --virtual --millis 1000 --script "${norv_examples_dir
 norv_example_sketch(SettingsLcd --virtual --i2c 0x27=lcd --i2c 0x50=eeprom
     --serial "set 21.5\\n@500ms" --millis 1000 EXPECT
     "^start 1, set point 20\\.0\r\nsaved 21\\.5\r\nLCD at 0x27:\n\\|Set point 21\\.5  \\|\n\\|Starts 1        \\|\n$")
+# Two boards on one board time: the sensor node sends its readings over serial to the display
+# node, which shows them on its LCD; the runner prints each board's output after its name.
+norv_example_sketch(SensorNode --virtual --analog A0=48@0 --millis 1200 EXPECT "^T=23\\.4\r\n")
+norv_add_sketch(DisplayNode "${norv_examples_dir}/DisplayNode/DisplayNode.ino")
+add_test(NAME sketch.SensorDisplay COMMAND DisplayNode
+    --board sensor=$<TARGET_FILE:SensorNode> --analog A0=48@0,49@1s
+    --board display=$<TARGET_FILE:DisplayNode> --i2c 0x27=lcd
+    --wire sensor:Serial=display:Serial --millis 2000)
+set_tests_properties(sketch.SensorDisplay PROPERTIES PASS_REGULAR_EXPRESSION
+    "display: LCD at 0x27:\ndisplay: \\|Temp 23\\.9 C     \\|\ndisplay: \\|Readings 4      \\|\n")
 # The README's answers from a file, one a line: the sketch reads a line per question.
 add_test(NAME sketch.AskNumber.file COMMAND AskNumber --virtual
     --serial-file "${norv_examples_dir}/AskNumber/answers.txt" --loops 3)
@@ -74,4 +84,15 @@ if(TARGET norv::circuit)
         TESTS "${thermostat}/Thermostat_test.cpp" CIRCUIT "${thermostat}/diagram.json"
         SCENARIOS "${thermostat}/heats.test.yaml" "${thermostat}/setpoint.test.yaml"
         BOARD atmega328p TEST_PREFIX "sketch.Thermostat.")
+endif()
+
+# A code lock: a membrane keypad scanned by the sketch, a servo as the bolt.
+if(TARGET norv::circuit)
+    set(lock "${norv_examples_dir}/KeypadLock")
+    norv_add_sketch(KeypadLock "${lock}/KeypadLock.ino" BOARD atmega328p)
+    add_test(NAME sketch.KeypadLock.opens COMMAND KeypadLock --circuit "${lock}/diagram.json"
+        --scenario "${lock}/opens.test.yaml")
+    norv_add_sketch_test(KeypadLock_test SKETCH "${lock}/KeypadLock.ino"
+        TESTS "${lock}/KeypadLock_test.cpp" CIRCUIT "${lock}/diagram.json"
+        SCENARIOS "${lock}/opens.test.yaml" BOARD atmega328p TEST_PREFIX "sketch.KeypadLock.")
 endif()

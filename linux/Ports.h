@@ -11,6 +11,8 @@
 
 #include <stdint.h>
 
+#include "Backend.h"
+
 // NOT_A_PORT (or a number beyond the chip's ports) gives a byte that belongs to no pin.
 volatile uint8_t* portOutputRegister(uint8_t port);
 volatile uint8_t* portInputRegister(uint8_t port);
@@ -29,10 +31,9 @@ volatile uint8_t* portModeRegister(uint8_t port);
 namespace norv {
 namespace detail {
 
-// Set once the program has asked for a register: from then on each board call keeps the
-// registers in step (syncPorts). pinMode and digitalWrite set their bits at every call.
-extern bool portsInUse;
-void syncPorts();
+// Once the program has asked for a register (detail::portsInUse, in Backend.h), each board
+// call keeps the registers in step (detail::syncPorts). pinMode and digitalWrite set their
+// bits at every call.
 void portPinMode(uint8_t pin, uint8_t mode);
 void portPinWrite(uint8_t pin, uint8_t value);
 

@@ -62,7 +62,7 @@ bool scenarioLoaded() {
 }
 
 int runScenario(testbench::Bench& bench, void (*setup)(), void (*loop)(), const char* program) {
-    Loaded& l = loaded();
+    const Loaded& l = loaded();
     const testbench::ScenarioResult r =
         testbench::runScenario(bench, *l.circuit, *l.scenario, setup, loop, l.options);
     if (!r.passed()) {

@@ -15,15 +15,15 @@ namespace sketch {
 
 struct Model {
     const char* name;
-    bool spi;          // behind a chip select, else at an I2C address
-    const char* what;  // for the usage text and the notes
-    // The I2C addresses where the part answers: up to two ranges, {0, 0} for none.
-    uint8_t usual[2][2];
-    // A reading (a temperature, in degrees Celsius), settable at times; its default and range.
-    bool reading;
+    const char* what;  // for the notes
+    // A reading (a temperature, in degrees Celsius), settable at times: its default and range.
     double initial;
     double lowest;
     double highest;
+    bool spi;      // behind a chip select, else at an I2C address
+    bool reading;  // whether it takes one
+    // The I2C addresses where the part answers: up to two ranges, {0, 0} for none.
+    uint8_t usual[2][2];
 };
 
 extern const Model kModels[5];

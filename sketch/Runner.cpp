@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "Bench.h"
+#include "Boards.h"
 #include "Circuits.h"
 #include "ConsoleGuard.h"
 #include "Export.h"
 #include "InputFile.h"
+#include "Link.h"
 #include "Models.h"
+#include "Network.h"
 #include "Output.h"
 #include "SerialEvent.h"
 #include "Supervisor.h"
@@ -114,6 +117,8 @@ void schedule(testbench::Bench& bench, const std::vector<Input>& inputs) {
 // start-up makes it late. Constant-initialized, so start-up can set it before this unit's own
 // initialization.
 std::unique_ptr<testbench::Bench> board;
+// The board's place in a network of boards, when a network started the program (Network.h).
+std::unique_ptr<testbench::network::Link> link;
 // The --i2c models, which outlive the bench's use of them, and the LCDs among them by address,
 // so that their displays are printed at the end. Made on first use, since start-up comes before
 // this unit's initialization.
@@ -201,6 +206,7 @@ void printDisplays(FILE* out) {
 }
 
 void release() {
+    link.reset();
     releaseCircuit();
     board.reset();
     devices().displays.clear();
@@ -233,6 +239,7 @@ testbench::Bench& makeBoard(const Options& options, const char* program) {
         }
         schedule(*board, options.inputs);
         attachDevices(*board, options.inputs, program);
+        link = testbench::network::Link::fromEnvironment(*board);
     }
     return *board;
 }
@@ -349,6 +356,9 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         fprintf(stderr, "%s: %s\n", program, e.what());
         status = kCircuitFailed;
     }
+    if (link) {
+        link->leave();
+    }
     fflush(stdout);
     printDisplays(display ? display.get() : stderr);
     fputs(circuitDisplays().c_str(), display ? display.get() : stderr);
@@ -360,9 +370,12 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
         status = status == kNormalEnd ? kTraceFailed : status;
     }
-    const std::string report = bench.report();
-    if (!report.empty()) {
-        fprintf(stderr, "%s: %s", program, report.c_str());
+    const std::string report = bench.report() + (link ? link->report() : std::string());
+    // Each line on its own names the program, as every other message does.
+    for (size_t from = 0; from < report.size();) {
+        const size_t end = std::min(report.find('\n', from), report.size());
+        fprintf(stderr, "%s: %s\n", program, report.substr(from, end - from).c_str());
+        from = end + 1;
     }
     release();
     return status;
@@ -389,6 +402,9 @@ int runOnConsole(const Options& options, Function setup, Function loop, const ch
 }  // namespace
 
 void startUp(int argc, const char* const* argv) {
+    if (isNetwork(argc, argv)) {
+        return;  // the boards are other processes
+    }
     const Parsed parsed = parse(argc, argv);
     if (parsed.error.empty() && !parsed.options.help) {
         const char* program = argc > 0 ? argv[0] : "sketch";
@@ -401,6 +417,9 @@ void startUp(int argc, const char* const* argv) {
 
 int run(int argc, const char* const* argv, Function setup, Function loop) {
     const char* program = argc > 0 ? argv[0] : "sketch";
+    if (isNetwork(argc, argv)) {
+        return runNetwork(argc, argv);
+    }
     const Parsed parsed = parse(argc, argv);
     int status = kNormalEnd;
     if (!parsed.error.empty()) {

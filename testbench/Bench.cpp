@@ -112,7 +112,7 @@ void Bench::attachI2c(uint8_t address, Device& device) {
         throw std::invalid_argument(std::string("no I2C address ") + place +
                                     ": addresses have 7 bits, 0x00..0x7F");
     }
-    if (buses_.i2cDevice(address) != nullptr && buses_.i2cDevice(address) != &device) {
+    if (buses_.attachedI2c(address) != nullptr && buses_.attachedI2c(address) != &device) {
         throw std::invalid_argument(std::string("the I2C address ") + place +
                                     " has a device already; detachI2c() it first");
     }
@@ -162,6 +162,9 @@ void Bench::digitalWrite(uint8_t pin, uint8_t value) {
     enter("digitalWrite()");
     pins_.digitalWrite(pin, value);
     buses_.pinWritten(pin, value != 0 ? 1 : 0);
+    if (outside_ != nullptr) {
+        outside_->pinWritten(pin, value != 0 ? 1 : 0);
+    }
 }
 
 int Bench::digitalRead(uint8_t pin) {
@@ -325,11 +328,17 @@ bool Bench::serialOverflow(uint8_t port) {
 void Bench::i2cBegin(int ownAddress) {
     enter("Wire.begin()");
     buses_.i2cOwnAddress(ownAddress);
+    if (outside_ != nullptr) {
+        outside_->addressTaken(ownAddress);
+    }
 }
 
 void Bench::i2cEnd() {
     enter("Wire.end()");
     buses_.i2cOwnAddress(-1);
+    if (outside_ != nullptr) {
+        outside_->addressTaken(-1);
+    }
 }
 
 void Bench::i2cSetClock(uint32_t hz) {

@@ -37,6 +37,21 @@
 
 namespace norv::testbench {
 
+namespace network {
+class Link;
+}
+
+// What leaves a board for the others in a network (network/Link.h) besides its serial bytes:
+// the levels it writes to its pins and the I2C address it takes as a target (-1: none).
+class Outside {
+  public:
+    virtual void pinWritten(uint8_t pin, int level) = 0;
+    virtual void addressTaken(int ownAddress) = 0;
+
+  protected:
+    ~Outside() = default;
+};
+
 // The board time at which a bench made at start-up begins: 0, unless the program defines this
 // function (it is weak), for example to start its constructors just before millis() wraps.
 uint64_t startTime();
@@ -153,7 +168,8 @@ class Bench final : public Backend {
     void setStubLines(StubLines mode) { pins_.setStubLines(mode); }
     const std::string& stubText() const { return pins_.stubText(); }
     // What did not go as a test would assume: dropped trace entries, dropped or unread serial
-    // input, devices that threw, SPI chip selects left low or selected together. Empty when
+    // input, devices that threw, I2C addresses that nothing answers, SPI chip selects left low
+    // or selected together. Empty when
     // there is nothing to say.
     std::string report() const;
 
@@ -216,7 +232,7 @@ class Bench final : public Backend {
     void delay(unsigned long ms) override;
     void delayMicroseconds(unsigned int us) override;
     unsigned long pulseIn(uint8_t pin, uint8_t state, unsigned long timeout) override;
-    int pinLevel(uint8_t pin) override { return pins_.level(pin); }
+    int pinLevel(uint8_t pin) override { return pins_.levelNow(pin); }
     void tone(uint8_t pin, unsigned int frequency, unsigned long duration) override;
     void noTone(uint8_t pin) override;
     void attachInterrupt(uint8_t interrupt, void (*isr)(), int mode) override;
@@ -236,10 +252,19 @@ class Bench final : public Backend {
     void spiEndTransaction() override;
     uint8_t spiTransfer(uint8_t out) override;
 
+    // The board's connections to other boards; nullptr: none.
+    void connect(Outside* outside) { outside_ = outside; }
+
   private:
+    friend class network::Link;
     void enter(const char* call) { guard_.enter(call); }
     // A hardware port by its number, or a software one.
-    Port& port(uint8_t n) { return n < kSerialPorts ? ports_[n] : *software_[n - kSerialPorts]; }
+    Port& port(uint8_t n) {
+        if (n < kSerialPorts) {
+            return ports_[n];
+        }
+        return *software_[n - kSerialPorts];
+    }
 
     // The clock outlives the guard, whose watchdog thread reads it.
     Clock clock_;
@@ -253,6 +278,7 @@ class Bench final : public Backend {
     Pins pins_;
     Buses buses_;
     Backend* previous_ = nullptr;
+    Outside* outside_ = nullptr;
     Guard guard_;
 };
 

@@ -246,15 +246,15 @@ const char* message() {
 // A start to another address than the one a transaction without a stop left holding the bus
 // ends that device's transaction.
 void Buses::releaseHeld(uint8_t address) {
-    if (held_ >= 0 && held_ != address && i2c_[held_] != nullptr) {
-        i2c_[held_]->stop();
+    if (held_ >= 0 && held_ != address && i2cDevice(static_cast<uint8_t>(held_)) != nullptr) {
+        i2cDevice(static_cast<uint8_t>(held_))->stop();
     }
     held_ = -1;
 }
 
 uint8_t Buses::i2cWrite(uint8_t address, const uint8_t* data, size_t n, bool stop) {
     address &= 0x7F;
-    Device* d = i2c_[address];
+    Device* d = i2cDevice(address);
     releaseHeld(address);
     unanswered_[address] += d == nullptr ? 1 : 0;
     uint8_t status = 0;
@@ -289,12 +289,15 @@ uint8_t Buses::i2cWrite(uint8_t address, const uint8_t* data, size_t n, bool sto
 
 size_t Buses::i2cRead(uint8_t address, uint8_t* data, size_t n, bool stop) {
     address &= 0x7F;
-    Device* d = i2c_[address];
+    Device* d = i2cDevice(address);
     releaseHeld(address);
     unanswered_[address] += d == nullptr ? 1 : 0;
     size_t got = 0;
     int status = 0;
     try {
+        if (d != nullptr) {
+            d->expect(n);
+        }
         const bool ack = d != nullptr && d->start(true);
         record(Entry::I2cStart, address, ack ? 1 : 3);
         pass(9, i2cClock_);

@@ -44,6 +44,8 @@ class Device {
         (void)read;
         return true;
     }
+    // Before an I2C read's start: how many bytes the board will ask for.
+    virtual void expect(size_t count) { (void)count; }
     // A byte the board wrote; whether it is acknowledged (I2C).
     virtual bool write(uint8_t byte) = 0;
     // The next byte the device sends.
@@ -134,10 +136,14 @@ class Buses {
     // the same place replaces the first; nullptr detaches.
     void attachI2c(uint8_t address, Device* device);
     void attachSpi(uint8_t chipSelect, Device* device);
-    Device* i2cDevice(uint8_t address) const { return i2c_[address & 0x7F]; }
+    Device* attachedI2c(uint8_t address) const { return i2c_[address & 0x7F]; }
     // Takes the device out of every place it is attached.
     void detach(const Device* device);
 
+    // The device that answers at addresses with none attached: the other boards on a bus
+    // joined to theirs (network/Link.h). nullptr: none, as on a bus of its own.
+    void joinI2c(uint8_t address, Device* others) { joined_[address & 0x7F] = bind(others); }
+    uint32_t i2cClock() const { return i2cClock_; }
     void i2cSetClock(uint32_t hz) { i2cClock_ = hz != 0 ? hz : 100000; }
     // The board's own address as a target (Wire.begin(address)); -1 as the controller.
     void i2cOwnAddress(int address) { ownAddress_ = address; }
@@ -168,6 +174,9 @@ class Buses {
         trace_.add(Entry{clock_.now(), kind, where, value});
     }
     void releaseHeld(uint8_t address);
+    Device* i2cDevice(uint8_t address) const {
+        return i2c_[address] != nullptr ? i2c_[address] : joined_[address];
+    }
     void reportUnanswered(std::string& out) const;
     void chipSelect(uint8_t pin, int level);
     void failed(const char* bus, uint8_t where, const char* what);
@@ -176,6 +185,7 @@ class Buses {
     Clock& clock_;
     Trace& trace_;
     std::array<Device*, 128> i2c_{};
+    std::array<Device*, 128> joined_{};
     std::array<Device*, 256> spi_{};
     std::vector<uint8_t> spiPins_;  // the chip selects with a device
     std::array<bool, 256> selected_{};

@@ -88,7 +88,7 @@ class Pins {
     void digitalWrite(uint8_t pin, uint8_t value);
     int digitalRead(uint8_t pin);
     // What digitalRead would read now, without its idle step.
-    int level(uint8_t pin) const { return inputLevel(pins_[pin]); }
+    int levelNow(uint8_t pin) const { return inputLevel(pins_[pin]); }
     int analogRead(uint8_t pin);
     void analogWrite(uint8_t pin, int value);
     void servoAttach(const void* servo, int pin);

@@ -122,6 +122,9 @@ size_t SerialPort::write(uint8_t c) {
         tail_->bytes[n % sizeof tail_->bytes] = static_cast<char>(c);
         tail_->written = n + 1;
     }
+    if (sent_) {
+        sent_(baud() != 0 ? sending_.back() : clock_->now(), c, baud());
+    }
     if (text_.size() < kTextLimit) {
         text_.push_back(static_cast<char>(c));
     } else {

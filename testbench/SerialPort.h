@@ -83,6 +83,11 @@ class SerialPort {
     size_t receiveDropped() const { return rxDropped_; }
     // Takes input from the process's standard input too, without blocking, until it ends.
     void connectTerminal();
+    // Hands each byte the program writes to fn as well, with the board time its stop bit ends
+    // (the time of the write with no line rate) and the line rate: a wire to another board.
+    void onSent(std::function<void(uint64_t end, uint8_t c, unsigned long baud)> fn) {
+        sent_ = std::move(fn);
+    }
     // Copies what the program writes to standard output as well.
     void echo(bool on) { echo_ = on; }
     // The line rate begin() set, in baud; 0 before begin(), after end() and with the line rate
@@ -145,6 +150,7 @@ class SerialPort {
     size_t textDropped_ = 0;
     std::string line_;
     std::function<std::string(const std::string&)> responder_;
+    std::function<void(uint64_t, uint8_t, unsigned long)> sent_;
     uint64_t responseDelay_ = 0;
     bool terminal_ = false;
     bool echo_ = false;

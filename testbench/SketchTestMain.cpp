@@ -2,7 +2,14 @@
 // that gtest_main prints, which each test's own process would print again.
 #include <gtest/gtest.h>
 
+#include "Halted.h"
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // A board never runs the sketch's destructors; the host runs them after main, and what
+    // they do to the board must not show after the tests.
+    fflush(stdout);
+    norv::halt();
+    return status;
 }

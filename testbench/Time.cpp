@@ -131,6 +131,12 @@ void Clock::dispatchTo(uint64_t t) {
     now_.store(std::max(now(), t), std::memory_order_relaxed);
 }
 
+uint64_t Clock::gated(uint64_t t) {
+    gate_->open(t);
+    // The gate may have moved the clock itself (a transaction another board started on the way).
+    return std::max(t, now());
+}
+
 void Clock::wait(uint64_t us) {
     if (!realTime_) {
         moveTo(now() + us);

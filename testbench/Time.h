@@ -32,6 +32,16 @@ constexpr uint64_t kEndOfTime = uint64_t{1} << 62;
 // Board time as text, in seconds with six decimals: "12.345678 s".
 std::string formatTime(uint64_t t);
 
+// What a clock asks before it moves past its horizon: a board in a network (network/Link.h)
+// waits there until the other boards allow it, and sets a new horizon.
+class Gate {
+  public:
+    virtual void open(uint64_t t) = 0;
+
+  protected:
+    ~Gate() = default;
+};
+
 class Clock {
   public:
     // Read from the hang guard's thread too, hence atomic.
@@ -52,6 +62,18 @@ class Clock {
     // Called now and then while the clock sleeps in real time, so that a long wait shows as
     // alive (to the hang guard's watchdog).
     void setHeartbeat(std::function<void()> fn) { heartbeat_ = std::move(fn); }
+    void beat() {
+        if (heartbeat_) {
+            heartbeat_();
+        }
+    }
+    // A move past the horizon asks the gate first (no gate: no horizon).
+    void setGate(Gate* gate) {
+        gate_ = gate;
+        horizon_ = gate != nullptr ? 0 : UINT64_MAX;
+    }
+    void setHorizon(uint64_t t) { horizon_ = t; }
+    uint64_t horizon() const { return horizon_; }
     // The board time of the earliest event, UINT64_MAX when none is scheduled.
     uint64_t nextDue() const { return nextDue_; }
     bool dispatching() const { return dispatching_; }
@@ -77,6 +99,9 @@ class Clock {
     // The time a clock read shows; the read itself costs the idle step.
     uint64_t read();
     void moveTo(uint64_t t) {
+        if (t > horizon_) {
+            t = gated(t);
+        }
         if (t >= nextDue_) {
             dispatchTo(t);
         } else {
@@ -95,6 +120,7 @@ class Clock {
     };
     void followWallClock();
     void poll();
+    uint64_t gated(uint64_t t);
 
     std::atomic<uint64_t> now_{0};
     uint64_t idleStep_ = 10;
@@ -107,6 +133,8 @@ class Clock {
     uint64_t wallBase_ = 0;  // board time minus the wall clock's microseconds, in real time
     uint64_t lastPoll_ = 0;  // the wall clock's microseconds at the latest idle read
     std::function<void()> heartbeat_;
+    uint64_t horizon_ = UINT64_MAX;
+    Gate* gate_ = nullptr;
 };
 
 // Holds a flag up for its lifetime.

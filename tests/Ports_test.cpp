@@ -34,7 +34,8 @@ TEST(Ports, TheHostBoardHasPortsOfEightPins) {
         EXPECT_EQ(digitalPinToPort(r.pin), r.port) << int{r.pin};
         EXPECT_EQ(digitalPinToBitMask(r.pin), r.mask) << int{r.pin};
     }
-    static_assert(NOT_A_PIN == 0 && NOT_A_PORT == 0, "the board's values");
+    static_assert(NOT_A_PIN == 0, "the board's value");
+    static_assert(NOT_A_PORT == 0, "the board's value");
 #if !defined(NOT_A_PIN) || !defined(portInputRegister) || !defined(digitalPinToPort)
     ADD_FAILURE() << "the names are testable with #ifdef";
 #endif
@@ -44,6 +45,12 @@ TEST(Ports, WritesReachThePinsAtTheNextBoardCall) {
     volatile uint8_t* const out = portOutputRegister(digitalPinToPort(13));
     volatile uint8_t* const mode = portModeRegister(digitalPinToPort(13));
     const uint8_t bit = digitalPinToBitMask(13);
+    {
+        // Other tests of this process may have left pin 13 an output.
+        StdoutCapture earlier;
+        pinMode(13, INPUT);
+        digitalWrite(13, LOW);
+    }
     StdoutCapture capture;
     *mode |= bit;
     *out |= bit;
@@ -60,8 +67,8 @@ TEST(Ports, WritesReachThePinsAtTheNextBoardCall) {
 }
 
 TEST(Ports, TheBoardFunctionsShowInTheRegisters) {
-    volatile uint8_t* const out = portOutputRegister(digitalPinToPort(12));
-    volatile uint8_t* const mode = portModeRegister(digitalPinToPort(12));
+    const volatile uint8_t* const out = portOutputRegister(digitalPinToPort(12));
+    const volatile uint8_t* const mode = portModeRegister(digitalPinToPort(12));
     const uint8_t bit = digitalPinToBitMask(12);
     StdoutCapture capture;
     pinMode(12, OUTPUT);

@@ -464,6 +464,23 @@ TEST_F(Runner, AModelAwayFromItsUsualAddressIsNamed) {
     EXPECT_EQ(err.find("I2C 0x3F"), std::string::npos) << "0x3F is a backpack's address";
 }
 
+// Every line of the end's report names the program.
+TEST_F(Runner, EachLineOfTheReportNamesTheProgram) {
+    const char* argv[] = {"blink", "--virtual", "--loops", "1"};
+    testing::internal::CaptureStderr();
+    const auto setup = [] {
+        Wire.begin();
+        for (const uint8_t address : {0x30, 0x31}) {
+            Wire.beginTransmission(address);
+            Wire.endTransmission();
+        }
+    };
+    EXPECT_EQ(norv::sketch::run(4, argv, setup, [] {}), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "blink: I2C: the sketch addressed 0x30 once; nothing answers there\n"
+              "blink: I2C: the sketch addressed 0x31 once; nothing answers there\n");
+}
+
 // Hangs, either way: the program ends with the hang status, with Serial's output flushed, the
 // trace written up to the hang and a message with the board time and the last board call.
 void printThenPoll() {

@@ -1,15 +1,23 @@
 # The README's runner lines as they stand: each program they name in the preset's folder
 # (build/default/NAME) is a program of this build (-DBUILD=its folder), and each file of the
-# tree they read is there (-DSOURCE=the checkout).
+# tree they read is there (-DSOURCE=the checkout). A build without the circuits (-DCIRCUITS=0)
+# has no program that a line runs with --circuit.
 file(READ "${SOURCE}/README.md" readme)
-string(REGEX MATCHALL "build/default/[A-Za-z_][A-Za-z0-9_]*[ `]" programs "${readme}")
-string(REGEX MATCHALL "examples/[A-Za-z0-9_/]+\\.txt" files "${readme}")
+# Whole lines go into a CMake list: their semicolons, brackets and backslashes would cut it
+# elsewhere.
+string(REGEX REPLACE "[][;]" "_" readme "${readme}")
+string(REPLACE "\\" "_" readme "${readme}")
+string(REGEX MATCHALL "build/default/[A-Za-z_][A-Za-z0-9_]*[ `][^\n]*" programs "${readme}")
+string(REGEX MATCHALL "examples/[A-Za-z0-9_/.-]+\\.(txt|json|yaml)" files "${readme}")
 if(NOT programs OR NOT files)
     message(FATAL_ERROR "README.md names no program in build/default/ or no file of examples/")
 endif()
 set(missing "")
-foreach(program IN LISTS programs)
-    string(REGEX REPLACE "^build/default/([A-Za-z0-9_]+).$" "\\1" name "${program}")
+foreach(line IN LISTS programs)
+    string(REGEX REPLACE "^build/default/([A-Za-z0-9_]+).*" "\\1" name "${line}")
+    if(NOT CIRCUITS AND line MATCHES "--circuit")
+        continue()
+    endif()
     if(NOT EXISTS "${BUILD}/${name}")
         list(APPEND missing "build/default/${name} (no program ${name} in ${BUILD})")
     endif()

@@ -56,14 +56,14 @@ void Circuit::load(const Document& doc) {
             }
         }
     }
-    const Node* parts = root.find("parts");
-    if (parts == nullptr) {
+    const Node* list = root.find("parts");
+    if (list == nullptr) {
         doc.fail(root, "a circuit needs a list of parts");
     }
-    doc.expect(*parts, Node::List, "parts");
+    doc.expect(*list, Node::List, "parts");
     Registry& registry = Registry::parts();
     std::vector<const Node*> where;
-    for (const Node& p : parts->items) {
+    for (const Node& p : list->items) {
         doc.expect(p, Node::Map, "a part");
         doc.onlyKeys(p, {"id", "type", "attrs", "left", "top", "rotate", "hide"}, "a part");
         const Node* id = p.find("id");
@@ -85,11 +85,11 @@ void Circuit::load(const Document& doc) {
         }
         const PartFactory* make = registry.find(type->text);
         if (make == nullptr) {
-            std::string list;
+            std::string known;
             for (const std::string& t : registry.types()) {
-                list += (list.empty() ? "" : ", ") + t;
+                known += (known.empty() ? "" : ", ") + t;
             }
-            doc.fail(*type, "unknown part type " + type->text + " (supported: " + list + ")");
+            doc.fail(*type, "unknown part type " + type->text + " (supported: " + known + ")");
         }
         const Node* attrs = p.find("attrs");
         if (attrs != nullptr && attrs->kind != Node::Null) {
@@ -103,8 +103,8 @@ void Circuit::load(const Document& doc) {
         if (parts_.size() >= 255) {
             doc.fail(p, "more than 255 parts");
         }
-        std::unique_ptr<Part> part = (*make)(*this, spec);
-        if (auto* b = dynamic_cast<Board*>(part.get())) {
+        std::unique_ptr<Part> made = (*make)(*this, spec);
+        if (auto* b = dynamic_cast<Board*>(made.get())) {
             if (board_ != nullptr) {
                 doc.fail(*type,
                          "a second board (" + id->text + "): one board to a circuit is supported");
@@ -112,7 +112,7 @@ void Circuit::load(const Document& doc) {
             board_ = b;
         }
         bench_.namePart(static_cast<uint8_t>(parts_.size()), id->text);
-        parts_.push_back(std::move(part));
+        parts_.push_back(std::move(made));
         where.push_back(&p);
     }
     if (board_ != nullptr && board_->profile() != norv::boardProfile()) {
@@ -121,8 +121,8 @@ void Circuit::load(const Document& doc) {
                          board_->profile() + ", but this program is built for BOARD " +
                          norv::boardProfile());
     }
-    if (const Node* list = root.find("connections")) {
-        connect(doc, *list);
+    if (const Node* wires = root.find("connections")) {
+        connect(doc, *wires);
     }
     nets_.onContention(
         [this](const std::string& a, const std::string& b, int net) { contention(a, b, net); });
@@ -186,14 +186,14 @@ Nets::Terminal Circuit::endpoint(const Document& doc, const Node& at, size_t ind
         }
         return -1;
     }
-    const Part* part = find(id);
-    if (part == nullptr) {
+    const Part* named = find(id);
+    if (named == nullptr) {
         doc.fail(at, where + "no part has the id " + id);
     }
-    const Nets::Terminal t = part->pin(pin);
+    const Nets::Terminal t = named->pin(pin);
     if (t < 0) {
-        doc.fail(at, where + id + " (" + part->type() + ") has no pin " + pin +
-                         " (pins: " + part->pinList() + ")");
+        doc.fail(at, where + id + " (" + named->type() + ") has no pin " + pin +
+                         " (pins: " + named->pinList() + ")");
     }
     return t;
 }

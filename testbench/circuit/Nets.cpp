@@ -186,7 +186,7 @@ void Nets::propagate() {
 
 // A net on its own, the common case: the strong driver, or the weak ones' mean.
 void Nets::solveNet(const Island& island) {
-    const int net = island.nets[0];
+    const int at = island.nets[0];
     Level l;
     int strong = -1;
     double conductance = 0.0;
@@ -199,7 +199,7 @@ void Nets::solveNet(const Island& island) {
                 l = Level{true, s.drive.volts, s.drive.duty, s.drive.tone, s.drive.servo};
             } else if (fabs(drivers_[strong].drive.volts - s.drive.volts) > kAgree) {
                 if (contention_) {
-                    contention_(drivers_[strong].name, s.name, net);
+                    contention_(drivers_[strong].name, s.name, at);
                 }
             }
         } else if (s.drive.strength == Drive::Weak) {
@@ -211,10 +211,10 @@ void Nets::solveNet(const Island& island) {
         l.driven = true;
         l.volts = current / conductance;
     }
-    if (levels_[net] != l) {
-        levels_[net] = l;
-        changedAt_[net] = clock_ != nullptr ? clock_->now() : 0;
-        for (const auto& fn : listeners_[net]) {
+    if (levels_[at] != l) {
+        levels_[at] = l;
+        changedAt_[at] = clock_ != nullptr ? clock_->now() : 0;
+        for (const auto& fn : listeners_[at]) {
             fn();
         }
     }
@@ -233,9 +233,9 @@ void Nets::solve(int index) {
         groupParent_[i] = static_cast<int>(i);
     }
     const auto local = [&](Terminal t) {
-        const int net = netOf_[t];
+        const int of = netOf_[t];
         for (size_t i = 0; i < n; ++i) {
-            if (island.nets[i] == net) {
+            if (island.nets[i] == of) {
                 return static_cast<int>(i);
             }
         }
@@ -409,19 +409,19 @@ void Nets::solve(int index) {
     // New levels; the listeners of the nets that changed hear of it once all are set.
     std::vector<int> changed;
     for (size_t i = 0; i < n; ++i) {
-        const int net = island.nets[i];
+        const int at = island.nets[i];
         Level l = result[groupOf[i]];
         if (!l.driven) {
             l = Level{};
         }
-        if (levels_[net] != l) {
-            levels_[net] = l;
-            changedAt_[net] = clock_ != nullptr ? clock_->now() : 0;
-            changed.push_back(net);
+        if (levels_[at] != l) {
+            levels_[at] = l;
+            changedAt_[at] = clock_ != nullptr ? clock_->now() : 0;
+            changed.push_back(at);
         }
     }
-    for (int net : changed) {
-        for (const auto& fn : listeners_[net]) {
+    for (int at : changed) {
+        for (const auto& fn : listeners_[at]) {
             fn();
         }
     }

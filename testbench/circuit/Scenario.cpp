@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -164,16 +165,41 @@ Step parseStep(const Document& doc, const Node& item, const Circuit* circuit) {
             }
         }
     } else if (name == "take-screenshot") {
-        doc.fail(item.keys[0],
-                 "take-screenshot is not supported yet: it waits for the pictures of displays "
-                 "(issue 33)");
+        s.kind = Step::Screenshot;
+        map({"part-id", "save-to", "compare-with"});
+        const Node& id = required(doc, p, "part-id", name);
+        s.part = parseText(doc, id, "part-id");
+        // Paths are the scenario file's neighbours, as the circuit's files are.
+        const auto beside = [&doc](const std::string& path) {
+            const std::filesystem::path f(path);
+            return f.is_absolute() ? path
+                                   : (std::filesystem::path(doc.file).parent_path() / f).string();
+        };
+        if (const Node* n = p.find("save-to")) {
+            s.saveTo = beside(parseText(doc, *n, "save-to"));
+        }
+        if (const Node* n = p.find("compare-with")) {
+            s.compareWith = beside(parseText(doc, *n, "compare-with"));
+        }
+        if (s.saveTo.empty() && s.compareWith.empty()) {
+            doc.fail(p, "take-screenshot needs save-to, compare-with or both");
+        }
+        const Part* part = circuit != nullptr ? circuit->find(s.part) : nullptr;
+        if (circuit != nullptr && part == nullptr) {
+            doc.fail(id, "no part has the id " + s.part + " in " + circuit->file());
+        }
+        if (part != nullptr && part->picture().empty()) {
+            doc.fail(id, s.part + " (" + part->type() +
+                             ") has no picture to take: it is no "
+                             "display or light");
+        }
     } else if (name == "touch" || name == "touch-press" || name == "touch-move" ||
                name == "touch-release") {
         doc.fail(item.keys[0], name + " is not supported: no touch display part is modelled");
     } else {
         doc.fail(item.keys[0], "unknown step " + name +
                                    " (known: delay, wait-serial, write-serial, set-control, "
-                                   "expect-pin)");
+                                   "expect-pin, take-screenshot)");
     }
     return s;
 }
@@ -308,6 +334,9 @@ class Run {
                 case Step::SetControl:
                     circuit_.part(s.part).setControl(s.control, s.value);
                     break;
+                case Step::Screenshot:
+                    screenshot(s);
+                    break;
                 case Step::ExpectPin: {
                     const Part& p = circuit_.part(s.part);
                     const Level& l = p.level(s.pin);
@@ -336,6 +365,25 @@ class Run {
         }
         if (options_.expectText.empty()) {
             throw Stop{0, ""};
+        }
+    }
+
+    void screenshot(const Step& s) {
+        const Image picture = circuit_.part(s.part).picture();
+        std::string error;
+        if (!s.saveTo.empty()) {
+            if (!writePng(picture, s.saveTo, &error)) {
+                throw Stop{kScenarioFailed, where(s) + ": " + error};
+            }
+            log("Screenshot of " + s.part + " saved to " + s.saveTo);
+        }
+        if (!s.compareWith.empty()) {
+            std::string message;
+            if (!compareWithPng(picture, s.compareWith, message)) {
+                throw Stop{kScenarioFailed,
+                           where(s) + ": the picture of " + s.part + ": " + message};
+            }
+            log("Screenshot of " + s.part + " matches " + s.compareWith);
         }
     }
 
@@ -380,6 +428,8 @@ const char* Step::name() const {
             return "set-control";
         case ExpectPin:
             return "expect-pin";
+        case Screenshot:
+            return "take-screenshot";
     }
     return "?";
 }

@@ -1,9 +1,10 @@
 // A scenario file: steps run on board time against a sketch and its circuit. delay waits,
 // wait-serial waits for a text anywhere in what the port printed since the previous match,
 // write-serial sends text or bytes to the program, set-control sets a part's control,
-// expect-pin checks a part's pin through the nets. The whole file is checked when it loads
-// (steps, keys, part ids, controls and pins against the circuit), so a scenario never runs
-// half; a failing step, a time-out or a --fail-text stops the run with what was expected and
+// expect-pin checks a part's pin through the nets, take-screenshot saves a display's picture or
+// holds it against one saved before (paths beside the scenario file). The whole file is checked
+// when it loads (steps, keys, part ids, controls and pins against the circuit), so a scenario never
+// runs half; a failing step, a time-out or a --fail-text stops the run with what was expected and
 // what was seen.
 #ifndef NORV_TESTBENCH_CIRCUIT_SCENARIO_H
 #define NORV_TESTBENCH_CIRCUIT_SCENARIO_H
@@ -25,16 +26,18 @@ constexpr int kScenarioFailed = 4;
 constexpr int kScenarioTimedOut = 42;
 
 struct Step {
-    enum Kind { Delay, WaitSerial, WriteSerial, SetControl, ExpectPin };
+    enum Kind { Delay, WaitSerial, WriteSerial, SetControl, ExpectPin, Screenshot };
     Kind kind = Delay;
     size_t line = 0;
     size_t column = 0;
-    uint64_t duration = 0;  // delay
-    std::string text;       // wait-serial, write-serial
-    std::string part;       // set-control, expect-pin
-    std::string control;    // set-control
-    std::string pin;        // expect-pin
-    double value = 0;       // set-control, expect-pin
+    uint64_t duration = 0;    // delay
+    std::string text;         // wait-serial, write-serial
+    std::string part;         // set-control, expect-pin
+    std::string control;      // set-control
+    std::string pin;          // expect-pin
+    std::string saveTo;       // take-screenshot: where to write the picture, or empty
+    std::string compareWith;  // and the picture to hold it against, or empty
+    double value = 0;         // set-control, expect-pin
     const char* name() const;
 };
 

@@ -65,8 +65,8 @@ Photoresistor::Photoresistor(Circuit& circuit, const PartSpec& spec)
 }
 
 double Photoresistor::volts() const {
-    const double lux = lux_ > 1e-6 ? lux_ : 1e-6;
-    const double r = rl10_ * pow(10.0 / lux, gamma_);
+    const double light = lux_ > 1e-6 ? lux_ : 1e-6;
+    const double r = rl10_ * pow(10.0 / light, gamma_);
     return kSupplyVolts * r / (r + 10000.0);
 }
 

@@ -8,10 +8,12 @@
 
 namespace norv::testbench {
 
-Board::Board(Circuit& circuit, const PartSpec& spec) : Part(circuit, spec), byNumber_(256, -1) {
+Board::Board(Circuit& circuit, const PartSpec& spec)
+    : Part(circuit, spec),
+      profile_(spec.type == "wokwi-arduino-mega" ? "atmega2560" : "atmega328p"),
+      byNumber_(256, -1) {
     const bool mega = spec.type == "wokwi-arduino-mega";
     const bool nano = spec.type == "wokwi-arduino-nano";
-    profile_ = mega ? "atmega2560" : "atmega328p";
     const int digital = mega ? 54 : 14;
     const int analog = mega ? 16 : (nano ? 8 : 6);
     const auto add = [&](const std::string& name, int number, bool isAnalog, bool isDigital) {
@@ -130,12 +132,12 @@ void Board::programChanged(const Entry& e) {
 // What the program makes of the pin, as a drive: an output (pinMode OUTPUT, or a pin a PWM
 // duty, a tone or a servo drives, which a board's runtime makes an output) drives its level;
 // an input with its pull-up pulls up; any other input drives nothing.
-void Board::update(BoardPin& p) {
+void Board::update(const BoardPin& p) {
     Drive d;
     const bool output = p.mode == OUTPUT || p.duty >= 0 || p.tone > 0 || p.servo >= 0;
     if (output) {
         if (p.duty >= 0 && p.duty < 255) {
-            d = Drive::volt(kSupplyVolts * (p.duty < 0 ? 0 : p.duty) / 255.0);
+            d = Drive::volt(kSupplyVolts * p.duty / 255.0);
         } else {
             d = Drive::level(p.duty == 255 || (p.duty < 0 && p.level != 0));
         }

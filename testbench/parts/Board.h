@@ -43,7 +43,7 @@ class Board final : public Part {
         int level;
         bool pullUp;
     };
-    void update(BoardPin& p);
+    void update(const BoardPin& p);
     void push(BoardPin& p);
     void programChanged(const Entry& e);
 

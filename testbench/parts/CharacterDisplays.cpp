@@ -21,6 +21,12 @@ CharacterDisplay::CharacterDisplay(Circuit& circuit, const PartSpec& spec) : Par
     const bool big = spec.type == "wokwi-lcd2004";
     const int columns = big ? 20 : 16;
     const int rows = big ? 4 : 2;
+    const std::string ink = spec.attrs.text("color", "black");
+    const std::string glass = spec.attrs.text("background", "green");
+    if (!look_.setColours(ink, glass)) {
+        spec.attrs.fail(LcdLook().setColours(ink, "green") ? "background" : "color",
+                        "a colour the module comes in: green, blue, yellow, white, red or black");
+    }
     if (spec.attrs.choice("pins", {"full", "i2c"}) == "i2c") {
         address_ = static_cast<uint8_t>(spec.attrs.number("i2cAddress", 0x27, 0, 127));
         backpack_ = std::make_unique<LcdBackpack>(columns, rows);
@@ -31,9 +37,10 @@ CharacterDisplay::CharacterDisplay(Circuit& circuit, const PartSpec& spec) : Par
         return;
     }
     lcd_ = std::make_unique<CharacterLcd>(columns, rows, nullptr);
-    for (const char* name : {"VSS", "VDD", "V0", "A", "K"}) {
+    for (const char* name : {"VSS", "VDD", "V0", "K"}) {
         addPin(name);
     }
+    anode_ = addPin("A");
     rs_ = addPin("RS");
     rw_ = addPin("RW");
     e_ = addPin("E");
@@ -80,6 +87,16 @@ void CharacterDisplay::changed() {
         trace(fingerprint(lcd_->text()));
     }
     eWas_ = e;
+}
+
+Image CharacterDisplay::picture() const {
+    LcdLook look = look_;
+    if (backpack_) {
+        look.backlight = backpack_->backlight();
+    } else if (level(anode_).driven) {
+        look.backlight = level(anode_).high();
+    }
+    return renderLcd(lcd(), look);
 }
 
 }  // namespace norv::testbench

@@ -13,6 +13,7 @@
 
 #include "devices/CharacterLcd.h"
 #include "parts/Part.h"
+#include "pictures/LcdPicture.h"
 
 namespace norv::testbench {
 
@@ -28,11 +29,16 @@ class CharacterDisplay final : public Part {
     uint8_t address() const { return address_; }
     void changed() override;
     std::string state() const override { return text(); }
+    // The glass as it looks, in the colours of the attributes color and background, with the
+    // backlight the backpack's P3 (or, on pins, the anode A when something drives it) sets.
+    Image picture() const override;
 
   private:
     std::unique_ptr<CharacterLcd> lcd_;
     std::unique_ptr<LcdBackpack> backpack_;
     uint8_t address_ = 0;
+    LcdLook look_;
+    Terminal anode_ = -1;
     Terminal rs_ = -1, rw_ = -1, e_ = -1;
     std::array<Terminal, 8> data_{};
     std::array<int, 8> drivers_{};

@@ -3,6 +3,8 @@
 #include <math.h>
 
 #include "circuit/Circuit.h"
+#include "pictures/Colours.h"
+#include "pictures/Indicators.h"
 
 namespace norv::testbench {
 
@@ -15,8 +17,18 @@ const double kForwardVolts = 1.5;
 
 Led::Led(Circuit& circuit, const PartSpec& spec)
     : Part(circuit, spec), anode_(addPin("A")), cathode_(addPin("C")) {
+    const std::string colour = spec.attrs.text("lightColor", spec.attrs.text("color", "red"));
+    if (!colourByName(colour, light_)) {
+        spec.attrs.fail(
+            spec.attrs.has("lightColor") ? "lightColor" : "color",
+            "a colour name (red, green, blue, yellow, orange, white, purple...) or #rrggbb");
+    }
     nets().listen(anode_, [this] { changed(); });
     nets().listen(cathode_, [this] { changed(); });
+}
+
+Image Led::picture() const {
+    return renderLeds({{light_, brightness()}});
 }
 
 int Led::duty() const {

@@ -21,10 +21,14 @@ class Led final : public Part {
     int duty() const;
     void changed() override;
     std::string state() const override;
+    // The lens in its light's colour (the attribute lightColor, else color), as bright as the
+    // drive.
+    Image picture() const override;
 
   private:
     Terminal anode_;
     Terminal cathode_;
+    Rgb light_ = {0xff, 0x20, 0x10};
 };
 
 class Buzzer final : public Part {

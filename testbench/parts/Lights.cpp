@@ -98,11 +98,11 @@ SevenSegment::SevenSegment(Circuit& circuit, const PartSpec& spec)
         segmentPins_.push_back(addPin(name));
     }
     addPin("CLN");
-    const int digits = static_cast<int>(spec.attrs.number("digits", 1, 1, 4));
-    if (digits == 1) {
+    const int count = static_cast<int>(spec.attrs.number("digits", 1, 1, 4));
+    if (count == 1) {
         commons_.push_back(addPin("COM"));
     } else {
-        for (int d = 1; d <= digits; ++d) {
+        for (int d = 1; d <= count; ++d) {
             commons_.push_back(addPin("DIG" + std::to_string(d)));
         }
     }

@@ -71,27 +71,27 @@ std::vector<std::string> Attributes::list(const std::string& name,
     if (n->kind != Node::List) {
         fail(name, "must be a list of texts");
     }
-    std::vector<std::string> out;
+    std::vector<std::string> items;
     for (const Node& item : n->items) {
         if (item.kind != Node::Scalar) {
             fail(name, "must be a list of texts");
         }
-        out.push_back(item.text);
+        items.push_back(item.text);
     }
-    return out;
+    return items;
 }
 
 std::string Attributes::choice(const std::string& name,
                                const std::vector<std::string>& choices) const {
     std::string t = text(name, choices.front());
-    std::string list;
+    std::string known;
     for (const std::string& c : choices) {
         if (c == t) {
             return t;
         }
-        list += (list.empty() ? "\"" : ", \"") + c + "\"";
+        known += (known.empty() ? "\"" : ", \"") + c + "\"";
     }
-    fail(name, "'" + t + "' is not one of " + list);
+    fail(name, "'" + t + "' is not one of " + known);
 }
 
 Part::Part(Circuit& circuit, const PartSpec& spec)
@@ -163,6 +163,17 @@ void Part::trace(int32_t value) {
     }
     traced_ = value;
     bench().recordPart(circuit_.number(*this), value);
+}
+
+bool Part::screenshot(const std::string& path, std::string* error) const {
+    const Image image = picture();
+    if (image.empty()) {
+        if (error != nullptr) {
+            *error = id() + " (" + type() + ") has no picture: it is no display or light";
+        }
+        return false;
+    }
+    return writePng(image, path, error);
 }
 
 }  // namespace norv::testbench

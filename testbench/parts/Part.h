@@ -16,6 +16,7 @@
 #include "Bench.h"
 #include "circuit/Document.h"
 #include "circuit/Nets.h"
+#include "pictures/Image.h"
 
 namespace norv::testbench {
 
@@ -79,6 +80,11 @@ class Part {
     virtual std::string state() const { return ""; }
     // The bench is running: the circuit is built and the nets have their levels.
     virtual void started() {}
+    // How it looks now, for the parts a person looks at (displays, lights); empty for the rest.
+    virtual Image picture() const { return {}; }
+    // Writes picture() as PNG; false, with the reason in `error`, for a part without a picture
+    // or a file that cannot be written.
+    bool screenshot(const std::string& path, std::string* error = nullptr) const;
 
     // The level on one of its pins, through the nets.
     const Level& level(const std::string& pinName) const;

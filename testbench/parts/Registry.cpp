@@ -4,13 +4,21 @@
 #include "parts/Board.h"
 #include "parts/BusParts.h"
 #include "parts/CharacterDisplays.h"
+#include "parts/DotMatrix.h"
+#include "parts/I2cSensors.h"
 #include "parts/Indicators.h"
 #include "parts/Lights.h"
+#include "parts/LoadCell.h"
+#include "parts/Oled.h"
+#include "parts/OneWireThermometer.h"
 #include "parts/Passives.h"
 #include "parts/Potentiometer.h"
+#include "parts/RealTimeClock.h"
 #include "parts/Sensors.h"
 #include "parts/ShiftRegisters.h"
+#include "parts/Steppers.h"
 #include "parts/Switches.h"
+#include "parts/Tm1637Display.h"
 
 namespace norv::testbench {
 
@@ -57,8 +65,19 @@ Registry::Registry() {
     add<SevenSegment>("wokwi-7segment");
     add<ShiftRegister595>("wokwi-74hc595");
     add<ShiftRegister165>("wokwi-74hc165");
+    add<Oled>("board-ssd1306");
+    add<Oled>("wokwi-ssd1306");
     add<EepromPart>("norv-i2c-eeprom");
     add<TemperaturePart>("norv-i2c-temperature");
+    add<Tm1637Display>("wokwi-tm1637-7segment");
+    add<DotMatrix>("wokwi-max7219-matrix");
+    add<RealTimeClock>("wokwi-ds1307");
+    add<Mpu6050>("wokwi-mpu6050");
+    add<Bmp180>("board-bmp180");
+    add<OneWireThermometer>("wokwi-ds18b20");
+    add<LoadCell>("wokwi-hx711");
+    add<StepperMotor>("wokwi-stepper-motor");
+    add<A4988>("wokwi-a4988");
 }
 
 void Registry::add(const std::string& type, PartFactory make) {

@@ -144,13 +144,13 @@ Keypad::Keypad(Circuit& circuit, const PartSpec& spec)
             }
         }
     }
-    pressed_.assign(static_cast<size_t>(4 * columns_), false);
+    pressed_.assign(size_t{4} * static_cast<size_t>(columns_), false);
 }
 
 int Keypad::find(const std::string& key) const {
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < columns_; ++c) {
-            if (keys_[static_cast<size_t>(r * 4 + c)] == key) {
+            if (keys_[static_cast<size_t>(r) * 4 + static_cast<size_t>(c)] == key) {
                 return r * columns_ + c;
             }
         }
@@ -186,8 +186,10 @@ std::string Keypad::state() const {
     std::string s;
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < columns_; ++c) {
-            if (pressed_[static_cast<size_t>(r * columns_ + c)]) {
-                s += (s.empty() ? "" : " ") + keys_[static_cast<size_t>(r * 4 + c)];
+            if (pressed_[static_cast<size_t>(r) * static_cast<size_t>(columns_) +
+                         static_cast<size_t>(c)]) {
+                s += (s.empty() ? "" : " ") +
+                     keys_[static_cast<size_t>(r) * 4 + static_cast<size_t>(c)];
             }
         }
     }

@@ -152,7 +152,7 @@ TEST_F(BoardRun, PortRegistersMeetThePinsAtEachBoardCall) {
     EXPECT_EQ(bench.pin(13).mode(), OUTPUT);
 
     const uint8_t in = digitalPinToBitMask(2);
-    volatile uint8_t* const pins = portInputRegister(digitalPinToPort(2));
+    const volatile uint8_t* const pins = portInputRegister(digitalPinToPort(2));
     bench.pin(2).setAt(bench.now() + 100, HIGH);
     const unsigned long start = micros();
     while ((*pins & in) == 0 && micros() - start < 1000) {

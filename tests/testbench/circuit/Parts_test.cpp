@@ -9,7 +9,10 @@
 #include "circuit/Circuit.h"
 #include "circuit/circuits.h"
 #include "parts/CharacterDisplays.h"
+#include "parts/Indicators.h"
 #include "parts/Sensors.h"
+#include "pictures/Colours.h"
+#include "pictures/Indicators.h"
 
 namespace norv::testbench {
 namespace {
@@ -118,8 +121,54 @@ TEST_F(PartsTest, ACharacterLcdOnI2cAnswersAtItsAddress) {
     const CharacterDisplay& display = circuit.part<CharacterDisplay>("lcd");
     EXPECT_TRUE(display.i2c());
     EXPECT_EQ(display.line(0), "T=21.5              ");
+    EXPECT_EQ(display.picture(), renderLcd(display.lcd())) << "lit by the backpack's P3";
     Wire.beginTransmission(0x27);
     EXPECT_EQ(Wire.endTransmission(), 2);  // nothing at the default address
+}
+
+TEST_F(PartsTest, DisplaysAndLightsArePicturesInTheColoursOfTheirAttributes) {
+    Circuit circuit(
+        bench,
+        circuitText(
+            {R"({ "type": "wokwi-lcd1602", "id": "lcd", "attrs": { "color": "white", "background": "blue" } })",
+             R"({ "type": "wokwi-led", "id": "led", "attrs": { "color": "green" } })",
+             R"({ "type": "wokwi-resistor", "id": "r1" })"},
+            {R"([ "lcd:A", "uno:7", "" ])", R"([ "uno:13", "led:A", "" ])",
+             R"([ "led:C", "uno:GND.1", "" ])"}),
+        "lights.json");
+    const CharacterDisplay& display = circuit.part<CharacterDisplay>("lcd");
+    LcdLook look;
+    ASSERT_TRUE(look.setColours("white", "blue"));
+    EXPECT_EQ(display.picture(), renderLcd(display.lcd(), look)) << "an anode nothing drives";
+    pinMode(7, OUTPUT);
+    digitalWrite(7, LOW);
+    look.backlight = false;
+    EXPECT_EQ(display.picture(), renderLcd(display.lcd(), look)) << "the anode driven low";
+
+    const Part& led = circuit.part("led");
+    pinMode(13, OUTPUT);
+    const Image dark = led.picture();
+    digitalWrite(13, HIGH);
+    Rgb green{};
+    ASSERT_TRUE(colourByName("green", green));
+    const Image lit = led.picture();
+    EXPECT_EQ(lit, renderLeds({{green, 1}}));
+    EXPECT_FALSE(lit == dark);
+
+    std::string error;
+    EXPECT_FALSE(circuit.part("r1").screenshot("/nonexistent/r1.png", &error));
+    EXPECT_EQ(error, "r1 (wokwi-resistor) has no picture: it is no display or light");
+    try {
+        Circuit bad(
+            bench,
+            circuitText({R"({ "type": "wokwi-led", "id": "led", "attrs": { "color": "mauve" } })"},
+                        {}),
+            "bad.json");
+        ADD_FAILURE() << "a colour nobody knows was taken";
+    } catch (const FormatError& e) {
+        EXPECT_NE(std::string(e.what()).find("attribute color: a colour name"), std::string::npos)
+            << e.what();
+    }
 }
 
 const std::string kRanger =

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 #include "Arduino.h"
@@ -37,9 +41,10 @@ const std::string kCircuit =
 struct Sketch {
     Bench bench;
     Circuit circuit{bench, kCircuit, "diagram.json"};
-    ScenarioResult go(const std::string& text, ScenarioOptions options = {}) {
+    ScenarioResult go(const std::string& text, ScenarioOptions options = {},
+                      const std::string& file = "s.test.yaml") {
         options.log = false;
-        const Scenario s = parseScenario(text, "s.test.yaml", &circuit);
+        const Scenario s = parseScenario(text, file, &circuit);
         return runScenario(bench, circuit, s, buttonSetup, buttonLoop, options);
     }
 };
@@ -102,6 +107,46 @@ TEST(Scenario, ExpectAndFailTextsEndTheRun) {
     }
 }
 
+// A folder of the test's own beside the others', so that runs side by side share no file.
+std::string scratch() {
+    const char* dir = getenv("TEST_TMPDIR");
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string path = std::string(dir != nullptr ? dir : "/tmp") + "/" + test->test_suite_name() +
+                       "." + test->name() + "." + std::to_string(getpid());
+    mkdir(path.c_str(), 0700);
+    return path;
+}
+
+TEST(Scenario, TakesAPictureAndHoldsItAgainstOneSavedBefore) {
+    const std::string dir = scratch();
+    {
+        Sketch run;
+        const ScenarioResult r = run.go(
+            "steps:\n  - set-control: { part-id: btn1, control: pressed, value: 1 }\n"
+            "  - delay: 50ms\n  - take-screenshot: { part-id: led1, save-to: lit.png }\n"
+            "  - take-screenshot: { part-id: led1, compare-with: lit.png }\n",
+            {}, dir + "/s.test.yaml");
+        ASSERT_TRUE(r.passed()) << r.message;
+        Image saved;
+        ASSERT_TRUE(readPng(dir + "/lit.png", saved));
+        EXPECT_EQ(saved, run.circuit.part("led1").picture());
+    }
+    Sketch dark;
+    const ScenarioResult r = dark.go(
+        "steps:\n  - delay: 50ms\n  - take-screenshot: { part-id: led1, compare-with: lit.png }\n",
+        {}, dir + "/s.test.yaml");
+    EXPECT_EQ(r.status, kScenarioFailed);
+    EXPECT_NE(r.message.find("s.test.yaml:3:5: step 2 (take-screenshot): the picture of led1: "),
+              std::string::npos)
+        << r.message;
+    EXPECT_NE(r.message.find(" pixels differ from " + dir + "/lit.png"), std::string::npos)
+        << r.message;
+    Image actual;
+    EXPECT_TRUE(readPng(dir + "/lit.actual.png", actual));
+    EXPECT_TRUE(readPng(dir + "/lit.diff.png", actual));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Scenario, RefusesABadFileBeforeAnythingRuns) {
     struct Row {
         const char* name;
@@ -113,9 +158,11 @@ TEST(Scenario, RefusesABadFileBeforeAnythingRuns) {
         {"unknown key", "steps:\n  - delay: { value: 1ms, for: 2 }\n",
          "s.test.yaml:2:26: unknown key 'for' in delay (known: value)"},
         {"time without unit", "steps:\n  - delay: 30\n", "s.test.yaml:2:12: '30' is not a time"},
-        {"screenshot", "steps:\n  - take-screenshot: { part-id: lcd1, save-to: a.png }\n",
-         "s.test.yaml:2:5: take-screenshot is not supported yet: it waits for the pictures of "
-         "displays (issue 33)"},
+        {"screenshot of a button",
+         "steps:\n  - take-screenshot: { part-id: btn1, save-to: a.png }\n",
+         "s.test.yaml:2:33: btn1 (wokwi-pushbutton) has no picture to take"},
+        {"screenshot to nowhere", "steps:\n  - take-screenshot: { part-id: led1 }\n",
+         "s.test.yaml:2:22: take-screenshot needs save-to, compare-with or both"},
         {"no such part", "steps:\n  - set-control: { part-id: btn9, control: pressed, value: 1 }\n",
          "s.test.yaml:2:29: no part has the id btn9 in diagram.json"},
         {"no such control", "steps:\n  - set-control: { part-id: led1, control: on, value: 1 }\n",

@@ -1,0 +1,394 @@
+// Circuits on the bench, the chips, displays, protocol sensors and the stepper driver: a row
+// per kind of part, each a sketch driving its part through its datasheet's protocol for ten
+// board seconds an iteration (a fresh bench and circuit each), as circuit_bench.cpp does for
+// the first parts. The reference rows run the same sketch on the bare bench (pins unwired,
+// nothing answering on the bus, or a device that takes every byte and does nothing), so the
+// ratio is what the nets and the part cost. The figure
+// held against its goal is board seconds per wall second.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <string>
+
+#include "Arduino.h"
+#include "Bench.h"
+#include "Wire.h"
+#include "board_rate.h"
+#include "circuit/Circuit.h"
+#include "parts/DotMatrix.h"
+#include "parts/I2cSensors.h"
+#include "parts/LoadCell.h"
+#include "parts/Oled.h"
+#include "parts/OneWireThermometer.h"
+#include "parts/RealTimeClock.h"
+#include "parts/Steppers.h"
+#include "parts/Tm1637Display.h"
+
+namespace {
+
+using namespace norv::testbench;
+
+const uint64_t kBoardTime = seconds(10);
+int64_t passes = 0;
+
+std::string uno(const std::string& parts, const std::string& connections) {
+    return "{ \"parts\": [ { \"type\": \"wokwi-arduino-uno\", \"id\": \"uno\" }, " + parts +
+           " ], \"connections\": [ " + connections + " ] }";
+}
+
+// Runs the sketch on a fresh bench and circuit per iteration; `check` says whether the part
+// showed what the sketch drove.
+template <class Check>
+void run(benchmark::State& state, const std::string& circuitText, void (*setup)(), void (*loop)(),
+         Check check) {
+    passes = 0;
+    for (auto _ : state) {
+        Bench bench;
+        if (circuitText.empty()) {
+            bench.runSketch(setup, loop, kBoardTime);
+            continue;
+        }
+        Circuit circuit(bench, circuitText, "bench.json");
+        bench.runSketch(setup, loop, kBoardTime);
+        if (!check(circuit)) {
+            state.SkipWithError("the part did not show what the sketch drove");
+            return;
+        }
+    }
+    reportBoardRate(state, passes, kBoardTime);
+}
+
+// ---- TM1637: four digits rewritten every 100 ms, open drain on CLK 2 and DIO 3.
+
+void line(uint8_t pin, bool high) {
+    pinMode(pin, high ? INPUT : OUTPUT);
+    delayMicroseconds(5);
+}
+void tmByte(uint8_t b) {
+    for (int i = 0; i < 8; ++i) {
+        line(2, false);
+        line(3, ((b >> i) & 1) != 0);
+        line(2, true);
+    }
+    line(2, false);
+    line(3, true);
+    line(2, true);
+    (void)digitalRead(3);
+    line(2, false);
+}
+void tmCommand(std::initializer_list<uint8_t> bytes) {
+    line(3, false);
+    for (uint8_t b : bytes) {
+        tmByte(b);
+    }
+    line(3, false);
+    line(2, true);
+    line(3, true);
+}
+void tmSetup() {
+    digitalWrite(2, LOW);
+    digitalWrite(3, LOW);
+    tmCommand({0x8F});
+}
+void tmLoop() {
+    ++passes;
+    static const uint8_t kDigits[] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    const unsigned long s = millis() / 100;
+    tmCommand({0x40});
+    tmCommand({0xC0, kDigits[s / 1000 % 10], kDigits[s / 100 % 10], kDigits[s / 10 % 10],
+               kDigits[s % 10]});
+    delay(100);
+}
+void tm1637(benchmark::State& state) {
+    run(state,
+        uno(R"({ "type": "wokwi-tm1637-7segment", "id": "tm" })",
+            R"(["tm:CLK", "uno:2", ""], ["tm:DIO", "uno:3", ""])"),
+        tmSetup, tmLoop, [](Circuit& c) { return c.part<Tm1637Display>("tm").text() != "    "; });
+}
+
+// ---- MAX7219: a chain of four, every row of every unit rewritten every 50 ms.
+
+void matrixSetup() {
+    for (uint8_t p : {10, 11, 13}) {
+        pinMode(p, OUTPUT);
+    }
+    digitalWrite(10, HIGH);
+}
+void matrixAll(uint8_t reg, uint8_t value) {
+    digitalWrite(10, LOW);
+    for (int unit = 0; unit < 4; ++unit) {
+        shiftOut(11, 13, MSBFIRST, reg);
+        shiftOut(11, 13, MSBFIRST, value);
+    }
+    digitalWrite(10, HIGH);
+}
+void matrixLoop() {
+    ++passes;
+    matrixAll(0x0C, 1);
+    matrixAll(0x0B, 7);
+    for (uint8_t row = 1; row <= 8; ++row) {
+        matrixAll(row, static_cast<uint8_t>(millis() >> row));
+    }
+    delay(50);
+}
+void max7219(benchmark::State& state) {
+    run(state,
+        uno(R"({ "type": "wokwi-max7219-matrix", "id": "m", "attrs": { "chain": "4" } })",
+            R"(["m:DIN", "uno:11", ""], ["m:CS", "uno:10", ""], ["m:CLK", "uno:13", ""])"),
+        matrixSetup, matrixLoop, [](Circuit& c) { return !c.part<DotMatrix>("m").shutdown(); });
+}
+
+// ---- SSD1306: the whole frame every 100 ms at 400 kHz, 31 data bytes a transfer.
+
+void oledCommands(std::initializer_list<uint8_t> bytes) {
+    Wire.beginTransmission(0x3C);
+    Wire.write(static_cast<uint8_t>(0));
+    for (uint8_t b : bytes) {
+        Wire.write(b);
+    }
+    Wire.endTransmission();
+}
+void oledSetup() {
+    Wire.begin();
+    Wire.setClock(400000);
+    oledCommands({0xAE, 0xD5, 0x80, 0xA8, 0x3F, 0xD3, 0x00, 0x40, 0x8D, 0x14, 0x20, 0x00, 0xA1,
+                  0xC8, 0xDA, 0x12, 0x81, 0xCF, 0xD9, 0xF1, 0xDB, 0x40, 0xA4, 0xA6, 0xAF});
+}
+void oledLoop() {
+    ++passes;
+    oledCommands({0x22, 0x00, 0xFF, 0x21, 0x00, 0x7F});
+    const auto shift = static_cast<unsigned>(millis() / 100 % 8);
+    for (int i = 0; i < 1024; i += 31) {
+        Wire.beginTransmission(0x3C);
+        Wire.write(static_cast<uint8_t>(0x40));
+        for (int j = i; j < i + 31 && j < 1024; ++j) {
+            Wire.write(static_cast<uint8_t>(1u << ((j + shift) % 8)));
+        }
+        Wire.endTransmission();
+    }
+    delay(100);
+}
+const std::string kOled = uno(R"({ "type": "board-ssd1306", "id": "oled" })",
+                              R"(["oled:SDA", "uno:A4", ""], ["oled:SCL", "uno:A5", ""])");
+void ssd1306(benchmark::State& state) {
+    run(state, kOled, oledSetup, oledLoop,
+        [](Circuit& c) { return c.part<Oled>("oled").lit() > 0; });
+}
+void tm1637Unwired(benchmark::State& state) {
+    run(state, "", tmSetup, tmLoop, [](Circuit&) { return true; });
+}
+void max7219Unwired(benchmark::State& state) {
+    run(state, "", matrixSetup, matrixLoop, [](Circuit&) { return true; });
+}
+// The same frames to a device that takes every byte and does nothing with it: the bus's own
+// cost.
+struct Sink final : Device {
+    bool write(uint8_t) override { return true; }
+};
+void ssd1306Sink(benchmark::State& state) {
+    passes = 0;
+    for (auto _ : state) {
+        Bench bench;
+        Sink sink;
+        bench.attachI2c(0x3C, sink);
+        bench.runSketch(oledSetup, oledLoop, kBoardTime);
+    }
+    reportBoardRate(state, passes, kBoardTime);
+}
+
+// ---- The register sensors on I2C: the clock's seven bytes, the IMU's fourteen every 10 ms;
+// the barometer's temperature and pressure conversions every 100 ms.
+
+std::array<uint8_t, 14> buffer{};
+void readRegisters(uint8_t address, uint8_t from, uint8_t n) {
+    Wire.beginTransmission(address);
+    Wire.write(from);
+    Wire.endTransmission(false);
+    Wire.requestFrom(address, n);
+    for (size_t i = 0; Wire.available() > 0 && i < buffer.size(); ++i) {
+        buffer[i] = static_cast<uint8_t>(Wire.read());
+    }
+}
+void writeRegister(uint8_t address, uint8_t reg, uint8_t value) {
+    Wire.beginTransmission(address);
+    Wire.write(reg);
+    Wire.write(value);
+    Wire.endTransmission();
+}
+void wireSetup() {
+    Wire.begin();
+    writeRegister(0x68, 0x6B, 0);  // wakes the IMU; the clock takes it as RAM
+}
+void rtcLoop() {
+    ++passes;
+    readRegisters(0x68, 0, 7);
+    delay(10);
+}
+void imuLoop() {
+    ++passes;
+    readRegisters(0x68, 0x3B, 14);
+    delay(10);
+}
+void barometerLoop() {
+    ++passes;
+    writeRegister(0x77, 0xF4, 0x2E);
+    delayMicroseconds(4500);
+    readRegisters(0x77, 0xF6, 2);
+    writeRegister(0x77, 0xF4, 0x34 | 3 << 6);
+    delayMicroseconds(25500);
+    readRegisters(0x77, 0xF6, 3);
+    delay(70);
+}
+const char* const kI2cWires = R"(["p:SDA", "uno:A4", ""], ["p:SCL", "uno:A5", ""])";
+void ds1307(benchmark::State& state) {
+    run(state,
+        uno(R"({ "type": "wokwi-ds1307", "id": "p", "attrs": { "initTime": "0" } })", kI2cWires),
+        wireSetup, rtcLoop,
+        [](Circuit& c) { return c.part<RealTimeClock>("p").seconds() == 10 && buffer[0] == 0x09; });
+}
+void mpu6050(benchmark::State& state) {
+    run(state, uno(R"({ "type": "wokwi-mpu6050", "id": "p" })", kI2cWires), wireSetup, imuLoop,
+        [](Circuit&) { return buffer[4] == 0x40; });  // 1 g on Z
+}
+void bmp180(benchmark::State& state) {
+    run(state, uno(R"({ "type": "board-bmp180", "id": "p" })", kI2cWires), wireSetup, barometerLoop,
+        [](Circuit& c) { return c.part<Bmp180>("p").conversions() >= 190; });
+}
+void i2cUnanswered(benchmark::State& state) {
+    run(state, "", wireSetup, imuLoop, [](Circuit&) { return true; });
+}
+
+// ---- DS18B20: a conversion and a scratchpad read every second, bit-banged on pin 2.
+
+bool owReset() {
+    pinMode(2, OUTPUT);
+    delayMicroseconds(480);
+    pinMode(2, INPUT);
+    delayMicroseconds(70);
+    const bool present = digitalRead(2) == LOW;
+    delayMicroseconds(410);
+    return present;
+}
+void owWrite(uint8_t b) {
+    for (int i = 0; i < 8; ++i) {
+        const bool bit = ((b >> i) & 1) != 0;
+        pinMode(2, OUTPUT);
+        delayMicroseconds(bit ? 10 : 65);
+        pinMode(2, INPUT);
+        delayMicroseconds(bit ? 55 : 5);
+    }
+}
+uint8_t owRead() {
+    uint8_t b = 0;
+    for (int i = 0; i < 8; ++i) {
+        pinMode(2, OUTPUT);
+        delayMicroseconds(3);
+        pinMode(2, INPUT);
+        delayMicroseconds(10);
+        b = static_cast<uint8_t>(b | (digitalRead(2) == HIGH ? 1u << i : 0u));
+        delayMicroseconds(53);
+    }
+    return b;
+}
+void owSetup() {
+    digitalWrite(2, LOW);
+}
+void owLoop() {
+    ++passes;
+    owReset();
+    owWrite(0xCC);
+    owWrite(0x44);
+    delay(750);
+    owReset();
+    owWrite(0xCC);
+    owWrite(0xBE);
+    for (int i = 0; i < 9; ++i) {
+        buffer[static_cast<size_t>(i)] = owRead();
+    }
+    delay(250);
+}
+void ds18b20(benchmark::State& state) {
+    run(state,
+        uno(R"({ "type": "wokwi-ds18b20", "id": "t" },
+               { "type": "wokwi-resistor", "id": "r", "attrs": { "value": "4700" } })",
+            R"(["t:DQ", "uno:2", ""], ["r:1", "uno:2", ""], ["r:2", "uno:5V", ""])"),
+        owSetup, owLoop, [](Circuit&) { return buffer[0] == 0x60 && buffer[1] == 0x01; });
+}
+
+// ---- HX711: read as fast as it converts (10 a second).
+
+long cellValue = 0;
+void cellSetup() {
+    pinMode(2, OUTPUT);
+    pinMode(3, INPUT);
+}
+void cellLoop() {
+    ++passes;
+    while (digitalRead(3) == HIGH) {
+    }
+    uint32_t v = 0;
+    for (int i = 0; i < 25; ++i) {
+        digitalWrite(2, HIGH);
+        delayMicroseconds(1);
+        if (i < 24) {
+            v = v << 1 | static_cast<uint32_t>(digitalRead(3));
+        }
+        digitalWrite(2, LOW);
+        delayMicroseconds(1);
+    }
+    cellValue = static_cast<long>(v);
+}
+void hx711(benchmark::State& state) {
+    run(state,
+        uno(R"({ "type": "wokwi-hx711", "id": "cell" })",
+            R"(["cell:DT", "uno:3", ""], ["cell:SCK", "uno:2", ""])"),
+        cellSetup, cellLoop,
+        [](Circuit& c) { return c.part<LoadCell>("cell").conversions() >= 90 && cellValue == 0; });
+}
+
+// ---- A4988 and a motor: a thousand half steps a second, back and forth each second.
+
+void stepperSetup() {
+    for (uint8_t p : {3, 4, 5}) {
+        pinMode(p, OUTPUT);
+    }
+    digitalWrite(5, HIGH);  // half steps
+}
+void stepperLoop() {
+    ++passes;
+    digitalWrite(4, (millis() / 1000) % 2 == 0 ? HIGH : LOW);
+    digitalWrite(3, HIGH);
+    delayMicroseconds(2);
+    digitalWrite(3, LOW);
+    delayMicroseconds(998);
+}
+void a4988Unwired(benchmark::State& state) {
+    run(state, "", stepperSetup, stepperLoop, [](Circuit&) { return true; });
+}
+void a4988(benchmark::State& state) {
+    run(state,
+        uno(R"({ "type": "wokwi-a4988", "id": "drv" }, { "type": "wokwi-stepper-motor", "id": "m" })",
+            R"(["drv:STEP", "uno:3", ""], ["drv:DIR", "uno:4", ""], ["drv:MS1", "uno:5", ""],
+               ["drv:RESET", "drv:SLEEP", ""], ["drv:2A", "m:A+", ""], ["drv:2B", "m:A-", ""],
+               ["drv:1A", "m:B+", ""], ["drv:1B", "m:B-", ""])"),
+        stepperSetup, stepperLoop, [](Circuit& c) { return c.part<A4988>("drv").pulses() > 9000; });
+}
+
+}  // namespace
+
+BENCHMARK(tm1637)->Name("circuit_tm1637/norv")->Unit(benchmark::kMillisecond);
+BENCHMARK(tm1637Unwired)->Name("circuit_tm1637/pins_unwired")->Unit(benchmark::kMillisecond);
+BENCHMARK(max7219)->Name("circuit_max7219_chain4/norv")->Unit(benchmark::kMillisecond);
+BENCHMARK(max7219Unwired)
+    ->Name("circuit_max7219_chain4/pins_unwired")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ssd1306)->Name("circuit_ssd1306/norv")->Unit(benchmark::kMillisecond);
+BENCHMARK(ssd1306Sink)->Name("circuit_ssd1306/device_sink")->Unit(benchmark::kMillisecond);
+BENCHMARK(ds1307)->Name("circuit_ds1307/norv")->Unit(benchmark::kMillisecond);
+BENCHMARK(mpu6050)->Name("circuit_mpu6050/norv")->Unit(benchmark::kMillisecond);
+BENCHMARK(i2cUnanswered)->Name("circuit_mpu6050/bus_unanswered")->Unit(benchmark::kMillisecond);
+BENCHMARK(bmp180)->Name("circuit_bmp180/norv")->Unit(benchmark::kMillisecond);
+BENCHMARK(ds18b20)->Name("circuit_ds18b20/norv")->Unit(benchmark::kMillisecond);
+BENCHMARK(hx711)->Name("circuit_hx711/norv")->Unit(benchmark::kMillisecond);
+BENCHMARK(a4988)->Name("circuit_a4988_stepper/norv")->Unit(benchmark::kMillisecond);
+BENCHMARK(a4988Unwired)->Name("circuit_a4988_stepper/pins_unwired")->Unit(benchmark::kMillisecond);

@@ -1,0 +1,97 @@
+// A board's side of a network of boards (Network.h): the bench's clock waits at its horizon until
+// the other boards allow it on, its wired serial ports and pins reach the other boards at the
+// board time they change, and its I2C bus reaches the targets on theirs within the transaction.
+//
+// Every board may move its clock to a time t only when no other board may still act before t
+// (at t itself the board listed first goes first), so the same inputs give the same traces
+// whatever the host's scheduling.
+#ifndef NORV_TESTBENCH_NETWORK_LINK_H
+#define NORV_TESTBENCH_NETWORK_LINK_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Bench.h"
+#include "Shared.h"
+
+namespace norv::testbench::network {
+
+// The environment variable that makes a sketch program a board of a network: "FD:INDEX", the
+// descriptor of the shared memory and the board's place in it.
+constexpr const char* kEnvironment = "NORV_NETWORK";
+
+class Link final : public Gate, public Outside {
+  public:
+    Link(Bench& bench, Shared& shared, uint8_t index);
+    ~Link();
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    // Joins the network the environment names, if any: the bench's board is then that board.
+    // Null when the program runs alone; throws std::runtime_error when the memory is not there.
+    static std::unique_ptr<Link> fromEnvironment(Bench& bench);
+
+    // The board's run is over: it acts no more, and others no longer wait for it.
+    void leave();
+    // What the board received that it could not take: bytes at another line rate, bytes on a
+    // port it had not begun. Empty when there is nothing to say.
+    std::string report() const;
+
+    void open(uint64_t t) override;
+    void pinWritten(uint8_t pin, int level) override;
+    void addressTaken(int ownAddress) override;
+
+    // The controller's side of a transaction with a target on another board: the reply.
+    Message call(uint8_t address, const Message& request);
+
+  private:
+    struct Request {
+        uint8_t from;
+        Message message;
+    };
+    void sent(uint8_t port, uint64_t end, uint8_t c, unsigned long baud);
+    void post(uint8_t to, const Message& m);
+    void publish(uint64_t next);
+    // Takes every message waiting: bytes and levels become clock events, requests wait in
+    // requests_, a reply in reply_.
+    void drain();
+    void take(uint8_t from, const Message& m);
+    void deliver(uint8_t port, uint8_t c, unsigned long baud);
+    void snapshot();
+    bool mayMoveTo(uint64_t t) const;
+    uint64_t horizon() const;
+    // Serves the earliest request that no other board can come before; false when none can.
+    bool serve();
+    void sleep(uint32_t seen);
+
+    Bench& bench_;
+    Shared& shared_;
+    uint8_t index_;
+    std::array<uint64_t, kMaxBoards> next_{};  // the others' next times, as last read
+    std::vector<Request> requests_;
+    bool replied_ = false;
+    Message reply_{};
+    int ownAddress_ = -1;
+    bool left_ = false;
+    struct PortCounts {
+        size_t garbled = 0;
+        unsigned long ownBaud = 0;
+        unsigned long otherBaud = 0;
+        size_t unheard = 0;
+    };
+    std::array<PortCounts, 4> counts_{};
+    std::vector<std::unique_ptr<Device>> remotes_;
+};
+
+// The byte a receiver at `ownBaud` reads from a frame sent at `otherBaud`: each of its bits
+// sampled in the middle of the receiver's bit times, as a UART samples.
+uint8_t garble(uint8_t c, unsigned long otherBaud, unsigned long ownBaud);
+
+}  // namespace norv::testbench::network
+
+#endif  // NORV_TESTBENCH_NETWORK_LINK_H

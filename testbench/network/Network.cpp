@@ -1,0 +1,421 @@
+#include "Network.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <new>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "Export.h"
+#include "Guard.h"
+#include "Link.h"
+#include "Shared.h"
+
+extern char** environ;
+
+namespace norv::testbench {
+
+using network::kMaxBoards;
+using network::Shared;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool validName(const std::string& name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '-';
+    });
+}
+
+int serialPort(const std::string& what) {
+    if (what == "Serial") {
+        return 0;
+    }
+    if (what.size() == 7 && what.compare(0, 6, "Serial") == 0 && what[6] >= '1' && what[6] <= '3') {
+        return what[6] - '0';
+    }
+    return -1;
+}
+
+int pinNumber(const std::string& what) {
+    if (what.empty() || what.size() > 3 ||
+        !std::all_of(what.begin(), what.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return -1;
+    }
+    const int n = std::stoi(what);
+    return n <= 255 ? n : -1;
+}
+
+// The shared memory of a run, unmapped and closed at the end.
+struct Memory {
+    int fd = -1;
+    Shared* shared = nullptr;
+    Memory() {
+        // Not closed on exec: the boards' programs map it by its number.
+        fd = memfd_create("norv-network", 0);
+        if (fd < 0 || ftruncate(fd, sizeof(Shared)) != 0) {
+            throw std::runtime_error(std::string("no shared memory for a network: ") +
+                                     strerror(errno));
+        }
+        void* m = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (m == MAP_FAILED) {
+            throw std::runtime_error(std::string("no shared memory for a network: ") +
+                                     strerror(errno));
+        }
+        shared = new (m) Shared;
+        for (auto& t : shared->target) {
+            t.store(-1);
+        }
+    }
+    ~Memory() {
+        if (shared != nullptr) {
+            munmap(shared, sizeof(Shared));
+        }
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    Memory(const Memory&) = delete;
+    Memory& operator=(const Memory&) = delete;
+};
+
+std::string ending(int status) {
+    if (WIFSIGNALED(status)) {
+        return std::string("crashed: killed by signal ") + std::to_string(WTERMSIG(status)) + " (" +
+               strsignal(WTERMSIG(status)) + ")";
+    }
+    const int code = WEXITSTATUS(status);
+    if (code == kHangStatus) {
+        return "hung: its hang guard ended it";
+    }
+    // The sketch runner's own statuses for a crash and an exit() (its message says more).
+    if (code == 5) {
+        return "crashed (its runner's exit status 5)";
+    }
+    if (code == 6) {
+        return "called exit() before the bound (its runner's exit status 6)";
+    }
+    return "exited with status " + std::to_string(code) + " before the bound";
+}
+
+}  // namespace
+
+Network::Network() = default;
+
+Network::~Network() {
+    if (!keep_ && !folder_.empty()) {
+        for (const Board& b : boards_) {
+            for (const char* ext : {".csv", ".out", ".err"}) {
+                unlink((folder_ + "/" + b.name_ + ext).c_str());
+            }
+        }
+        rmdir(folder_.c_str());
+    }
+}
+
+Network& Network::add(const std::string& name, const std::string& program,
+                      std::vector<std::string> args) {
+    if (!validName(name)) {
+        throw std::invalid_argument("a board's name is letters, digits, '_' and '-': \"" + name +
+                                    "\"");
+    }
+    for (const Board& b : boards_) {
+        if (b.name_ == name) {
+            throw std::invalid_argument("two boards named " + name);
+        }
+    }
+    if (boards_.size() >= kMaxBoards) {
+        throw std::invalid_argument("at most " + std::to_string(kMaxBoards) + " boards");
+    }
+    Board b;
+    b.name_ = name;
+    b.program_ = program;
+    b.args_ = std::move(args);
+    boards_.push_back(std::move(b));
+    return *this;
+}
+
+Network& Network::common(std::vector<std::string> args) {
+    common_ = std::move(args);
+    return *this;
+}
+
+Network::End Network::end(const std::string& text) const {
+    const size_t colon = text.find(':');
+    const std::string name = text.substr(0, colon);
+    const std::string what = colon == std::string::npos ? "" : text.substr(colon + 1);
+    for (size_t k = 0; k < boards_.size(); ++k) {
+        if (boards_[k].name_ == name) {
+            if (what == "I2C" || serialPort(what) >= 0 || pinNumber(what) >= 0) {
+                return End{k, what};
+            }
+            throw std::invalid_argument(
+                "\"" + text + "\": an end is NAME:Serial, NAME:Serial1..3, NAME:I2C or NAME:PIN");
+        }
+    }
+    throw std::invalid_argument("\"" + text + "\": no board named " + name);
+}
+
+Network& Network::wire(const std::string& a, const std::string& b) {
+    const End x = end(a);
+    const End y = end(b);
+    const bool bus = x.what == "I2C";
+    const bool port = serialPort(x.what) >= 0;
+    if (bus != (y.what == "I2C") || port != (serialPort(y.what) >= 0)) {
+        throw std::invalid_argument("\"" + a + "\" and \"" + b +
+                                    "\": a wire joins two ports, two pins or two buses");
+    }
+    if (x.board == y.board) {
+        throw std::invalid_argument("\"" + a + "\" and \"" + b + "\": a wire joins two boards");
+    }
+    for (const auto& w : wires_) {
+        for (const End& e : {w.first, w.second}) {
+            if (port && ((e.board == x.board && e.what == x.what) ||
+                         (e.board == y.board && e.what == y.what))) {
+                throw std::invalid_argument("\"" + boards_[e.board].name_ + ":" + e.what +
+                                            "\" is wired already");
+            }
+        }
+    }
+    wires_.emplace_back(x, y);
+    return *this;
+}
+
+void Network::keepTraces(const std::string& folder, bool vcd) {
+    folder_ = folder;
+    keep_ = true;
+    vcd_ = vcd;
+}
+
+int Network::run(uint64_t until) {
+    if (boards_.empty()) {
+        throw std::invalid_argument("a network without boards");
+    }
+    if (folder_.empty()) {
+        const char* tmp = getenv("TMPDIR");
+        std::string pattern =
+            std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/norv-network-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot make a folder for the boards' traces");
+        }
+        folder_ = pattern;
+    }
+    Memory memory;
+    Shared& shared = *memory.shared;
+    shared.boards = static_cast<uint32_t>(boards_.size());
+    for (const auto& w : wires_) {
+        const End& x = w.first;
+        const End& y = w.second;
+        if (x.what == "I2C") {
+            shared.board[x.board].bus = 1;
+            shared.board[y.board].bus = 1;
+        } else if (serialPort(x.what) >= 0) {
+            const auto px = static_cast<uint8_t>(serialPort(x.what));
+            const auto py = static_cast<uint8_t>(serialPort(y.what));
+            shared.board[x.board].serial[px] = {static_cast<int8_t>(y.board), py};
+            shared.board[y.board].serial[py] = {static_cast<int8_t>(x.board), px};
+        } else {
+            const auto px = static_cast<uint8_t>(pinNumber(x.what));
+            const auto py = static_cast<uint8_t>(pinNumber(y.what));
+            for (const auto& [from, pin, to, other] : {std::make_tuple(x.board, px, y.board, py),
+                                                       std::make_tuple(y.board, py, x.board, px)}) {
+                network::BoardSlot& s = shared.board[from];
+                if (s.pinWires >= network::kMaxPinWires) {
+                    throw std::invalid_argument("more than 32 pin wires on one board");
+                }
+                s.pins[s.pinWires++] = {pin, static_cast<uint8_t>(to), other};
+            }
+        }
+    }
+    std::vector<pid_t> pids(boards_.size(), -1);
+    const std::string millis = std::to_string(until) + "us";
+    for (size_t k = 0; k < boards_.size(); ++k) {
+        Board& b = boards_[k];
+        const std::string base = folder_ + "/" + b.name_;
+        std::vector<std::string> args{b.program_, "--virtual", "--millis", millis};
+        args.insert(args.end(), common_.begin(), common_.end());
+        args.insert(args.end(), b.args_.begin(), b.args_.end());
+        args.insert(args.end(), {"--trace", base + (vcd_ ? ".vcd" : ".csv")});
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        std::vector<std::string> env{std::string(network::kEnvironment) + "=" +
+                                     std::to_string(memory.fd) + ":" + std::to_string(k)};
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (strncmp(*e, network::kEnvironment, strlen(network::kEnvironment)) != 0) {
+                env.emplace_back(*e);
+            }
+        }
+        std::vector<char*> envp;
+        for (std::string& e : env) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, (base + ".out").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&files, 2, (base + ".err").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int failed =
+            posix_spawn(&pids[k], b.program_.c_str(), &files, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&files);
+        if (failed != 0) {
+            b.status_ = 127;
+            b.ending_ = "could not start " + b.program_ + ": " + strerror(failed);
+            pids[k] = -1;
+            shared.board[k].ended.store(2);
+            shared.board[k].next.store(network::kNever);
+        }
+    }
+    network::wake(shared);
+    // Each board that ends is let go by the others: one that crashed or hung before its
+    // bound will never move its time on.
+    for (size_t left = static_cast<size_t>(
+             std::count_if(pids.begin(), pids.end(), [](pid_t p) { return p > 0; }));
+         left > 0;) {
+        bool any = false;
+        for (size_t k = 0; k < pids.size(); ++k) {
+            int status = 0;
+            if (pids[k] <= 0 || waitpid(pids[k], &status, WNOHANG) != pids[k]) {
+                continue;
+            }
+            any = true;
+            pids[k] = -1;
+            --left;
+            Board& b = boards_[k];
+            b.status_ = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+            if (b.status_ != 0) {
+                b.ending_ = ending(status);
+            }
+            if (shared.board[k].ended.load() == 0) {
+                shared.board[k].ended.store(2);
+                if (b.status_ == 0) {
+                    b.status_ = 1;
+                    b.ending_ = "ended before the bound";
+                }
+            }
+            // A board that is gone answers at no address.
+            for (auto& t : shared.target) {
+                int32_t mine = static_cast<int32_t>(k);
+                t.compare_exchange_strong(mine, -1);
+            }
+            shared.board[k].next.store(network::kNever);
+            network::wake(shared);
+        }
+        if (!any) {
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    }
+    int result = 0;
+    for (Board& b : boards_) {
+        const std::string base = folder_ + "/" + b.name_;
+        b.output_ = readFile(base + ".out");
+        b.errors_ = readFile(base + ".err");
+        b.trace_.clear();
+        if (!vcd_) {
+            std::istringstream csv(readFile(base + ".csv"));
+            readCsv(csv, b.trace_);
+        }
+        for (Board::Port& p : b.ports_) {
+            p = Board::Port{};
+        }
+        for (const Entry& e : b.trace_.entries()) {
+            if (e.kind == Entry::Tx && e.where < b.ports_.size()) {
+                b.ports_[e.where].text_.push_back(static_cast<char>(e.value));
+                b.ports_[e.where].written_.emplace_back(e.time, static_cast<uint8_t>(e.value));
+            }
+        }
+        if (b.status_ != 0) {
+            result = 1;
+        }
+    }
+    return result;
+}
+
+const Network::Board& Network::board(const std::string& name) const {
+    for (const Board& b : boards_) {
+        if (b.name_ == name) {
+            return b;
+        }
+    }
+    throw std::out_of_range("no board named " + name);
+}
+
+std::vector<std::pair<uint64_t, int>> Network::Board::history(uint8_t pin, Entry::Kind kind) const {
+    std::vector<std::pair<uint64_t, int>> out;
+    for (const Entry& e : trace_.entries()) {
+        if (e.kind == kind && e.where == pin) {
+            out.emplace_back(e.time, e.value);
+        }
+    }
+    return out;
+}
+
+std::string Network::report() const {
+    std::string out;
+    for (const Board& b : boards_) {
+        if (!b.ending_.empty()) {
+            out += "board " + b.name_ + " " + b.ending_ + "\n";
+        }
+    }
+    for (const Board& b : boards_) {
+        std::istringstream lines(b.errors_);
+        for (std::string line; std::getline(lines, line);) {
+            out += b.name_ + ": " + line + "\n";
+        }
+    }
+    return out;
+}
+
+void Network::writeTrace(std::ostream& out) const {
+    struct Row {
+        uint64_t time;
+        size_t board;
+        std::string rest;
+    };
+    std::vector<Row> rows;
+    for (size_t k = 0; k < boards_.size(); ++k) {
+        std::ostringstream csv;
+        writeCsv(boards_[k].trace_, csv);
+        std::istringstream lines(csv.str());
+        std::string line;
+        std::getline(lines, line);  // the header
+        while (std::getline(lines, line)) {
+            const size_t comma = line.find(',');
+            if (line.empty() || line[0] == '#' || comma == std::string::npos) {
+                continue;
+            }
+            rows.push_back(Row{std::stoull(line.substr(0, comma)), k, line.substr(comma + 1)});
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) {
+        return x.time != y.time ? x.time < y.time : x.board < y.board;
+    });
+    out << "time_us,board,kind,where,value\n";
+    for (const Row& r : rows) {
+        out << r.time << ',' << boards_[r.board].name_ << ',' << r.rest << '\n';
+    }
+}
+
+}  // namespace norv::testbench

@@ -1,0 +1,86 @@
+// The memory the boards of a network share (Network.h starts them, Link.h is each board's side):
+// for each board the earliest board time at which it may still act, its wiring, and a message
+// ring from every board to every other. It holds only plain data and lock-free atomics, so that
+// processes that map it see one another's writes.
+#ifndef NORV_TESTBENCH_NETWORK_SHARED_H
+#define NORV_TESTBENCH_NETWORK_SHARED_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <atomic>
+
+namespace norv::testbench::network {
+
+constexpr size_t kMaxBoards = 8;
+constexpr size_t kMaxPinWires = 32;
+constexpr size_t kRingSize = 256;  // messages in flight from one board to another
+constexpr size_t kMessageBytes = 32;
+
+// A board that has ended acts no more: its next time is past every other.
+constexpr uint64_t kNever = UINT64_MAX;
+
+struct Message {
+    enum Kind : uint8_t {
+        Byte,      // a serial byte, its stop bit ending at `time`: `a` the port, `b` the byte
+        Level,     // a level driven at `time`: `a` the receiving pin, `b` the level
+        I2cWrite,  // a controller's write: `a` the address, `n` bytes in `data`
+        I2cRead,   // a controller's read of up to `n` bytes from address `a`
+        Reply,     // the target's answer: `b` the status, `n` bytes in `data`
+    };
+    uint64_t time;
+    uint32_t baud;  // Byte: the sender's line rate
+    Kind kind;
+    uint8_t a;
+    uint8_t b;
+    uint8_t n;
+    uint8_t data[kMessageBytes];
+};
+
+struct Ring {
+    std::atomic<uint32_t> head{0};  // written by the receiver
+    std::atomic<uint32_t> tail{0};  // written by the sender
+    Message slots[kRingSize];
+};
+
+struct SerialWire {
+    int8_t board = -1;  // the other end, or -1
+    uint8_t port = 0;
+};
+
+struct PinWire {
+    uint8_t pin;
+    uint8_t board;
+    uint8_t otherPin;
+};
+
+struct BoardSlot {
+    // The earliest board time at which the board may still do something another board sees;
+    // it never decreases. kNever once it has ended.
+    std::atomic<uint64_t> next{0};
+    std::atomic<uint32_t> ended{0};  // 1 ended at its bound, 2 ended otherwise (crash, hang)
+    SerialWire serial[4];
+    uint32_t pinWires = 0;
+    PinWire pins[kMaxPinWires];
+    uint32_t bus = 0;  // its I2C bus is joined to the others'
+};
+
+struct Shared {
+    // Bumped at every change another board may wait for; waiters sleep on it.
+    std::atomic<uint32_t> sequence{0};
+    std::atomic<uint32_t> sleepers{0};
+    uint32_t boards = 0;
+    BoardSlot board[kMaxBoards];
+    // The board that is a target at each I2C address on the joined bus, or -1.
+    std::atomic<int32_t> target[128];
+    Ring rings[kMaxBoards][kMaxBoards];  // [from][to]
+};
+
+// Sleeping and waking on the sequence: wake() after each change; waitChange(seen) returns once
+// the sequence differs from `seen` (spinning a while first, then asleep).
+void wake(Shared& s);
+void waitChange(Shared& s, uint32_t seen);
+
+}  // namespace norv::testbench::network
+
+#endif  // NORV_TESTBENCH_NETWORK_SHARED_H

@@ -1,0 +1,109 @@
+// Boards in a network: two sketch programs, each in a process of its own on one board time,
+// wired by serial, pins and I2C (Controller.ino and Target.ino beside this file).
+#include "Network.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+using norv::testbench::Network;
+
+namespace {
+
+const uint64_t kMs = 1000;
+
+// The two boards, wired: the controller's Serial1 to the target's Serial, its pin 7 to the
+// target's pin 2, and their buses joined.
+void wired(Network& net, std::vector<std::string> target = {}) {
+    net.add("controller", CONTROLLER_PROGRAM).add("target", TARGET_PROGRAM, std::move(target));
+    net.wire("controller:Serial1", "target:Serial")
+        .wire("controller:7", "target:2")
+        .wire("controller:I2C", "target:I2C");
+}
+
+std::string merged(const Network& net) {
+    std::ostringstream out;
+    net.writeTrace(out);
+    return out.str();
+}
+
+}  // namespace
+
+TEST(Network, BoardsAnswerEachOtherOnOneBoardTime) {
+    Network net;
+    wired(net);
+    ASSERT_EQ(net.run(55 * kMs), 0) << net.report();
+    const std::string text = net.board("controller").serial().text();
+    // At the same board time the board listed first goes first: the controller's first write
+    // comes before the target's Wire.begin and is not acknowledged. From then on the target's
+    // onRequest answers within each read with the count just written, which its onReceive has
+    // taken. The letters go over serial at 9600 baud and come back in capitals, each with the
+    // count of pin 7's edges that the target's interrupt saw by then.
+    EXPECT_EQ(text.rfind("2 2 0 1\r\n0 2 1 2\r\nA1", 0), 0u) << text;
+    EXPECT_NE(text.find("0 2 4 5\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("C3"), std::string::npos) << text;
+    EXPECT_EQ(net.board("target").history(2, norv::testbench::Entry::Input).size(),
+              net.board("controller").history(7).size());
+}
+
+TEST(Network, TheSameInputsGiveTheSameTraces) {
+    Network first;
+    wired(first);
+    ASSERT_EQ(first.run(40 * kMs), 0) << first.report();
+    Network second;
+    wired(second);
+    ASSERT_EQ(second.run(40 * kMs), 0) << second.report();
+    EXPECT_EQ(merged(first), merged(second));
+    // The merged trace has every board's rows, each with its board.
+    EXPECT_NE(merged(first).find(",controller,i2c_start,8,"), std::string::npos);
+    EXPECT_NE(merged(first).find(",target,rx,0,a"), std::string::npos);
+}
+
+TEST(Network, EndsAtOtherLineRatesReceiveGarbageAndTheReportSaysSo) {
+    Network net;
+    wired(net, {"--pin", "3=HIGH@0"});
+    ASSERT_EQ(net.run(30 * kMs), 0) << net.report();
+    EXPECT_EQ(net.board("target").serial().text().find('A'), std::string::npos);
+    EXPECT_NE(net.report().find("target: "), std::string::npos) << net.report();
+    EXPECT_NE(net.report().find("at 4800 baud received"), std::string::npos) << net.report();
+    EXPECT_NE(net.report().find("sent at 9600 baud: garbage"), std::string::npos);
+}
+
+TEST(Network, ACrashIsReportedWithTheBoardsNameAndTheOthersRunOn) {
+    Network net;
+    wired(net, {"--pin", "4=HIGH@20ms"});
+    EXPECT_EQ(net.run(60 * kMs), 1);
+    EXPECT_NE(net.report().find("board target crashed"), std::string::npos) << net.report();
+    EXPECT_NE(net.report().find("the sketch crashed: signal 6 (Aborted), at board time"),
+              std::string::npos)
+        << net.report();
+    EXPECT_EQ(net.board("controller").status(), 0);
+    // Once the target is gone its address is not acknowledged.
+    EXPECT_NE(net.board("controller").serial().text().find("2 0\r\n"), std::string::npos);
+    EXPECT_NE(net.board("target").status(), 0);
+}
+
+TEST(Network, RefusesWiresItCannotMake) {
+    const struct {
+        const char* name;
+        const char* a;
+        const char* b;
+    } cases[] = {
+        {"unknown board", "nobody:Serial", "target:Serial"},
+        {"unknown end", "controller:Serial4", "target:Serial"},
+        {"a port to a pin", "controller:Serial1", "target:2"},
+        {"a board to itself", "controller:Serial1", "controller:Serial2"},
+        {"a port wired twice", "controller:Serial1", "target:Serial1"},
+    };
+    for (const auto& c : cases) {
+        Network net;
+        wired(net);
+        EXPECT_THROW(net.wire(c.a, c.b), std::invalid_argument) << c.name;
+    }
+    Network net;
+    EXPECT_THROW(net.add("two words", CONTROLLER_PROGRAM), std::invalid_argument);
+    net.add("a", CONTROLLER_PROGRAM);
+    EXPECT_THROW(net.add("a", TARGET_PROGRAM), std::invalid_argument);
+}
