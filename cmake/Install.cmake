@@ -56,8 +56,11 @@ if(TARGET norv_testbench)
     install(FILES testbench/pictures/Image.h testbench/pictures/CharacterRom.h
         testbench/pictures/LcdPicture.h testbench/pictures/Colours.h testbench/pictures/Indicators.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/pictures")
-    install(FILES testbench/page/Page.h testbench/page/Assets.h testbench/page/Displays.h
+    install(FILES testbench/page/Page.h testbench/page/Assets.h testbench/page/Displays.h testbench/page/FailurePictures.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/page")
+    # Beside the bench's headers, as the build's include path has them: #include "Network.h".
+    install(FILES testbench/network/Network.h testbench/network/Link.h testbench/network/Shared.h
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench")
     set_target_properties(norv_testbench_startup PROPERTIES EXPORT_NAME testbench_startup)
     # The main of sketch-test programs, compiled into each against the consumer's GoogleTest.
     set_target_properties(norv_sketch_test PROPERTIES EXPORT_NAME sketch_test)

@@ -245,7 +245,11 @@ function(norv_add_sketch_test name)
     if(arg_CIRCUIT)
         norv_sketch_scenarios(${name} "${arg_CIRCUIT}" ${arg_SCENARIOS})
     endif()
-    gtest_discover_tests(${name} TEST_PREFIX "${arg_TEST_PREFIX}")
+    # Each test's XML result goes into a folder of the program's, where a failing test leaves
+    # the run's page and its displays' pictures too.
+    set(results "${CMAKE_CURRENT_BINARY_DIR}/${name}.results")
+    gtest_discover_tests(${name} TEST_PREFIX "${arg_TEST_PREFIX}" XML_OUTPUT_DIR "${results}"
+        PROPERTIES ENVIRONMENT "NORV_TEST_PICTURES=${results}")
 endfunction()
 
 # A sketch test's circuit and scenarios: the circuit's path for the tests, and one test a

@@ -32,7 +32,7 @@ const char* value(int argc, const char* const* argv, int& k, const char* name) {
     if (argv[k][n] != 0) {
         return nullptr;
     }
-    if (k + 1 >= argc) {
+    if (k + 1 >= argc || argv[k + 1] == nullptr) {
         throw std::invalid_argument(std::string(name) + " needs a value");
     }
     return argv[++k];
@@ -67,7 +67,7 @@ void printPrefixed(const std::string& name, const std::string& text, FILE* to) {
 }  // namespace
 
 bool isNetwork(int argc, const char* const* argv) {
-    for (int k = 1; k < argc; ++k) {
+    for (int k = 1; k < argc && argv[k] != nullptr; ++k) {
         if (strcmp(argv[k], "--board") == 0 || strncmp(argv[k], "--board=", 8) == 0) {
             return true;
         }
@@ -78,16 +78,16 @@ bool isNetwork(int argc, const char* const* argv) {
 int runNetwork(int argc, const char* const* argv) {
     const char* program = argc > 0 ? argv[0] : "sketch";
     testbench::Network net;
-    std::vector<std::pair<std::string, std::string>> wires;
-    std::vector<std::string> common;
-    std::vector<std::string>* args = &common;
-    std::vector<std::vector<std::string>> own;
-    std::vector<std::pair<std::string, std::string>> boards;
     std::string trace;
     uint64_t until = 0;
-    bool bounded = false;
     try {
-        for (int k = 1; k < argc; ++k) {
+        std::vector<std::pair<std::string, std::string>> wires;
+        std::vector<std::string> common;
+        std::vector<std::string>* args = &common;
+        std::vector<std::vector<std::string>> own;
+        std::vector<std::pair<std::string, std::string>> boards;
+        bool bounded = false;
+        for (int k = 1; k < argc && argv[k] != nullptr; ++k) {
             if (const char* v = value(argc, argv, k, "--board")) {
                 boards.push_back(split(v, "--board"));
                 own.emplace_back();

@@ -134,6 +134,8 @@ class Bench final : public Backend {
     void attachI2c(uint8_t address, Device& device);
     void attachSpi(uint8_t chipSelect, Device& device) { buses_.attachSpi(chipSelect, &device); }
     void detachI2c(uint8_t address) { buses_.attachI2c(address, nullptr); }
+    // The device attached at an address, or nullptr.
+    Device* attachedI2c(uint8_t address) const { return buses_.attachedI2c(address); }
     void detachSpi(uint8_t chipSelect) { buses_.attachSpi(chipSelect, nullptr); }
     // The test as a controller on the bus and the board a target (after Wire.begin(address)):
     // bytes written to it reach its onReceive (status 0; 3 for bytes beyond its 32-byte

@@ -12,6 +12,7 @@
 
 #include "Bench.h"
 #include "Export.h"
+#include "page/FailurePictures.h"
 
 namespace norv::testbench {
 
@@ -21,13 +22,37 @@ namespace norv::testbench {
 // a sketch's keep what the tests before left in them, so a test of a sketch is a SKETCH_TEST
 // (SketchTest.h), in a process of its own. In a program that links norv::testbench_startup,
 // the first test gets the bench made at start-up, with what the program's constructors did on
-// it. What the bench reports (dropped entries, unread input) is printed after the test.
+// it. What the bench reports (dropped entries, unread input) is printed after the test. A test
+// that fails leaves the run as a page and its displays' pictures beside its XML result
+// (page/FailurePictures.h), and its failure message says where.
 class BenchTest : public testing::Test {
   protected:
     void TearDown() override {
         const std::string r = bench.report();
         if (!r.empty()) {
             std::printf("test bench: %s", r.c_str());
+        }
+        if (HasFailure()) {
+            leavePictures();
+        }
+    }
+
+    void leavePictures() {
+        const std::string folder = picturesFolder(GTEST_FLAG_GET(output));
+        if (folder.empty()) {
+            return;
+        }
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        std::string test = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : test) {
+            c = c == '/' ? '_' : c;  // a parameterized test's name holds one
+        }
+        std::string paths;
+        for (const std::string& p : writeFailurePictures(bench, folder, test)) {
+            paths += "\n  " + p;
+        }
+        if (!paths.empty()) {
+            ADD_FAILURE() << "what the test saw, to look at:" << paths;
         }
     }
 

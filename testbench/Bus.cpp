@@ -199,6 +199,10 @@ void Buses::detach(const Device* device) {
     }
 }
 
+Device* Buses::attachedI2c(uint8_t address) const {
+    return i2c_[address & 0x7F];
+}
+
 void Buses::attachI2c(uint8_t address, Device* device) {
     i2c_[address & 0x7F] = bind(device);
 }

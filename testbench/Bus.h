@@ -136,7 +136,8 @@ class Buses {
     // the same place replaces the first; nullptr detaches.
     void attachI2c(uint8_t address, Device* device);
     void attachSpi(uint8_t chipSelect, Device* device);
-    Device* attachedI2c(uint8_t address) const { return i2c_[address & 0x7F]; }
+    // The device attached at an address, or nullptr.
+    Device* attachedI2c(uint8_t address) const;
     // Takes the device out of every place it is attached.
     void detach(const Device* device);
 

@@ -95,6 +95,11 @@ class InOwnProcess : public testing::Test {
         if (!GTEST_FLAG_GET(catch_exceptions)) {
             flags.emplace_back("--gtest_catch_exceptions=0");
         }
+        // The test's process writes no XML result of its own, but its pictures go beside ours.
+        const std::string pictures = picturesFolder(GTEST_FLAG_GET(output));
+        if (!pictures.empty()) {
+            setenv("NORV_TEST_PICTURES", pictures.c_str(), 1);
+        }
         const isolation::Outcome outcome = isolation::run(flags);
         for (const isolation::Report& r : outcome.reports) {
             using Type = testing::TestPartResult::Type;

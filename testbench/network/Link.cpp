@@ -151,14 +151,15 @@ void Link::leave() {
         shared_.target[ownAddress_].store(-1, std::memory_order_release);
     }
     shared_.board[index_].ended.store(1, std::memory_order_release);
+    shared_.board[index_].wants.store(kNever);
     publish(kNever);
 }
 
 void Link::publish(uint64_t next) {
     std::atomic<uint64_t>& mine = shared_.board[index_].next;
     if (next > mine.load(std::memory_order_relaxed)) {
-        mine.store(next, std::memory_order_release);
-        wake(shared_);
+        mine.store(next, std::memory_order_seq_cst);
+        ringWaiting(shared_, index_, next);
     }
 }
 
@@ -190,15 +191,17 @@ uint64_t Link::horizon() const {
     return h;
 }
 
-void Link::sleep(uint32_t seen) {
+void Link::sleep(uint32_t seen, uint64_t wants) {
     bench_.clock_.beat();
-    waitChange(shared_, seen);
+    shared_.board[index_].wants.store(wants, std::memory_order_seq_cst);
+    waitChange(shared_, index_, seen, next_.data());
+    shared_.board[index_].wants.store(kNever, std::memory_order_relaxed);
 }
 
 void Link::open(uint64_t t) {
     Clock& clock = bench_.clock_;
     for (;;) {
-        const uint32_t seen = shared_.sequence.load(std::memory_order_acquire);
+        const uint32_t seen = shared_.board[index_].bell.load(std::memory_order_seq_cst);
         // The others' times first: a message sent before a time was published is then in the
         // ring when it is drained.
         snapshot();
@@ -221,7 +224,13 @@ void Link::open(uint64_t t) {
             clock.setHorizon(0);
             continue;
         }
-        sleep(seen);
+        // Woken when a board's time reaches what this one waits for: t, what falls due before,
+        // or a request waiting to be served.
+        uint64_t wants = due;
+        for (const Request& r : requests_) {
+            wants = std::min(wants, r.message.time);
+        }
+        sleep(seen, wants);
     }
 }
 
@@ -236,11 +245,14 @@ void Link::drain() {
         if (head == tail) {
             continue;
         }
+        const bool full = tail - head >= kRingSize;
         for (; head != tail; ++head) {
             take(static_cast<uint8_t>(from), ring.slots[head % kRingSize]);
         }
-        ring.head.store(head, std::memory_order_release);
-        wake(shared_);
+        ring.head.store(head, std::memory_order_seq_cst);
+        if (full) {
+            network::ringBell(shared_.board[from]);  // the sender may wait for room
+        }
     }
 }
 
@@ -337,7 +349,8 @@ Message Link::call(uint8_t address, const Message& request) {
     replied_ = false;
     post(to, m);
     for (;;) {
-        const uint32_t seen = shared_.sequence.load(std::memory_order_acquire);
+        const uint32_t seen = shared_.board[index_].bell.load(std::memory_order_seq_cst);
+        snapshot();
         drain();
         if (replied_) {
             replied_ = false;
@@ -346,7 +359,7 @@ Message Link::call(uint8_t address, const Message& request) {
         if (shared_.board[to].ended.load(std::memory_order_acquire) != 0) {
             return refused;
         }
-        sleep(seen);
+        sleep(seen, kNever);  // the reply rings
     }
 }
 
@@ -356,19 +369,23 @@ void Link::post(uint8_t to, const Message& m) {
     while (tail - ring.head.load(std::memory_order_acquire) >= kRingSize) {
         // The ring is full: the other board empties it as it goes, and may be waiting for this
         // one's messages meanwhile.
-        const uint32_t seen = shared_.sequence.load(std::memory_order_acquire);
+        const uint32_t seen = shared_.board[index_].bell.load(std::memory_order_seq_cst);
         if (shared_.board[to].ended.load(std::memory_order_acquire) != 0) {
             return;
         }
+        snapshot();
         drain();
-        if (tail - ring.head.load(std::memory_order_acquire) < kRingSize) {
+        if (tail - ring.head.load(std::memory_order_seq_cst) < kRingSize) {
             break;
         }
-        sleep(seen);
+        sleep(seen, kNever);  // the receiver rings once it has emptied the ring
     }
     ring.slots[tail % kRingSize] = m;
-    ring.tail.store(tail + 1, std::memory_order_release);
-    wake(shared_);
+    ring.tail.store(tail + 1, std::memory_order_seq_cst);
+    // A byte or a level waits for the receiver to look; a request or a reply is waited for.
+    if (m.kind == Message::I2cWrite || m.kind == Message::I2cRead || m.kind == Message::Reply) {
+        network::ringBell(shared_.board[to]);
+    }
 }
 
 void Link::sent(uint8_t port, uint64_t end, uint8_t c, unsigned long baud) {

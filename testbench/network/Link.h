@@ -67,7 +67,7 @@ class Link final : public Gate, public Outside {
     uint64_t horizon() const;
     // Serves the earliest request that no other board can come before; false when none can.
     bool serve();
-    void sleep(uint32_t seen);
+    void sleep(uint32_t seen, uint64_t wants);
 
     Bench& bench_;
     Shared& shared_;

@@ -24,8 +24,6 @@
 #include "Link.h"
 #include "Shared.h"
 
-extern char** environ;
-
 namespace norv::testbench {
 
 using network::kMaxBoards;
@@ -255,6 +253,7 @@ int Network::run(uint64_t until) {
         args.insert(args.end(), b.args_.begin(), b.args_.end());
         args.insert(args.end(), {"--trace", base + (vcd_ ? ".vcd" : ".csv")});
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (std::string& a : args) {
             argv.push_back(a.data());
         }
@@ -267,6 +266,7 @@ int Network::run(uint64_t until) {
             }
         }
         std::vector<char*> envp;
+        envp.reserve(env.size() + 1);
         for (std::string& e : env) {
             envp.push_back(e.data());
         }
@@ -288,7 +288,9 @@ int Network::run(uint64_t until) {
             shared.board[k].next.store(network::kNever);
         }
     }
-    network::wake(shared);
+    for (uint32_t j = 0; j < shared.boards; ++j) {
+        network::ringBell(shared.board[j]);
+    }
     // Each board that ends is let go by the others: one that crashed or hung before its
     // bound will never move its time on.
     for (size_t left = static_cast<size_t>(
@@ -321,7 +323,9 @@ int Network::run(uint64_t until) {
                 t.compare_exchange_strong(mine, -1);
             }
             shared.board[k].next.store(network::kNever);
-            network::wake(shared);
+            for (uint32_t j = 0; j < shared.boards; ++j) {
+                network::ringBell(shared.board[j]);
+            }
         }
         if (!any) {
             std::this_thread::sleep_for(std::chrono::microseconds(500));

@@ -15,10 +15,11 @@ long futex(std::atomic<uint32_t>& word, int op, uint32_t value, const timespec* 
     return syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), op, value, timeout, nullptr, 0);
 }
 
-// A board that waits spins this many polls first (a few microseconds): another board on another
-// core often answers within them, sooner than a sleep and a wake-up would let it; on a busy
-// machine the spin is short enough to cost little.
-const int kSpins = 2000;
+// A board that waits spins this many polls first (about a microsecond): another board on
+// another core often answers within them, sooner than a sleep and a wake-up would let it. On a
+// busy machine a longer spin takes the core from the board that would answer (bench/run's
+// network rows: 20000 polls ran three times slower there than 100).
+const int kSpins = 200;
 
 void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -26,29 +27,50 @@ void relax() {
 #endif
 }
 
+bool changed(const Shared& s, uint32_t me, uint32_t seen, const uint64_t* nexts) {
+    if (s.board[me].bell.load(std::memory_order_seq_cst) != seen) {
+        return true;
+    }
+    for (uint32_t j = 0; j < s.boards; ++j) {
+        if (j != me && s.board[j].next.load(std::memory_order_seq_cst) != nexts[j]) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
-void wake(Shared& s) {
-    s.sequence.fetch_add(1, std::memory_order_acq_rel);
-    if (s.sleepers.load(std::memory_order_acquire) != 0) {
-        futex(s.sequence, FUTEX_WAKE, INT_MAX, nullptr);
+void ringBell(BoardSlot& board) {
+    board.bell.fetch_add(1, std::memory_order_seq_cst);
+    if (board.asleep.load(std::memory_order_seq_cst) != 0) {
+        futex(board.bell, FUTEX_WAKE, INT_MAX, nullptr);
     }
 }
 
-void waitChange(Shared& s, uint32_t seen) {
+void ringWaiting(Shared& s, uint32_t from, uint64_t next) {
+    for (uint32_t k = 0; k < s.boards; ++k) {
+        if (k != from && s.board[k].wants.load(std::memory_order_seq_cst) <= next) {
+            ringBell(s.board[k]);
+        }
+    }
+}
+
+void waitChange(Shared& s, uint32_t me, uint32_t seen, const uint64_t* nexts) {
     for (int k = 0; k < kSpins; ++k) {
-        if (s.sequence.load(std::memory_order_acquire) != seen) {
+        if (changed(s, me, seen, nexts)) {
             return;
         }
         relax();
     }
-    s.sleepers.fetch_add(1, std::memory_order_acq_rel);
+    BoardSlot& slot = s.board[me];
+    slot.asleep.store(1, std::memory_order_seq_cst);
     // At most 50 ms asleep, so that the caller can show its hang guard it is waiting, not hung.
     const timespec slice{0, 50000000};
-    if (s.sequence.load(std::memory_order_acquire) == seen) {
-        futex(s.sequence, FUTEX_WAIT, seen, &slice);
+    if (!changed(s, me, seen, nexts)) {
+        futex(slot.bell, FUTEX_WAIT, seen, &slice);
     }
-    s.sleepers.fetch_sub(1, std::memory_order_acq_rel);
+    slot.asleep.store(0, std::memory_order_seq_cst);
 }
 
 }  // namespace norv::testbench::network

@@ -58,6 +58,11 @@ struct BoardSlot {
     // The earliest board time at which the board may still do something another board sees;
     // it never decreases. kNever once it has ended.
     std::atomic<uint64_t> next{0};
+    // Its doorbell, which it sleeps on while it waits: rung by a request or a reply for it, and
+    // by a board whose next time reaches `wants`, the earliest time the waiter waits for.
+    std::atomic<uint32_t> bell{0};
+    std::atomic<uint32_t> asleep{0};
+    std::atomic<uint64_t> wants{kNever};
     std::atomic<uint32_t> ended{0};  // 1 ended at its bound, 2 ended otherwise (crash, hang)
     SerialWire serial[4];
     uint32_t pinWires = 0;
@@ -66,9 +71,6 @@ struct BoardSlot {
 };
 
 struct Shared {
-    // Bumped at every change another board may wait for; waiters sleep on it.
-    std::atomic<uint32_t> sequence{0};
-    std::atomic<uint32_t> sleepers{0};
     uint32_t boards = 0;
     BoardSlot board[kMaxBoards];
     // The board that is a target at each I2C address on the joined bus, or -1.
@@ -76,10 +78,13 @@ struct Shared {
     Ring rings[kMaxBoards][kMaxBoards];  // [from][to]
 };
 
-// Sleeping and waking on the sequence: wake() after each change; waitChange(seen) returns once
-// the sequence differs from `seen` (spinning a while first, then asleep).
-void wake(Shared& s);
-void waitChange(Shared& s, uint32_t seen);
+// Rings a board's doorbell, waking it if it sleeps.
+void ringBell(BoardSlot& board);
+// Rings the doorbell of every board that waits for a time `next` has reached.
+void ringWaiting(Shared& s, uint32_t from, uint64_t next);
+// Waits until `me`'s doorbell differs from `seen` or another board's next time differs from
+// `nexts`: spinning a while, then asleep, at most 50 ms at a time.
+void waitChange(Shared& s, uint32_t me, uint32_t seen, const uint64_t* nexts);
 
 }  // namespace norv::testbench::network
 

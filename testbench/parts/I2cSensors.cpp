@@ -213,7 +213,7 @@ void Bmp180::convert(uint8_t command) {
     map_.set(0xF4, static_cast<uint8_t>(command | 0x20));
     const uint32_t generation = ++generation_;
     const uint64_t done = now() + (isTemperature ? 4500 : kPressureMicros[oss]);
-    bench().at(done, [this, generation, isTemperature, oss, command] {
+    at(done, [this, generation, isTemperature, oss, command] {
         if (generation != generation_) {
             return;
         }

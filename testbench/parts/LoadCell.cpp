@@ -36,7 +36,7 @@ void LoadCell::powerUp() {
     gain_ = 25;
     dt(true);
     const uint32_t generation = ++generation_;
-    bench().at(now() + kSettleMicros, [this, generation] { convert(generation); });
+    at(now() + kSettleMicros, [this, generation] { convert(generation); });
 }
 
 int32_t LoadCell::reading() const {
@@ -53,7 +53,7 @@ void LoadCell::convert(uint32_t generation) {
     if (generation != generation_) {
         return;
     }
-    bench().at(now() + kPeriodMicros, [this, generation] { convert(generation); });
+    at(now() + kPeriodMicros, [this, generation] { convert(generation); });
     if (pulses_ > 0 && pulses_ < 25) {
         return;  // being read out: this one is lost
     }
@@ -89,7 +89,7 @@ void LoadCell::changed() {
     }
     rose_ = now();
     const uint64_t rose = rose_;
-    bench().at(rose + kPowerDownMicros + 1, [this, rose] {
+    at(rose + kPowerDownMicros + 1, [this, rose] {
         if (!down_ && sckWas_ && rose_ == rose) {
             down_ = true;
             ++generation_;

@@ -116,12 +116,12 @@ void OneWireThermometer::reset() {
     in_ = 0;
     inBits_ = 0;
     const uint32_t generation = generation_;
-    bench().at(now() + kPresenceDelay, [this, generation] {
+    at(now() + kPresenceDelay, [this, generation] {
         if (generation == generation_) {
             drive(true);
         }
     });
-    bench().at(now() + kPresenceDelay + kPresenceMicros, [this] { drive(false); });
+    at(now() + kPresenceDelay + kPresenceMicros, [this] { drive(false); });
 }
 
 // The program began a slot in which the sensor talks: a 0 is the line held low for a while.
@@ -138,7 +138,7 @@ void OneWireThermometer::readSlot() {
     if (!bit) {
         drive(true);
         const uint32_t generation = generation_;
-        bench().at(fell_ + kHoldMicros, [this, generation] {
+        at(fell_ + kHoldMicros, [this, generation] {
             if (generation == generation_) {
                 drive(false);
             }
@@ -261,7 +261,7 @@ void OneWireThermometer::convert() {
     const int r = (scratch_[4] >> 5) & 3;
     mode_ = Busy;
     convertDone_ = now() + kMicros[r];
-    bench().at(convertDone_, [this, r] {
+    at(convertDone_, [this, r] {
         long raw = lround(temperature_ * 16);
         raw = raw > 0x7D0 ? 0x7D0 : (raw < -0x370 ? -0x370 : raw);
         const auto bits = static_cast<uint16_t>(static_cast<int16_t>(raw)) &

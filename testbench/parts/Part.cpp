@@ -157,6 +157,14 @@ void Part::setControl(const std::string& name, double) {
     unknownControl(name);
 }
 
+void Part::at(uint64_t t, std::function<void()> fn) {
+    bench().at(t, [alive = std::weak_ptr<char>(alive_), fn = std::move(fn)] {
+        if (!alive.expired()) {
+            fn();
+        }
+    });
+}
+
 void Part::trace(int32_t value) {
     if (value == traced_) {
         return;

@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -103,6 +104,9 @@ class Part {
     Nets& nets() const;
     Bench& bench() const;
     uint64_t now() const { return bench().now(); }
+    // Calls fn at board time t, as Bench::at does, unless the part is gone by then (a circuit
+    // destroyed while the bench runs on).
+    void at(uint64_t t, std::function<void()> fn);
     // Records a change of its observable state in the trace, as a number.
     void trace(int32_t value);
     [[noreturn]] void unknownControl(const std::string& name) const;
@@ -113,6 +117,7 @@ class Part {
     std::string type_;
     std::vector<std::pair<std::string, Terminal>> pins_;
     int32_t traced_ = INT32_MIN;
+    std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 };
 
 }  // namespace norv::testbench

@@ -261,7 +261,7 @@ void RealTimeClock::toggle(uint32_t generation, uint64_t start, uint64_t k) {
     }
     nets().drive(sqw_, k % 2 == 0 ? Drive::pull(0.0, kOpenDrainOhms) : Drive::off());
     const uint64_t next = start + (k + 1) * 500000u / hz;
-    bench().at(next, [this, generation, start, k] { toggle(generation, start, k + 1); });
+    at(next, [this, generation, start, k] { toggle(generation, start, k + 1); });
 }
 
 }  // namespace norv::testbench

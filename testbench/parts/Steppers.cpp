@@ -51,7 +51,7 @@ StepperMotor::StepperMotor(Circuit& circuit, const PartSpec& spec)
 void StepperMotor::changed() {
     if (!pending_) {
         pending_ = true;
-        bench().at(now(), [this] {
+        at(now(), [this] {
             settle();
             trace(static_cast<int32_t>(halfSteps_));
         });

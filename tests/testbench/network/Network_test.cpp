@@ -2,6 +2,8 @@
 // wired by serial, pins and I2C (Controller.ino and Target.ino beside this file).
 #include "Network.h"
 
+#include "Guard.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -83,6 +85,18 @@ TEST(Network, ACrashIsReportedWithTheBoardsNameAndTheOthersRunOn) {
     // Once the target is gone its address is not acknowledged.
     EXPECT_NE(net.board("controller").serial().text().find("2 0\r\n"), std::string::npos);
     EXPECT_NE(net.board("target").status(), 0);
+}
+
+TEST(Network, AHangIsReportedWithTheBoardsNameAndTheOthersWaitWithoutHanging) {
+    Network net;
+    wired(net, {"--pin", "5=HIGH@20ms", "--watchdog", "500ms"});
+    EXPECT_EQ(net.run(60 * kMs), 1);
+    EXPECT_NE(net.report().find("board target hung: its hang guard ended it"), std::string::npos)
+        << net.report();
+    EXPECT_EQ(net.board("target").status(), norv::testbench::kHangStatus);
+    // The controller waited for the target's time meanwhile, on the wall clock, and then ran on
+    // to the bound.
+    EXPECT_EQ(net.board("controller").status(), 0) << net.report();
 }
 
 TEST(Network, RefusesWiresItCannotMake) {

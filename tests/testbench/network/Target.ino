@@ -2,7 +2,7 @@
 // written to it and that byte plus one, counts the edges on pin 2 (its interrupt), and on Serial
 // echoes each letter that arrives in capitals with the edge count so far ("A0", "B1"...). With
 // pin 3 high at the start its Serial runs at 4800 baud instead of 9600; pin 4 going high
-// makes it crash.
+// makes it crash, pin 5 going high makes it hang in a bare spin.
 #include <Wire.h>
 #include <stdlib.h>
 
@@ -36,6 +36,10 @@ void setup() {
 void loop() {
     if (digitalRead(4) == HIGH) {
         abort();
+    }
+    if (digitalRead(5) == HIGH) {
+        for (volatile unsigned long spin = 0;; spin = spin + 1) {
+        }
     }
     while (Serial.available() > 0) {
         const int c = Serial.read();

@@ -72,5 +72,16 @@ TEST_F(LoadCellTest, SckHeldHighPowersItDownAndLowPowersItUpAfresh) {
     EXPECT_THROW(Circuit(bench, cell("500kg"), "cell.json"), FormatError);
 }
 
+TEST_F(LoadCellTest, ACircuitGoneLeavesNothingRunningOnTheBench) {
+    // Its conversions come every 100 ms for as long as it lives, and not after.
+    {
+        Circuit circuit(bench, cell("5kg"), "cell.json");
+        delay(500);
+        EXPECT_EQ(circuit.part<LoadCell>("cell").conversions(), 2u);
+    }
+    delay(1000);
+    SUCCEED();
+}
+
 }  // namespace
 }  // namespace norv::testbench
