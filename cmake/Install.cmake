@@ -78,6 +78,9 @@ if(TARGET norv_circuit)
         testbench/parts/Potentiometer.h testbench/parts/CharacterDisplays.h
         testbench/parts/Sensors.h testbench/parts/Lights.h testbench/parts/AnalogSensors.h
         testbench/parts/ShiftRegisters.h testbench/parts/BusParts.h testbench/parts/Oled.h
+        testbench/parts/Tm1637Display.h testbench/parts/DotMatrix.h
+        testbench/parts/RealTimeClock.h testbench/parts/I2cSensors.h
+        testbench/parts/OneWireThermometer.h testbench/parts/LoadCell.h testbench/parts/Steppers.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/parts")
     list(APPEND norv_installed norv_circuit)
 endif()
