@@ -79,6 +79,11 @@ endfunction()
 if(TARGET norv::circuit)
     # A button that toggles an LED, wired on a breadboard.
     norv_example_circuit(ToggleLed toggle alive)
+    # The trace file, which the runner's supervisor writes, names the parts as the circuit does.
+    add_test(NAME sketch.ToggleLed.trace_part_names COMMAND sh -c
+        "\"$0\" --virtual --circuit \"$1\" --millis 100 --trace \"$2\" >/dev/null && grep -q part_led1 \"$2\""
+        $<TARGET_FILE:ToggleLed> "${norv_examples_dir}/ToggleLed/diagram.json"
+        "${CMAKE_CURRENT_BINARY_DIR}/ToggleLed_part_names.vcd")
     # A thermostat: a DHT22, an LCD on I2C and the production controller switching a relay.
     norv_example_circuit(Thermostat heats setpoint)
     # A code lock: a membrane keypad scanned by the sketch, a servo as the bolt.

@@ -55,6 +55,7 @@ struct TraceStore {
     uint64_t size;
     uint64_t dropped;
     uint64_t firstDrop;
+    char partNames[256][32];  // the parts' names, as setPartName gives them; "" unset
     static size_t bytes(size_t capacity) { return sizeof(TraceStore) + capacity * sizeof(Entry); }
     Entry* entries() { return reinterpret_cast<Entry*>(this + 1); }
     const Entry* entries() const { return reinterpret_cast<const Entry*>(this + 1); }
@@ -128,12 +129,28 @@ class Trace {
     uint64_t firstDrop() const { return store_ != nullptr ? store_->firstDrop : firstDrop_; }
     // The name of part number `where`, for the files; "part<where>" unless set.
     void setPartName(uint8_t where, const std::string& name) {
+        if (store_ != nullptr) {
+            char* kept = store_->partNames[where];
+            const size_t n = name.size() < sizeof store_->partNames[0] - 1
+                                 ? name.size()
+                                 : sizeof store_->partNames[0] - 1;
+            name.copy(kept, n);
+            kept[n] = '\0';
+        }
         if (partNames_.size() <= where) {
             partNames_.resize(where + size_t{1});
         }
         partNames_[where] = name;
     }
     std::string partName(uint8_t where) const {
+        if (store_ != nullptr && store_->partNames[where][0] != '\0') {
+            const char* kept = store_->partNames[where];
+            size_t n = 0;
+            while (n < sizeof store_->partNames[0] && kept[n] != '\0') {
+                ++n;
+            }
+            return std::string(kept, n);
+        }
         return where < partNames_.size() && !partNames_[where].empty()
                    ? partNames_[where]
                    : "part" + std::to_string(where);
