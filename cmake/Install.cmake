@@ -46,7 +46,7 @@ if(TARGET norv_testbench)
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench>)
     set_target_properties(norv_testbench PROPERTIES EXPORT_NAME testbench)
     install(FILES testbench/Bench.h testbench/BenchTest.h testbench/Bus.h testbench/Export.h
-        testbench/Guard.h testbench/Isolation.h testbench/Pin.h testbench/SerialPort.h
+        testbench/Guard.h testbench/Isolation.h testbench/Output.h testbench/Pin.h testbench/SerialPort.h
         testbench/SketchTest.h testbench/Time.h testbench/Trace.h testbench/Watchdog.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench")
     install(FILES testbench/devices/CharacterLcd.h testbench/devices/I2cEeprom.h

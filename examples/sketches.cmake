@@ -66,6 +66,11 @@ if(TARGET norv::circuit)
         add_test(NAME sketch.ToggleLed.${scenario} COMMAND ToggleLed --circuit
             "${toggle}/diagram.json" --scenario "${toggle}/${scenario}.test.yaml")
     endforeach()
+    # The trace file, which the runner's supervisor writes, names the parts as the circuit does.
+    add_test(NAME sketch.ToggleLed.trace_part_names COMMAND sh -c
+        "\"$0\" --virtual --circuit \"$1\" --millis 100 --trace \"$2\" >/dev/null && grep -q part_led1 \"$2\""
+        $<TARGET_FILE:ToggleLed> "${toggle}/diagram.json"
+        "${CMAKE_CURRENT_BINARY_DIR}/ToggleLed_part_names.vcd")
     norv_add_sketch_test(ToggleLed_test SKETCH "${toggle}/ToggleLed.ino"
         TESTS "${toggle}/ToggleLed_test.cpp" CIRCUIT "${toggle}/diagram.json"
         SCENARIOS "${toggle}/toggle.test.yaml" "${toggle}/alive.test.yaml"

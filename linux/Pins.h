@@ -137,12 +137,13 @@ bool interruptsEnabled();
 
 // The pin map as the emulation sees it at run time: the interrupt that an edge on `pin` fires
 // (digitalPinToInterrupt, or -1), the pin that analogRead(channel) reads (A0 + channel for
-// the channel numbers, the pin itself otherwise) and the count of analog inputs. The host
-// board's, unless the program was built for another profile, which then defines all three
-// (boards/runtime.h).
+// the channel numbers, the pin itself otherwise), the count of analog inputs and that of the
+// board's pins (NUM_DIGITAL_PINS, and the 328P's analog-only A6 and A7). The host board's, unless
+// the program was built for another profile, which then defines all four (boards/runtime.h).
 int pinInterrupt(uint8_t pin);
 uint8_t analogInputPin(uint8_t channel);
 uint8_t analogInputCount();
+uint8_t boardPinCount();
 // The profile the program is built for: "host", "atmega328p" or "atmega2560".
 const char* boardProfile();
 // The port and bit mask of a pin (digitalPinToPort and digitalPinToBitMask), the same way.

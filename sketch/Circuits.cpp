@@ -98,5 +98,9 @@ void releaseCircuit() {
     loaded().run = false;
 }
 
+bool isContention(const std::exception& e) {
+    return dynamic_cast<const testbench::ContentionError*>(&e) != nullptr;
+}
+
 }  // namespace sketch
 }  // namespace norv

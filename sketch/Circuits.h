@@ -3,6 +3,7 @@
 #ifndef NORV_SKETCH_CIRCUITS_H
 #define NORV_SKETCH_CIRCUITS_H
 
+#include <exception>
 #include <string>
 
 #include "Options.h"
@@ -24,6 +25,8 @@ bool scenarioLoaded();
 int runScenario(testbench::Bench& bench, void (*setup)(), void (*loop)(), const char* program);
 // The circuit's displays as text, for the end of the run.
 std::string circuitDisplays();
+// Whether `e` is parts fighting on a net (a contention of the circuit).
+bool isContention(const std::exception& e);
 // Drops the circuit; before the bench goes.
 void releaseCircuit();
 

@@ -28,5 +28,9 @@ std::string circuitDisplays() {
 
 void releaseCircuit() {}
 
+bool isContention(const std::exception&) {
+    return false;
+}
+
 }  // namespace sketch
 }  // namespace norv

@@ -2,14 +2,17 @@
 
 #include "Models.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "InputFile.h"
 
 namespace norv {
 namespace sketch {
 
 namespace {
+
+// 2^28 entries of 16 bytes: 4 GiB, reserved only as the trace fills.
+constexpr unsigned long kMaxTraceLimit = 1UL << 28;
 
 // A decimal count: digits only, within the range of unsigned long.
 bool count(const char* text, std::optional<unsigned long>& out) {
@@ -94,13 +97,11 @@ bool serialText(const char* value, std::optional<std::string>& out, std::string&
 
 // A scenario file; a fault names the file, its line and its column.
 bool script(const char* path, Options& o, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read the script " + std::string(path);
+    std::string lines;
+    if (!readInputFile(path, lines, error)) {
+        error = "the script: " + error;
         return false;
     }
-    const std::string lines((std::istreambuf_iterator<char>(file)),
-                            std::istreambuf_iterator<char>());
     const ScriptResult r = parseScript(lines, o.inputs);
     if (r.error.message.empty()) {
         return true;
@@ -150,6 +151,18 @@ const Option kOptions[] = {
     {"--trace", "FILE",
      "write the pins and serial traffic to FILE (VCD if it ends in .vcd, else CSV)",
      [](Options& o, const char* v, std::string&) { return text(v, o.trace); }},
+    {"--trace-limit", "N",
+     "the trace keeps the first N entries (1048576 unless set) and counts\n"
+     "                        the rest",
+     [](Options& o, const char* v, std::string& e) {
+         std::optional<unsigned long> n;
+         if (!count(v, n) || *n == 0 || *n > kMaxTraceLimit) {
+             e = "a count of entries, 1.." + std::to_string(kMaxTraceLimit);
+             return false;
+         }
+         o.traceLimit = *n;
+         return true;
+     }},
     {"--display", "FILE",
      "write the displays of the --i2c LCDs at the end of the run to FILE\n"
      "                        (unset, to standard error: standard output is Serial's alone)",
@@ -193,12 +206,12 @@ const Option kOptions[] = {
      [](Options& o, const char* v, std::string&) { return pinLog(v, o.pinLog); }},
     {"--hang-limit", "TIME",
      "board time a setup() or loop() may take before it counts as hung\n"
-     "                        (exit status 3); 1 h unless set on board time, none on the wall "
-     "clock",
+     "                        (exit status 3), judged at each board call and at the end of\n"
+     "                        the pass; 1 h unless set on board time, none on the wall clock",
      [](Options& o, const char* v, std::string& e) { return duration(v, o.hangLimit, e); }},
     {"--watchdog", "TIME",
      "wall time without any board call after which the sketch counts as hung\n"
-     "                        (exit status 3); 10 s unless set, 0 for none",
+     "                        (exit status 3); 10 s unless set, 0 for none; in every run",
      [](Options& o, const char* v, std::string& e) { return duration(v, o.watchdog, e); }},
     {"--idle-step", "TIME",
      "how far each clock read (and each read of a pin or port that has nothing)\n"
@@ -325,10 +338,20 @@ std::string usage(const char* program) {
     }
     text +=
         "\nRuns the sketch as a board does: setup() once, then loop() until a bound is\n"
-        "reached, or forever without one. Exits with 0 at the bound, 2 for a command line\n"
-        "it cannot take (before anything runs) and 3 when the sketch hangs; with a circuit,\n"
-        "4 when a scenario step fails or parts drive a net against each other, and 42\n"
-        "at a scenario's time-out.\n";
+        "reached, or forever without one. However the run ends, standard output keeps all\n"
+        "the sketch printed, the trace all it recorded, and standard error says how it\n"
+        "ended. Exit statuses:\n"
+        "  0    the run reached its bound (or --help)\n"
+        "  1    the runner could not start the run\n"
+        "  2    input refused (options, files, devices), before setup()\n"
+        "  3    the sketch hung (--hang-limit, --watchdog)\n"
+        "  4    with a circuit: a scenario step failed, or parts drove a net against\n"
+        "       each other\n"
+        "  5    the sketch crashed (a fatal signal, abort(), an uncaught exception)\n"
+        "  6    the sketch called exit()\n"
+        "  7    an output file (--trace, --display) could not be written\n"
+        "  42   with a circuit: the scenario's time-out\n"
+        "  128+N  the runner got signal N (130 for Ctrl-C, 143 for SIGTERM)\n";
     for (const Option& option : kOptions) {
         std::string left = std::string("  ") + option.name;
         if (option.value != nullptr) {

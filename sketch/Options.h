@@ -23,6 +23,7 @@ struct Options {
     // The test bench (testbench/): any of these runs the sketch on it.
     bool virtualTime = false;                // on board time: waits cost nothing
     std::string trace;                       // write the pins and serial traffic here
+    size_t traceLimit = size_t{1} << 20;     // entries the trace keeps (--trace-limit)
     std::string display;                     // the LCDs' displays at the end; unset, stderr
     std::optional<std::string> serialInput;  // arrives on Serial at the start
     std::string serialFile;                  // its bytes arrive on Serial at the start

@@ -2,11 +2,12 @@
 
 #include <Arduino.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <iterator>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,11 +16,15 @@
 #include "Bench.h"
 #include "Boards.h"
 #include "Circuits.h"
+#include "ConsoleGuard.h"
 #include "Export.h"
+#include "InputFile.h"
 #include "Link.h"
 #include "Models.h"
 #include "Network.h"
+#include "Output.h"
 #include "SerialEvent.h"
+#include "Supervisor.h"
 #include "devices/CharacterLcd.h"
 #include "devices/I2cEeprom.h"
 #include "devices/TemperatureSensor.h"
@@ -29,7 +34,11 @@ namespace norv {
 namespace sketch {
 
 void run(const Options& options, Function setup, Function loop) {
-    setup();
+    run(options, setup, loop, [](const std::function<void()>& pass) { pass(); });
+}
+
+void run(const Options& options, Function setup, Function loop, const Passes& passes) {
+    passes(setup);
     for (unsigned long calls = 0;; ++calls) {
         if (options.loops && calls >= *options.loops) {
             return;
@@ -38,8 +47,10 @@ void run(const Options& options, Function setup, Function loop) {
         if (options.until && millis() >= *options.until / 1000 + (*options.until % 1000 != 0)) {
             return;
         }
-        loop();
-        serialEvents();
+        passes([loop] {
+            loop();
+            serialEvents();
+        });
     }
 }
 
@@ -49,7 +60,18 @@ bool onBench(const Options& o) {
     return o.virtualTime || o.realTime || !o.trace.empty() || o.serialInput ||
            !o.serialFile.empty() || o.terminal || !o.inputs.empty() ||
            (o.pinLog != Options::PinLog::Unset && o.pinLog != Options::PinLog::Stdout) ||
-           o.idleStep.has_value() || !o.circuit.empty();
+           o.idleStep.has_value() || !o.circuit.empty() || o.hangLimit || o.watchdog;
+}
+
+std::string prefix(const char* program) {
+    return std::string(program) + ": ";
+}
+
+// The watchdog's last act in a supervised run: standard output is flushed, and the supervisor
+// is told that the run said itself how it ended.
+void atHang() {
+    testbench::output::note();
+    ended(testbench::kHangStatus);
 }
 
 testbench::StubLines stubLines(const Options& o) {
@@ -169,6 +191,9 @@ void attachDevices(testbench::Bench& bench, const std::vector<Input>& inputs, co
 
 // The display of each LCD as the run left it, framed so that its blanks show.
 void printDisplays(FILE* out) {
+    struct Noted {
+        ~Noted() { testbench::output::note(); }
+    } noted;
     for (const auto& d : devices().displays) {
         fprintf(out, "LCD at 0x%02X:\n", d.first);
         const std::string text = d.second->text();
@@ -191,6 +216,17 @@ void release() {
 testbench::Bench& makeBoard(const Options& options, const char* program) {
     if (!board) {
         board = std::make_unique<testbench::Bench>();
+        // The trace is kept only when a file is to have it.
+        if (sharedTrace() != nullptr) {
+            board->setTraceStore(sharedTrace());
+        } else {
+            board->setTraceCapacity(options.trace.empty() ? 0 : options.traceLimit);
+        }
+        if (shared() != nullptr) {
+            board->setBeacon(&shared()->beacon);
+            shared()->onBench = 1;
+        }
+        board->setMessagePrefix(prefix(program));
         board->setTime(testbench::startTime());
         board->setStubLines(stubLines(options));
         board->serial().echo(true);
@@ -208,28 +244,28 @@ testbench::Bench& makeBoard(const Options& options, const char* program) {
     return *board;
 }
 
-// The run on the test bench: Serial's output goes to standard output as without it. On board
-// time each call is guarded, so a sketch that hangs ends with the board time and its last board
-// call; on the wall clock waiting is what a sketch does, so nothing is guarded. Every file is
-// opened before setup() runs, so a bad name costs no run.
+// The run on the test bench: Serial's output goes to standard output as without it. Each call
+// is guarded, so a sketch that hangs ends with the board time and its last board call. Every
+// file is opened before setup() runs, so a bad name costs no run. A supervised run leaves the
+// trace file to the supervisor, which writes it however the run ends.
 int runOnBench(const Options& options, Function setup, Function loop, const char* program) {
     std::string input;
     if (!options.serialFile.empty()) {
-        std::ifstream file(options.serialFile, std::ios::binary);
-        if (!file) {
-            fprintf(stderr, "%s: cannot read %s\n", program, options.serialFile.c_str());
+        std::string why;
+        if (!readInputFile(options.serialFile, input, why)) {
+            fprintf(stderr, "%s: --serial-file: %s\n", program, why.c_str());
             release();
-            return 2;
+            return kRefused;
         }
-        input.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
+    const bool writesTrace = !options.trace.empty() && sharedTrace() == nullptr;
     std::ofstream trace;
-    if (!options.trace.empty()) {
+    if (writesTrace) {
         trace.open(options.trace, std::ios::binary);
         if (!trace) {
             fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
             release();
-            return 2;
+            return kRefused;
         }
     }
     // Standard output is what a serial monitor shows: the displays go elsewhere.
@@ -239,7 +275,7 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         if (!display) {
             fprintf(stderr, "%s: cannot write %s\n", program, options.display.c_str());
             release();
-            return 2;
+            return kRefused;
         }
     }
     testbench::Bench& bench = makeBoard(options, program);
@@ -247,7 +283,7 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
     if (!loadCircuit(bench, options, refused)) {
         fprintf(stderr, "%s: %s\n", program, refused.c_str());
         release();
-        return 2;
+        return kRefused;
     }
     if (options.serialInput) {
         bench.serial().feed(*options.serialInput);
@@ -265,16 +301,19 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         bench.setWatchdogLimit(std::chrono::milliseconds((*options.watchdog + 999) / 1000));
     }
     const auto writeTrace = [&] {
-        if (!trace.is_open()) {
+        if (!writesTrace) {
             return true;
         }
         testbench::writeTrace(bench.trace(), testbench::isVcdName(options.trace), trace);
         trace.flush();
         return static_cast<bool>(trace);
     };
-    bench.atWatchdog([&] { writeTrace(); });
+    bench.atWatchdog([&] {
+        writeTrace();
+        atHang();
+    });
     auto call = [&](Function f) { bench.run(f); };
-    int status = 0;
+    int status = kNormalEnd;
     try {
         if (scenarioLoaded()) {
             status = runScenario(bench, setup, loop, program);
@@ -301,11 +340,21 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         fflush(stdout);
         fprintf(stderr, "%s: %s\n", program, e.what());
         status = testbench::kHangStatus;
+    } catch (const testbench::StopRequest& e) {
+        fflush(stdout);
+        fprintf(stderr, "%s: stopped by signal %d (%s), at board time %s; last board call: %s\n",
+                program, e.signal, strsignal(e.signal), testbench::formatTime(bench.now()).c_str(),
+                bench.lastCall());
+        status = kSignalBase + e.signal;
     } catch (const std::runtime_error& e) {
-        // Parts that fight on a net, as a board would be damaged.
+        // Parts that fight on a net, as a board would be damaged; any other error is the
+        // sketch's own, and ends it as an uncaught exception does.
+        if (!isContention(e)) {
+            throw;
+        }
         fflush(stdout);
         fprintf(stderr, "%s: %s\n", program, e.what());
-        status = 4;
+        status = kCircuitFailed;
     }
     if (link) {
         link->leave();
@@ -315,11 +364,11 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
     fputs(circuitDisplays().c_str(), display ? display.get() : stderr);
     if (display && (fflush(display.get()) != 0 || ferror(display.get()) != 0)) {
         fprintf(stderr, "%s: cannot write %s\n", program, options.display.c_str());
-        status = 1;
+        status = status == kNormalEnd ? kTraceFailed : status;
     }
     if (!writeTrace()) {
         fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
-        status = 1;
+        status = status == kNormalEnd ? kTraceFailed : status;
     }
     const std::string report = bench.report() + (link ? link->report() : std::string());
     // Each line on its own names the program, as every other message does.
@@ -332,6 +381,24 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
     return status;
 }
 
+// The run on the console emulation, watched for a pass that makes no board call.
+int runOnConsole(const Options& options, Function setup, Function loop, const char* program) {
+    const std::chrono::milliseconds limit =
+        options.watchdog ? std::chrono::milliseconds((*options.watchdog + 999) / 1000)
+                         : testbench::kDefaultWatchdogLimit;
+    ConsoleGuard guard(shared() != nullptr ? &shared()->beacon : nullptr, limit, prefix(program),
+                       atHang);
+    try {
+        run(options, setup, loop, [&](const std::function<void()>& pass) { guard.pass(pass); });
+    } catch (const testbench::StopRequest& e) {
+        fflush(stdout);
+        fprintf(stderr, "%s: stopped by signal %d (%s); last board call: %s\n", program, e.signal,
+                strsignal(e.signal), guard.lastCall());
+        return kSignalBase + e.signal;
+    }
+    return kNormalEnd;
+}
+
 }  // namespace
 
 void startUp(int argc, const char* const* argv) {
@@ -339,8 +406,12 @@ void startUp(int argc, const char* const* argv) {
         return;  // the boards are other processes
     }
     const Parsed parsed = parse(argc, argv);
-    if (parsed.error.empty() && !parsed.options.help && onBench(parsed.options)) {
-        makeBoard(parsed.options, argc > 0 ? argv[0] : "sketch");
+    if (parsed.error.empty() && !parsed.options.help) {
+        const char* program = argc > 0 ? argv[0] : "sketch";
+        supervise(parsed.options, program);
+        if (onBench(parsed.options)) {
+            makeBoard(parsed.options, program);
+        }
     }
 }
 
@@ -350,21 +421,23 @@ int run(int argc, const char* const* argv, Function setup, Function loop) {
         return runNetwork(argc, argv);
     }
     const Parsed parsed = parse(argc, argv);
+    int status = kNormalEnd;
     if (!parsed.error.empty()) {
         // The reason stays in sight: the whole usage text, grammar included, is a --help away.
         fprintf(stderr, "%s: %s\nusage: %s [options]; --help lists them and the script grammar\n",
                 program, parsed.error.c_str(), program);
-        return 2;
-    }
-    if (parsed.options.help) {
+        status = kRefused;
+    } else if (parsed.options.help) {
         fputs(usage(program).c_str(), stdout);
-        return 0;
+    } else if (onBench(parsed.options)) {
+        status = runOnBench(parsed.options, setup, loop, program);
+    } else {
+        status = runOnConsole(parsed.options, setup, loop, program);
     }
-    if (onBench(parsed.options)) {
-        return runOnBench(parsed.options, setup, loop, program);
-    }
-    run(parsed.options, setup, loop);
-    return 0;
+    fflush(stdout);
+    testbench::output::note();
+    ended(status);
+    return status;
 }
 
 }  // namespace sketch

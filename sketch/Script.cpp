@@ -21,7 +21,8 @@ const char* const kScriptGrammar =
     "  --i2c ADDRESS=VALUE@TIME[,VALUE@TIME...]  i2c ADDRESS = VALUE@TIME, ...\n"
     "  --spi PIN=MODEL[:VALUE]                   spi PIN = MODEL[:VALUE]\n"
     "  --spi PIN=VALUE@TIME[,VALUE@TIME...]      spi PIN = VALUE@TIME, ...\n"
-    "  PIN    0..255, or A0, A1...: the board's analog inputs (A0..A7 on the host board);\n"
+    "  PIN    a pin of the board (0..21 on the host board), or A0, A1...: its analog\n"
+    "         inputs (A0..A7 on the host board);\n"
     "         for analog, their numbers 0, 1... also name them\n"
     "  LEVEL  HIGH, LOW, 1 or 0; an edge fires the pin's attached interrupt\n"
     "  VALUE  0..1023 for analog; for a device its reading in its unit, e.g. 30 or -5.5\n"
@@ -116,10 +117,17 @@ class Reader {
             }
             return norv::analogInputPin(static_cast<uint8_t>(n));
         }
-        number(255, n, "a pin: 0..255 or A0, A1...");
+        const uint8_t pins = norv::boardPinCount();
+        if (!number(255, n, "a pin: 0..255 or A0, A1...")) {
+            return 0;
+        }
         // As analogRead(0) reads A0, an analog number below the count of inputs names one.
         if (analog && n < inputs) {
             return norv::analogInputPin(static_cast<uint8_t>(n));
+        }
+        if (n >= pins) {
+            fail(start, "no pin " + std::to_string(n) + " on this board: it has " +
+                            std::to_string(pins) + " pins, 0.." + std::to_string(pins - 1));
         }
         return static_cast<uint8_t>(n);
     }
@@ -515,6 +523,10 @@ ScriptResult parseScript(const std::string& text, std::vector<Input>& out) {
         start = end + 1;
         if (!s.empty() && s.back() == '\r') {
             s.pop_back();
+        }
+        // A byte-order mark, as some editors write one, is no part of the first statement.
+        if (line == 1 && s.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            s.erase(0, 3);
         }
         // A '#' outside a quoted text starts a comment.
         bool quoted = false;

@@ -1,5 +1,7 @@
 #include "Bench.h"
 
+#include <stdio.h>
+
 #include <stdexcept>
 
 #include "Arduino.h"
@@ -78,7 +80,7 @@ void Bench::continueSketch(void (*loop)(), uint64_t until) {
 
 std::string Bench::report() const {
     std::string out;
-    if (trace_.dropped() > 0) {
+    if (trace_.dropped() > 0 && trace_.capacity() > 0) {  // capacity 0: nothing is recorded
         out += "trace full at " + std::to_string(trace_.capacity()) +
                " entries: " + std::to_string(trace_.dropped()) +
                " later entries dropped, the first at " + formatTime(trace_.firstDrop()) + "\n";
@@ -92,6 +94,29 @@ std::string Bench::report() const {
     pins_.report(out);
     buses_.report(out);
     return out;
+}
+
+Bench::Pin& Bench::pin(uint8_t n) {
+    const unsigned count = boardPinCount();
+    if (n >= count) {
+        throw std::out_of_range("no pin " + std::to_string(n) + " on this board: it has " +
+                                std::to_string(count) + " pins, 0.." + std::to_string(count - 1));
+    }
+    return pins_[n];
+}
+
+void Bench::attachI2c(uint8_t address, Device& device) {
+    char place[8];
+    snprintf(place, sizeof place, "0x%02X", address);
+    if (address > 0x7F) {
+        throw std::invalid_argument(std::string("no I2C address ") + place +
+                                    ": addresses have 7 bits, 0x00..0x7F");
+    }
+    if (buses_.attachedI2c(address) != nullptr && buses_.attachedI2c(address) != &device) {
+        throw std::invalid_argument(std::string("the I2C address ") + place +
+                                    " has a device already; detachI2c() it first");
+    }
+    buses_.attachI2c(address, &device);
 }
 
 Bench::Port& Bench::serial(uint8_t port) {
@@ -118,12 +143,14 @@ unsigned long Bench::micros() {
 void Bench::delay(unsigned long msecs) {
     enter("delay()");
     clock_.wait(static_cast<uint64_t>(msecs) * 1000u);
+    guard_.stamp();
     yield();
 }
 
 void Bench::delayMicroseconds(unsigned int us) {
     enter("delayMicroseconds()");
     clock_.wait(us);
+    guard_.stamp();
 }
 
 void Bench::pinMode(uint8_t pin, uint8_t mode) {

@@ -82,9 +82,10 @@ class Bench final : public Backend {
     // Moves the clock to t, firing what falls due on the way. Board time never goes back: a t
     // before now() throws std::invalid_argument and changes nothing.
     void setTime(uint64_t t) { clock_.setTime(t); }
-    // As setTime, but a t that has passed is no error and does nothing.
+    // As setTime, but a t that has passed is no error and does nothing. Board time ends at
+    // kEndOfTime: a move past it throws std::out_of_range, so it never wraps back.
     void runTo(uint64_t t) { clock_.runTo(t); }
-    void advance(uint64_t d) { runTo(now() + d); }
+    void advance(uint64_t d) { clock_.advance(d); }
     // How far each idle read moves the clock; 10 us unless set (about what polling costs a
     // 16 MHz board). 0 stops the clock for reads, so a busy wait then hangs.
     void setIdleStep(uint64_t d) { clock_.setIdleStep(d); }
@@ -115,7 +116,10 @@ class Bench final : public Backend {
     // ---- Pins
 
     using Pin = testbench::Pin;
-    Pin& pin(uint8_t n) { return pins_[n]; }
+    // A pin of the board profile the program is built for; another throws std::out_of_range
+    // with the profile's pin count. (The program's own calls on such a pin are answered as the
+    // console emulation answers them.)
+    Pin& pin(uint8_t n);
     // Called with each change the program makes to a pin, as it enters the trace (a circuit
     // listens so); one watcher, null for none.
     void watchPins(std::function<void(const Entry&)> fn) { pins_.watch(std::move(fn)); }
@@ -123,9 +127,11 @@ class Bench final : public Backend {
     // ---- Buses
 
     // Attaches a model to an I2C address (7 bits) or behind an SPI chip-select pin, which
-    // selects it while the program holds the pin low. The bench does not own the device: it
-    // stays alive while attached. A second device at the same place replaces the first.
-    void attachI2c(uint8_t address, Device& device) { buses_.attachI2c(address, &device); }
+    // selects it while the program holds the pin low. The bench does not own the device; a
+    // device destroyed while attached detaches itself. An I2C address above 0x7F, or one that
+    // has a device already, throws std::invalid_argument (detach the first one to replace it);
+    // a second SPI device behind the same pin replaces the first.
+    void attachI2c(uint8_t address, Device& device);
     void attachSpi(uint8_t chipSelect, Device& device) { buses_.attachSpi(chipSelect, &device); }
     void detachI2c(uint8_t address) { buses_.attachI2c(address, nullptr); }
     // The device attached at an address, or nullptr.
@@ -159,6 +165,8 @@ class Bench final : public Backend {
     void namePart(uint8_t where, const std::string& name) { trace_.setPartName(where, name); }
     // The trace keeps this many entries (1 Mi unless set) and counts the rest as dropped.
     void setTraceCapacity(size_t n) { trace_.setCapacity(n); }
+    // The trace goes to `store` from now on (see TraceStore), within its capacity.
+    void setTraceStore(TraceStore* store) { trace_.useStore(store); }
     void setStubLines(StubLines mode) { pins_.setStubLines(mode); }
     const std::string& stubText() const { return pins_.stubText(); }
     // What did not go as a test would assume: dropped trace entries, dropped or unread serial
@@ -179,6 +187,10 @@ class Bench final : public Backend {
     // (atWatchdog) has run on the watchdog's thread.
     void setWatchdogLimit(std::chrono::milliseconds limit) { guard_.setWatchdogLimit(limit); }
     void atWatchdog(std::function<void()> fn) { guard_.atWatchdog(std::move(fn)); }
+    // Each board call is reported to `beacon` too (Guard.h), for a supervising process.
+    void setBeacon(Beacon* beacon) { guard_.setBeacon(beacon); }
+    // What starts both hang messages: the program's name and ": ", say.
+    void setMessagePrefix(std::string prefix) { guard_.setMessagePrefix(std::move(prefix)); }
     // Runs fn as a guarded section.
     void run(const std::function<void()>& fn) { guard_.run(fn); }
     // Calls fn over and over, each pass a guarded section, until board time reaches `until`. A

@@ -157,13 +157,46 @@ std::vector<Transaction> spiTransactions(const Trace& trace, uint8_t chipSelect)
 
 // ---- The buses
 
+Device::~Device() {
+    if (buses_ != nullptr) {
+        buses_->detach(this);
+    }
+}
+
 Buses::Buses(Clock& clock, Trace& trace) : clock_(clock), trace_(trace) {}
+
+Buses::~Buses() {
+    for (Device* d : i2c_) {
+        if (d != nullptr) {
+            d->buses_ = nullptr;
+        }
+    }
+    for (Device* d : spi_) {
+        if (d != nullptr) {
+            d->buses_ = nullptr;
+        }
+    }
+}
 
 Device* Buses::bind(Device* device) {
     if (device != nullptr) {
         device->clock_ = &clock_;
+        device->buses_ = this;
     }
     return device;
+}
+
+void Buses::detach(const Device* device) {
+    for (size_t a = 0; a < i2c_.size(); ++a) {
+        if (i2c_[a] == device) {
+            i2c_[a] = nullptr;
+        }
+    }
+    for (size_t pin = 0; pin < spi_.size(); ++pin) {
+        if (spi_[pin] == device) {
+            attachSpi(static_cast<uint8_t>(pin), nullptr);
+        }
+    }
 }
 
 Device* Buses::attachedI2c(uint8_t address) const {

@@ -29,10 +29,13 @@ namespace norv::testbench {
 //
 // A callback that throws ends the transaction with an error (Wire's status 4; the bytes read
 // before it are delivered), and the error is in Bench::report().
+class Buses;
+
 class Device {
   public:
     Device() = default;
-    virtual ~Device() = default;
+    // Detaches it from the buses it is attached to, so that none keeps pointing at it.
+    virtual ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
@@ -63,6 +66,7 @@ class Device {
   private:
     friend class Buses;
     const Clock* clock_ = nullptr;
+    Buses* buses_ = nullptr;  // where it is attached, if anywhere
 };
 
 // A device whose bytes go through a register pointer: the first byte the board writes after a
@@ -124,6 +128,7 @@ std::vector<Transaction> spiTransactions(const Trace& trace, uint8_t chipSelect)
 class Buses {
   public:
     Buses(Clock& clock, Trace& trace);
+    ~Buses();
     Buses(const Buses&) = delete;
     Buses& operator=(const Buses&) = delete;
 
@@ -133,6 +138,8 @@ class Buses {
     void attachSpi(uint8_t chipSelect, Device* device);
     // The device attached at an address, or nullptr.
     Device* attachedI2c(uint8_t address) const;
+    // Takes the device out of every place it is attached.
+    void detach(const Device* device);
 
     // The device that answers at addresses with none attached: the other boards on a bus
     // joined to theirs (network/Link.h). nullptr: none, as on a bus of its own.

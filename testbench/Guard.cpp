@@ -32,6 +32,9 @@ struct Section {
 HangError::HangError(const std::string& what, uint64_t boardTime, const char* lastCall)
     : std::runtime_error(what), boardTime(boardTime), lastCall(lastCall) {}
 
+StopRequest::StopRequest(int signal)
+    : std::runtime_error("stopped by signal " + std::to_string(signal)), signal(signal) {}
+
 Guard::Guard(Clock& clock) : clock_(clock), watchdog_([this] { lastWords(); }, kHangStatus) {}
 
 void Guard::hang() {
@@ -44,11 +47,12 @@ void Guard::hang() {
 
 void Guard::lastWords() const {
     fflush(stdout);
-    const std::string text =
-        "board code hung: a guarded section went " + std::to_string(watchdog_.limit().count()) +
-        " ms of wall time without a board call, at board time " + formatTime(clock_.now()) +
-        "; last board call: " + lastCall() + " (the process ends here, with status " +
-        std::to_string(kHangStatus) + ")\n";
+    const std::string text = prefix_ + "board code hung: a guarded section went " +
+                             std::to_string(watchdog_.limit().count()) +
+                             " ms of wall time without a board call, at board time " +
+                             formatTime(clock_.now()) + "; last board call: " + lastCall() +
+                             " (the process ends here, with status " + std::to_string(kHangStatus) +
+                             ")\n";
     fputs(text.c_str(), stderr);
     fflush(stderr);
     if (atWatchdog_) {
@@ -59,6 +63,10 @@ void Guard::lastWords() const {
 void Guard::run(const std::function<void()>& fn) {
     const Section section(*this);
     fn();
+    // A section that ends in a long wait makes no board call after it: judged as it returns.
+    if (depth_ == 1 && limit_ != 0 && clock_.now() - start_ > limit_) {
+        hang();
+    }
 }
 
 void Guard::loop(const std::function<void()>& fn, uint64_t until) {
@@ -70,6 +78,9 @@ void Guard::loop(const std::function<void()>& fn, uint64_t until) {
         }
         const uint64_t before = clock_.now();
         fn();
+        if (depth_ == 1 && limit_ != 0 && clock_.now() - start_ > limit_) {
+            hang();
+        }
         // A pass that did not move the clock still costs the idle step, so the loop ends.
         // cppcheck-suppress knownConditionTrueFalse ; fn() may move the clock
         if (clock_.now() == before) {

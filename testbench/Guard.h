@@ -2,7 +2,8 @@
 // section). A section that keeps making board calls is judged by board time: the first call
 // after it has run past its limit ends it with a HangError. One that makes no board call at all
 // is ended by the watchdog (Watchdog.h) once it has gone its wall-time limit without one; the
-// process then exits with kHangStatus. Neither depends on the machine's speed.
+// process then exits with kHangStatus. A section that returns past its limit (a last long
+// delay()) is ended as it returns. Neither depends on the machine's speed.
 #ifndef NORV_TESTBENCH_GUARD_H
 #define NORV_TESTBENCH_GUARD_H
 
@@ -33,6 +34,24 @@ class HangError : public std::runtime_error {
     const char* lastCall;
 };
 
+// Where board code stands, kept where a supervising process can read it after this one has
+// died (shared memory): the latest board call and the board time at its start. A supervisor
+// asks the run to stop by setting `stop` to a signal's number; the next board call then throws
+// a StopRequest. Plain volatile fields: one thread writes, and the reader looks once the
+// writer is gone or stopped.
+struct Beacon {
+    const char* volatile call = "none";
+    volatile uint64_t time = 0;
+    volatile int stop = 0;
+};
+
+// Thrown out of a board call once a supervisor has asked the run to stop (Beacon::stop).
+class StopRequest : public std::runtime_error {
+  public:
+    explicit StopRequest(int signal);
+    int signal;
+};
+
 class Guard {
   public:
     explicit Guard(Clock& clock);
@@ -53,12 +72,32 @@ class Guard {
     void enter(const char* call) {
         lastCall_.store(call, std::memory_order_relaxed);
         watchdog_.beat();
-        if (depth_ > 0 && limit_ != 0 && clock_.now() - start_ > limit_) {
+        const uint64_t now = clock_.now();
+        beacon_->call = call;
+        beacon_->time = now;
+        if (beacon_->stop != 0) {
+            throw StopRequest(beacon_->stop);
+        }
+        if (depth_ > 0 && limit_ != 0 && now - start_ > limit_) {
             hang();
         }
     }
-    // A board call still in progress (a long wait on the wall clock) is no hang either.
-    void beat() { watchdog_.beat(); }
+    // A board call still in progress (a long wait on the wall clock) is no hang either; a stop
+    // asked for meanwhile ends it.
+    void beat() {
+        watchdog_.beat();
+        if (beacon_->stop != 0) {
+            throw StopRequest(beacon_->stop);
+        }
+    }
+    // A board call that moved the clock (a wait) tells the beacon where it left it.
+    void stamp() { beacon_->time = clock_.now(); }
+    // Where enter() reports each call (nullptr: only to this guard).
+    void setBeacon(Beacon* beacon) { beacon_ = beacon != nullptr ? beacon : &ownBeacon_; }
+    // What starts the hang messages (the program's name and ": ", say), so that both kinds
+    // read alike.
+    void setMessagePrefix(std::string prefix) { prefix_ = std::move(prefix); }
+    const std::string& messagePrefix() const { return prefix_; }
     // Runs fn as a guarded section.
     void run(const std::function<void()>& fn);
     // Calls fn over and over, each pass a guarded section, until board time reaches `until`. A
@@ -76,6 +115,9 @@ class Guard {
     uint64_t start_ = 0;  // board time at which the current section (or pass) began
     int depth_ = 0;       // sections open; an inner one runs within the outer one's limit
     std::atomic<const char*> lastCall_{"none"};
+    Beacon ownBeacon_;
+    Beacon* beacon_ = &ownBeacon_;
+    std::string prefix_;
     std::function<void()> atWatchdog_;
     Watchdog watchdog_;
 };

@@ -1,23 +1,42 @@
 #include "Isolation.h"
 
+#include <cxxabi.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iterator>
+#include <new>
+
+#include "Export.h"
+
+// The program's image, from its first byte to the end of its data.
+extern "C" const char __executable_start;  // NOLINT(bugprone-reserved-identifier)
+extern "C" const char _end;                // NOLINT(bugprone-reserved-identifier)
 
 namespace norv::testbench::isolation {
 
 namespace {
 
 const char kChannel[] = "NORV_SKETCH_TEST_CHANNEL";
+const char kProgress[] = "NORV_SKETCH_TEST_PROGRESS";
+
+// Progress in a memory file both processes map: the parent before it starts the child, the
+// child from the descriptor it inherits.
+Progress* mapProgress(int fd) {
+    void* p = mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<Progress*>(p);
+}
 
 // The command line this process was started with.
 std::vector<std::string> commandLine() {
@@ -65,8 +84,9 @@ std::string Outcome::abnormal() const {
     } else {
         how = "ended with wait status " + std::to_string(status);
     }
+    // Where the board was matters when the test did not get to its end.
     return ended ? "the test's process " + how + " after the test had ended"
-                 : "the test's process " + how + " before the test had ended";
+                 : "the test's process " + how + " before the test had ended" + where;
 }
 
 std::string encode(const Report& report) {
@@ -116,6 +136,82 @@ int channel() {
     return fd;
 }
 
+std::string describeException() {
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    std::string out = "unknown";
+    if (type != nullptr) {
+        int status = 0;
+        char* name = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+        out = name != nullptr ? name : type->name();
+        std::free(name);
+    }
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        out += std::string(": ") + e.what();
+    } catch (...) {
+    }
+    return out;
+}
+
+void watch(Bench& bench, Progress& progress) {
+    progress.image = &__executable_start;
+    progress.onBench = 1;
+    bench.setBeacon(&progress.beacon);
+    bench.serial().setTail(&progress.tail);
+}
+
+Progress* progress() {
+    static Progress* const shared = []() -> Progress* {
+        const char* value = std::getenv(kProgress);
+        if (value == nullptr) {
+            return nullptr;
+        }
+        const int fd = std::atoi(value);
+        unsetenv(kProgress);
+        Progress* p = fd >= 0 ? mapProgress(fd) : nullptr;
+        if (fd >= 0) {
+            close(fd);
+        }
+        return p;
+    }();
+    return shared;
+}
+
+std::string describe(const Progress& p) {
+    if (p.onBench == 0) {
+        return "";
+    }
+    std::string out = ", at board time " + formatTime(p.beacon.time) + "; last board call: ";
+    // The name is a literal of this program, which the child shares; it is trusted only as far
+    // as a short text goes.
+    const char* first = &__executable_start;
+    const auto offset = static_cast<size_t>(p.beacon.call - p.image);
+    const char* call = first + offset;
+    out += p.image != nullptr && offset < static_cast<size_t>(&_end - first) &&
+                   memchr(call, '\0', std::min<size_t>(64, static_cast<size_t>(&_end - call))) !=
+                       nullptr
+               ? call
+               : "unknown";
+    const uint64_t written = p.tail.written;
+    const uint64_t size = sizeof p.tail.bytes;
+    std::string last;
+    for (uint64_t k = written > size ? written - size : 0; k < written; ++k) {
+        last.push_back(p.tail.bytes[k % size]);
+    }
+    // The last three lines, an unfinished one counted.
+    size_t from = last.size();
+    for (int lines = 0; from > 0; --from) {
+        if (last[from - 1] == '\n' && from != last.size() && ++lines == 3) {
+            break;
+        }
+    }
+    last = last.substr(from);
+    out += written == 0 ? "; Serial printed nothing"
+                        : "; Serial's last lines: \"" + escaped(last, false) + "\"";
+    return out;
+}
+
 void send(int fd, const Report& report) {
     if (fd < 0) {
         return;
@@ -159,11 +255,19 @@ Outcome run(const std::vector<std::string>& flags) {
     // Nor do GoogleTest's variables reach the child: the flags above say all it is to do.
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
-        if (!startsWith(*e, "GTEST_") && !startsWith(*e, kChannel)) {
+        if (!startsWith(*e, "GTEST_") && !startsWith(*e, kChannel) && !startsWith(*e, kProgress)) {
             env.emplace_back(*e);
         }
     }
     env.push_back(std::string(kChannel) + "=" + std::to_string(fds[1]));
+    // Progress: a memory file the child inherits (not closed on exec) and maps.
+    const int progressFd = memfd_create("norv-sketch-test-progress", 0);
+    Progress* shared = nullptr;
+    if (progressFd >= 0 && ftruncate(progressFd, sizeof(Progress)) == 0 &&
+        (shared = mapProgress(progressFd)) != nullptr) {
+        new (shared) Progress;
+        env.push_back(std::string(kProgress) + "=" + std::to_string(progressFd));
+    }
 
     std::vector<char*> argv;
     argv.reserve(childArgs.size() + 1);
@@ -183,7 +287,13 @@ Outcome run(const std::vector<std::string>& flags) {
     const int spawned =
         posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
     close(fds[1]);
+    if (progressFd >= 0) {
+        close(progressFd);
+    }
     if (spawned != 0) {
+        if (shared != nullptr) {
+            munmap(shared, sizeof(Progress));
+        }
         close(fds[0]);
         outcome.error = program + ": " + std::strerror(spawned);
         return outcome;
@@ -202,6 +312,10 @@ Outcome run(const std::vector<std::string>& flags) {
     }
     close(fds[0]);
     while (waitpid(pid, &outcome.status, 0) < 0 && errno == EINTR) {
+    }
+    if (shared != nullptr) {
+        outcome.where = describe(*shared);
+        munmap(shared, sizeof(Progress));
     }
     for (Report& r : decode(bytes)) {
         if (r.kind == Report::End) {

@@ -7,7 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "Bench.h"
+
 namespace norv::testbench::isolation {
+
+// What the test's process shows of itself while it runs, in memory it shares with the program
+// that started it, so that a process that dies still tells where: the latest board call and
+// its board time, and what Serial printed last.
+struct Progress {
+    Beacon beacon;
+    volatile int onBench = 0;
+    // Where the child's image starts: the beacon's names are literals of the same program,
+    // found in the parent at the same offset from its own.
+    const char* volatile image = nullptr;
+    SerialTail tail;
+};
+// In a program started by run(): reports to `progress` from now on.
+void watch(Bench& bench, Progress& progress);
 
 // One result of the test, as GoogleTest's test part results: a kind, where, and the message.
 struct Report {
@@ -30,6 +46,9 @@ struct Outcome {
     bool ended = false;  // an End report came
     int status = 0;      // as waitpid gives it
     std::string error;   // why the process could not be started; empty when it was
+    // Where the test's process was when it ended: board time, last board call, Serial's last
+    // lines; empty when it had no bench.
+    std::string where;
     // Empty when the process ended as a program whose test ran does (exit status 0, or 1 with a
     // failure reported); otherwise what happened to it, in a sentence.
     std::string abnormal() const;
@@ -43,6 +62,14 @@ Outcome run(const std::vector<std::string>& flags);
 // In a program started by run(): the descriptor to report to, else -1. The first call takes the
 // descriptor out of the environment, so that programs the test starts are no children of ours.
 int channel();
+// In a program started by run(): the shared Progress, else nullptr.
+Progress* progress();
+// Progress as a sentence's end: ", at board time T; last board call: C; Serial's last lines:
+// "..."" (escaped), or empty when the process had no bench.
+std::string describe(const Progress& p);
+// Inside a catch: the exception's type and, for a std::exception, its what(): "int",
+// "std::runtime_error: the sensor is gone".
+std::string describeException();
 // Sends one report down the channel (a no-op when fd < 0).
 void send(int fd, const Report& report);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Arduino.h"
+#include "Output.h"
 
 namespace norv::testbench {
 
@@ -49,6 +50,7 @@ void Pins::stubLine(const char* format, ...) {
     const size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof line - 1);
     if (stubLines_ == StubLines::Keep || stubLines_ == StubLines::Stderr) {
         fwrite(line, 1, length, stubLines_ == StubLines::Keep ? stdout : stderr);
+        output::note();
     } else if (stubLines_ == StubLines::Record && stubText_.size() < kStubTextLimit) {
         stubText_.append(line, length);
     }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "Output.h"
+
 namespace norv::testbench {
 
 namespace {
@@ -115,6 +117,11 @@ size_t SerialPort::write(uint8_t c) {
         sending_.push_back(tx_.send(clock_->now()));
     }
     trace_->add(Entry{clock_->now(), txKind_, txWhere_, c});
+    if (tail_ != nullptr) {
+        const uint64_t n = tail_->written;
+        tail_->bytes[n % sizeof tail_->bytes] = static_cast<char>(c);
+        tail_->written = n + 1;
+    }
     if (sent_) {
         sent_(baud() != 0 ? sending_.back() : clock_->now(), c, baud());
     }
@@ -125,6 +132,7 @@ size_t SerialPort::write(uint8_t c) {
     }
     if (echo_) {
         putchar(c);
+        output::note();
     }
     // A software port sends each byte itself, bit by bit: the write returns once it is out.
     if (software_ && !sending_.empty()) {
@@ -197,6 +205,12 @@ void SerialPort::report(std::string& out) const {
     if (!rx_.empty()) {
         out += name + ": " + bytes(rx_.size()) + " arrived and never read\n";
     }
+    // Fed, but never delivered: still on the line when the run ended, or due after its end.
+    if (!onLine_.empty() || scheduled_ > 0) {
+        out += name + ": " + bytes(onLine_.size() + scheduled_) + " fed and never delivered (" +
+               bytes(onLine_.size()) + " still on the line at the end, " + bytes(scheduled_) +
+               " due after it)\n";
+    }
 }
 
 void SerialPort::arrive(const std::string& bytes) {
@@ -223,7 +237,11 @@ void SerialPort::feed(const std::string& bytes) {
 }
 
 void SerialPort::feedAt(uint64_t t, const std::string& bytes) {
-    clock_->at(t, [this, bytes] { feed(bytes); });
+    scheduled_ += bytes.size();
+    clock_->at(t, [this, bytes] {
+        scheduled_ -= bytes.size();
+        feed(bytes);
+    });
 }
 
 void SerialPort::arriveOnLine(const std::string& bytes) {

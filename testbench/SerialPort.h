@@ -43,6 +43,13 @@ class Line {
     uint64_t frac_ = 0;  // in units of 1 / baud_ us, below baud_
 };
 
+// The last bytes a port's program wrote, as a ring kept where a supervising process can read
+// it after this one has died (shared memory): what the sketch printed last.
+struct SerialTail {
+    volatile uint64_t written = 0;  // bytes written in all; the ring holds the last of them
+    char bytes[1024] = {};
+};
+
 class SerialPort {
   public:
     // The board's transmit buffer: this many bytes may wait to be sent.
@@ -60,6 +67,8 @@ class SerialPort {
     // Answers the program: each line it writes (up to "\n", without "\r\n") is handed to
     // fn, and what fn returns arrives `delay` later. An empty answer sends nothing.
     void respond(std::function<std::string(const std::string& line)> fn, uint64_t delay = 0);
+    // Every byte the program writes also goes to `tail` (nullptr: none).
+    void setTail(SerialTail* tail) { tail_ = tail; }
 
     // Everything the program wrote, as text (up to 16 MiB; report() tells of more), and the
     // same with each byte's board time, from the trace.
@@ -152,6 +161,8 @@ class SerialPort {
     std::deque<uint64_t> sending_;  // when each byte in the transmit buffer will have been sent
     std::deque<std::pair<uint64_t, uint8_t>> onLine_;  // input on its way, with its arrival
     bool pumping_ = false;  // an arrival of onLine_'s first byte is scheduled
+    size_t scheduled_ = 0;  // bytes of feedAt() not yet due
+    SerialTail* tail_ = nullptr;
 };
 
 // "1 byte", "2 bytes": for reports.

@@ -122,6 +122,25 @@ class InOwnProcess : public testing::Test {
     int line_;
 };
 
+// Runs a test's body; an exception that leaves it fails the test with its type and what(),
+// and with where the board was (GoogleTest itself would name neither for a `throw 42`). With
+// --gtest_catch_exceptions=0 it goes on, as GoogleTest leaves it to go.
+template <class F>
+void nameWhatEscapes(F&& body) {
+    try {
+        body();
+    } catch (...) {
+        if (!GTEST_FLAG_GET(catch_exceptions)) {
+            throw;
+        }
+        const isolation::Progress* p = isolation::progress();
+        const std::string message =
+            "the test body let an exception out: " + isolation::describeException() +
+            (p != nullptr ? isolation::describe(*p) : std::string());
+        GTEST_MESSAGE_AT_(nullptr, -1, message.c_str(), testing::TestPartResult::kFatalFailure);
+    }
+}
+
 template <class T>
 bool registerSketchTest(const char* suite, const char* name, const char* file, int line) {
     const std::string full = std::string(suite) + "." + name;
@@ -150,6 +169,9 @@ class SketchTest : public BenchTest {
                               testing::TestPartResult::kFatalFailure);
         }
         detail::constructingSketchTest() = false;
+        if (isolation::Progress* p = isolation::progress()) {
+            isolation::watch(bench, *p);
+        }
     }
 };
 
@@ -158,12 +180,15 @@ class SketchTest : public BenchTest {
 // NOLINTBEGIN(bugprone-macro-parentheses): a base class takes no parentheses
 #define NORV_SKETCH_TEST_(suite, name, fixture)                                     \
     class suite##_##name##_SketchTest : public fixture {                            \
-        void TestBody() override;                                                   \
+        void TestBody() override {                                                  \
+            ::norv::testbench::detail::nameWhatEscapes([this] { Body(); });         \
+        }                                                                           \
+        void Body();                                                                \
     };                                                                              \
     [[maybe_unused]] static const bool suite##_##name##_SketchTest_registered =     \
         ::norv::testbench::detail::registerSketchTest<suite##_##name##_SketchTest>( \
             #suite, #name, __FILE__, __LINE__);                                     \
-    void suite##_##name##_SketchTest::TestBody()
+    void suite##_##name##_SketchTest::Body()
 // NOLINTEND(bugprone-macro-parentheses)
 
 // A test of the sketch, in suite `suite`, on the SketchTest fixture.

@@ -39,7 +39,19 @@ void Clock::setTime(uint64_t t) {
     runTo(t);
 }
 
+void Clock::advance(uint64_t d) {
+    if (d > kEndOfTime - now()) {
+        throw std::out_of_range("board time cannot pass " + formatTime(kEndOfTime) +
+                                ": asked for " + formatTime(d) + " more at " + formatTime(now()));
+    }
+    runTo(now() + d);
+}
+
 void Clock::runTo(uint64_t t) {
+    if (t > kEndOfTime) {
+        throw std::out_of_range("board time cannot pass " + formatTime(kEndOfTime) +
+                                ": asked for " + formatTime(t));
+    }
     if (t > now()) {
         moveTo(t);
     } else if (nextDue_ <= now()) {

@@ -25,6 +25,10 @@ constexpr uint64_t seconds(uint64_t n) {
 constexpr uint64_t kMillisWrap = (uint64_t{1} << 32) * 1000u;
 constexpr uint64_t kMicrosWrap = uint64_t{1} << 32;
 
+// The end of board time's range: 2^62 us, some 146,000 years. A move of the clock beyond it
+// throws std::out_of_range, so that board time never wraps around and goes back.
+constexpr uint64_t kEndOfTime = uint64_t{1} << 62;
+
 // Board time as text, in seconds with six decimals: "12.345678 s".
 std::string formatTime(uint64_t t);
 
@@ -43,10 +47,12 @@ class Clock {
     // Read from the hang guard's thread too, hence atomic.
     uint64_t now() const { return now_.load(std::memory_order_relaxed); }
     // Moves the clock to t, firing what falls due on the way; a t before now() throws
-    // std::invalid_argument and changes nothing.
+    // std::invalid_argument, one past kEndOfTime std::out_of_range, and neither changes anything.
     void setTime(uint64_t t);
     // As setTime, but a t that has passed is no error and does nothing.
     void runTo(uint64_t t);
+    // runTo(now() + d), refusing a d that would pass kEndOfTime.
+    void advance(uint64_t d);
     void setIdleStep(uint64_t d) { idleStep_ = d; }
     uint64_t idleStep() const { return idleStep_; }
     // Calls fn at board time t; callbacks due at the same time run in the order scheduled.

@@ -7,16 +7,8 @@
 
 namespace norv::testbench {
 
-namespace {
-
-// The limit unless set: seconds, not milliseconds, so that no loaded machine, sanitizer or
-// memory checker makes a section that is merely slow look hung.
-constexpr int64_t kDefaultLimitMs = 10000;
-
-}  // namespace
-
 Watchdog::Watchdog(std::function<void()> lastWords, int status)
-    : lastWords_(std::move(lastWords)), status_(status), limitMs_(kDefaultLimitMs) {}
+    : lastWords_(std::move(lastWords)), status_(status), limitMs_(kDefaultWatchdogLimit.count()) {}
 
 Watchdog::~Watchdog() {
     if (thread_.joinable()) {

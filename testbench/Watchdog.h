@@ -17,6 +17,10 @@
 
 namespace norv::testbench {
 
+// The limit unless set: seconds, not milliseconds, so that no loaded machine, sanitizer or
+// memory checker makes a section that is merely slow look hung.
+constexpr std::chrono::milliseconds kDefaultWatchdogLimit{10000};
+
 class Watchdog {
   public:
     // `lastWords` is called on the watchdog's thread just before it ends the process with

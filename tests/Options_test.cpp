@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Options.h"
+#include "temp_path.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ TEST(Parse, BenchOptions) {
 
 // The scripted inputs keep the order of the command line; a script file's come where it is.
 TEST(Parse, ScriptedInputsAndThePinLog) {
-    const std::string path = testing::TempDir() + "options_script.txt";
+    const std::string path = tempPath("script.txt");
     std::ofstream(path) << "# two\nserial \"b\"@1s\n";
     const char* argv[] = {"s",
                           "--pin",
@@ -179,9 +180,10 @@ TEST(Parse, DevicesInHexOrDecimalWithTheirReadingsInOrder) {
 }
 
 TEST(Parse, AFaultyInputNamesItsArgumentOrLineAndItsColumn) {
-    const std::string path = testing::TempDir() + "options_bad_script.txt";
+    const std::string path = tempPath("bad_script.txt");
     std::ofstream(path) << "pin 2 = LOW@0\n  analog A0 = 2000@1s\n";
     const std::string missing = testing::TempDir() + "no/such/script.txt";
+    const std::string dir = testing::TempDir();
     const struct {
         std::vector<const char*> args;
         std::string error;
@@ -193,7 +195,14 @@ TEST(Parse, AFaultyInputNamesItsArgumentOrLineAndItsColumn) {
          "invalid value '\"a@0' for --serial: argument 3, column 5: the text has no closing '\"'"},
         {{"--script", path.c_str()},
          path + ":2:15: an analog value 0..1023 out of range (at most 1023)"},
-        {{"--script", missing.c_str()}, "cannot read the script " + missing},
+        {{"--script", missing.c_str()},
+         "the script: cannot read " + missing + ": No such file or directory"},
+        {{"--script", dir.c_str()},
+         "the script: cannot read " + dir + ": it is a folder, not a file"},
+        {{"--i2c", "0x27=lcd", "--i2c", "39=eeprom"},
+         "I2C 0x27 has two devices, lcd and eeprom; a place takes one"},
+        {{"--trace-limit", "0"},
+         "invalid value '0' for --trace-limit: argument 2, a count of entries, 1..268435456"},
         {{"--virtual", "--realtime"}, "--virtual and --realtime exclude each other"},
         {{"--pin-log", "trace"}, "--pin-log trace needs --trace FILE"},
         {{"--pin-log", "file"}, "invalid value 'file' for --pin-log"},
@@ -255,8 +264,8 @@ TEST(Usage, NamesTheProgramAndEveryOption) {
     const std::string text = norv::sketch::usage("blink");
     EXPECT_EQ(
         text.rfind(
-            "usage: blink [--loops N] [--millis TIME] [--virtual] [--trace FILE] [--display FILE] "
-            "[--serial-input TEXT] [--serial-file FILE] [--terminal] [--realtime] "
+            "usage: blink [--loops N] [--millis TIME] [--virtual] [--trace FILE] [--trace-limit N] "
+            "[--display FILE] [--serial-input TEXT] [--serial-file FILE] [--terminal] [--realtime] "
             "[--no-line-rate] [--pin PIN=LEVEL@TIME,...] [--analog PIN=VALUE@TIME,...] "
             "[--serial TEXT@TIME,...] [--script FILE] [--pin-log WHERE] "
             "[--hang-limit TIME] [--watchdog TIME] [--idle-step TIME] [--i2c ADDRESS=MODEL] "

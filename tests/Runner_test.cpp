@@ -20,6 +20,7 @@
 #include "Wire.h"
 #include "capture.h"
 #include "scripted_clock.h"
+#include "temp_path.h"
 
 namespace {
 
@@ -132,7 +133,14 @@ const ProgramCase kProgramCases[] = {
      0,
      0,
      "",
-     "blink: cannot read /nonexistent/input\n"},
+     "blink: --serial-file: cannot read /nonexistent/input: No such file or directory\n"},
+    {"SerialFileIsAFolder",
+     {"--serial-file", "/", "--loops", "1"},
+     2,
+     0,
+     0,
+     "",
+     "blink: --serial-file: cannot read /: it is a folder, not a file\n"},
 };
 
 class Program : public Runner, public testing::WithParamInterface<ProgramCase> {};
@@ -511,7 +519,7 @@ TEST_F(Runner, DisplaysGoToTheDisplayFile) {
 }
 
 TEST_F(Runner, AHangOnBoardTimeEndsTheRunWithTheHangStatus) {
-    const std::string trace = testing::TempDir() + "runner_hang.csv";
+    const std::string trace = tempPath("hang.csv");
     const char* argv[] = {"blink", "--virtual", "--hang-limit", "1s", "--trace", trace.c_str()};
     StdoutCapture out;
     testing::internal::CaptureStderr();
@@ -534,8 +542,8 @@ void runSpinning(const std::string& trace) {
 
 TEST(RunnerDeathTest, ASpinWithoutBoardCallsEndsTheProgramWithTheHangStatus) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string trace = testing::TempDir() + "runner_spin.csv";
-    const std::string out = testing::TempDir() + "runner_spin.txt";
+    const std::string trace = tempPath("spin.csv");
+    const std::string out = tempPath("spin.txt");
     EXPECT_EXIT(
         {
             if (freopen(out.c_str(), "w", stdout) == nullptr) {

@@ -68,7 +68,7 @@ const StatementCase kStatementCases[] = {
      "7=1023@2s,0@+1s",
      {analog(A0 + 7, 1023, 2000000), analog(A0 + 7, 0, 3000000)}},
     {"DigitalNumberIsThePin", "pin", "7=1@0", {level(7, 1, 0)}},
-    {"HighestPin", "pin", "255=0@0", {level(255, 0, 0)}},
+    {"HighestPin", "pin", "21=0@0", {level(21, 0, 0)}},
     {"SerialUnquoted", "serial", "42\\n@300ms", {serial("42\n", 300000)}},
     {"SerialUnquotedUpToTheLastAt", "serial", "a@b@1s", {serial("a@b", 1000000)}},
     {"SerialQuotedList",
@@ -86,6 +86,13 @@ const StatementCase kStatementCases[] = {
     {"BadLevel", "pin", "2=high@0", {}, 3, "expected a level"},
     {"NoPin", "pin", "=LOW@0", {}, 1, "expected a pin"},
     {"PinTooHigh", "pin", "256=LOW@0", {}, 1, "out of range"},
+    {"PinNotOnTheBoard",
+     "pin",
+     "22=LOW@0",
+     {},
+     1,
+     "no pin 22 on this board: it has 22 pins, 0..21"},
+    {"AnalogPinNotOnTheBoard", "analog", "200=5@0", {}, 1, "no pin 200 on this board"},
     {"NoSuchAnalogInput", "analog", "A8=5@0", {}, 1, "no analog input A8"},
     {"AnalogTooHigh", "analog", "A0=1024@0", {}, 4, "out of range"},
     {"NoEquals", "pin", "2 LOW@0", {}, 3, "'=' after the pin"},
@@ -132,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Script, Statement, testing::ValuesIn(kStatementCases),
 
 TEST(Script, ReadsAStatementALineWithComments) {
     const std::string text =
-        "# a press with a bounce, then a reading\r\n"
+        "\xEF\xBB\xBF# a press with a bounce, then a reading (after a byte-order mark)\r\n"
         "\n"
         "  pin 2 = LOW@1s, HIGH@+0.2ms   # the contact bounces\n"
         "analog A1=100@0\r\n"
@@ -160,6 +167,8 @@ TEST(Script, NamesTheLineAndColumnOfTheFirstFaultAndSchedulesNothing) {
          "expected a statement: pin, analog, serial, i2c or spi"},
         {"serial \"a\\qb\"@0", 1, 10, "unknown escape"},
         {"Pin 2=LOW@0", 1, 1, "expected a statement"},
+        {std::string("pin 2=LOW@0\r\npin 3=\0HIGH@0", 26), 2, 7, "expected a level"},
+        {"\xFF\xFEpin 2=LOW@0", 1, 1, "expected a statement"},
     };
     for (const Case& c : cases) {
         std::vector<Input> out;

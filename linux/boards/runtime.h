@@ -25,6 +25,14 @@ NORV_PIN_MAP_LINKAGE uint8_t analogInputCount() {
     return NUM_ANALOG_INPUTS;
 }
 
+NORV_PIN_MAP_LINKAGE uint8_t boardPinCount() {
+#if defined(NORV_BOARD_ATMEGA328P)
+    return A7 + 1;  // the chip's analog-only A6 and A7 follow the digital pins
+#else
+    return NUM_DIGITAL_PINS;
+#endif
+}
+
 NORV_PIN_MAP_LINKAGE const char* boardProfile() {
 #if defined(NORV_BOARD_ATMEGA2560)
     return "atmega2560";

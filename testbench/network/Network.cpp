@@ -104,6 +104,13 @@ std::string ending(int status) {
     if (code == kHangStatus) {
         return "hung: its hang guard ended it";
     }
+    // The sketch runner's own statuses for a crash and an exit() (its message says more).
+    if (code == 5) {
+        return "crashed (its runner's exit status 5)";
+    }
+    if (code == 6) {
+        return "called exit() before the bound (its runner's exit status 6)";
+    }
     return "exited with status " + std::to_string(code) + " before the bound";
 }
 

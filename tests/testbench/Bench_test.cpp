@@ -4,14 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "Arduino.h"
 #include "BenchTest.h"
+#include "Bus.h"
 #include "Export.h"
+#include "Guard.h"
 #include "Halted.h"
+#include "Wire.h"
 #include "capture.h"
+#include "temp_path.h"
 
 namespace {
 
@@ -59,7 +65,7 @@ TEST_F(Greeter, DoublesANumberThatArrivesLate) {
     pinMode(13, OUTPUT);
     digitalWrite(13, !digitalRead(13));
     EXPECT_EQ(bench.pin(13).level(), 1);
-    EXPECT_TRUE(norv::testbench::writeTrace(bench.trace(), testing::TempDir() + "run.vcd"));
+    EXPECT_TRUE(norv::testbench::writeTrace(bench.trace(), tempPath("run.vcd")));
 }
 
 std::string hooked;
@@ -164,6 +170,87 @@ TEST(BenchLifetime, AFreshBenchForgetsTheLastTestsTimeOut) {
     norv::testbench::Bench bench;
     EXPECT_EQ(Serial.parseInt(), 0);
     EXPECT_GE(bench.now(), ms(1000));
+}
+
+// What the bench refuses, before anything runs, with a reason that names the fault.
+struct Refusal {
+    const char* name;
+    std::function<void(norv::testbench::Bench&)> act;
+    const char* message;
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class Refuses : public testing::TestWithParam<Refusal> {};
+
+TEST_P(Refuses, WithItsReason) {
+    norv::testbench::Bench bench;
+    try {
+        GetParam().act(bench);
+        ADD_FAILURE() << "accepted";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+    }
+}
+
+norv::testbench::RegisterMap first;
+norv::testbench::RegisterMap second;
+
+const Refusal kRefusals[] = {
+    {"APinTheBoardHasNot", [](auto& b) { b.pin(22); },
+     "no pin 22 on this board: it has 22 pins, 0..21"},
+    {"TwoDevicesAtOneAddress",
+     [](auto& b) {
+         b.attachI2c(0x27, first);
+         b.attachI2c(0x27, second);
+     },
+     "the I2C address 0x27 has a device already"},
+    {"AnAddressAbove0x7F", [](auto& b) { b.attachI2c(0xA7, first); },
+     "no I2C address 0xA7: addresses have 7 bits"},
+    {"ATimePastTheEndOfBoardTime", [](auto& b) { b.setTime(UINT64_MAX - 3); },
+     "board time cannot pass"},
+    {"AnAdvancePastTheEndOfBoardTime",
+     [](auto& b) {
+         b.setTime(norv::testbench::kEndOfTime - 5);
+         b.advance(10);
+     },
+     "board time cannot pass"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bench, Refuses, testing::ValuesIn(kRefusals),
+                         [](const testing::TestParamInfo<Refusal>& info) {
+                             return info.param.name;
+                         });
+
+// A device destroyed while attached leaves the address unanswered, not a dangling pointer.
+TEST(Devices, OneDestroyedWhileAttachedDetachesItself) {
+    norv::testbench::Bench bench;
+    {
+        norv::testbench::RegisterMap device;
+        bench.attachI2c(0x20, device);
+        Wire.begin();
+        Wire.beginTransmission(0x20);
+        EXPECT_EQ(Wire.endTransmission(), 0);
+    }
+    Wire.beginTransmission(0x20);
+    EXPECT_EQ(Wire.endTransmission(), 2) << "nothing answers now";
+    norv::testbench::RegisterMap again;
+    bench.attachI2c(0x20, again);  // the address is free
+}
+
+// A pass that ends in a long wait is judged as it returns, not only at a later board call.
+TEST(HangLimit, IsJudgedAtTheEndOfAPassToo) {
+    norv::testbench::Bench bench;
+    bench.setHangLimit(seconds(1));
+    try {
+        bench.run([] { delay(5000); });
+        ADD_FAILURE() << "the pass of 5 s passed";
+    } catch (const norv::testbench::HangError& e) {
+        EXPECT_EQ(e.boardTime, seconds(5));
+        EXPECT_STREQ(e.lastCall, "delay()");
+    }
 }
 
 }  // namespace

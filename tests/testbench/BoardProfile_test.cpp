@@ -175,7 +175,9 @@ TEST_F(BoardRun, AnalogChannelsReadTheBoardsAnalogPins) {
     }
     // The number just past the last channel is that pin's own, as on the board.
     bench.pin(NUM_ANALOG_INPUTS).setAnalog(7);
-    bench.pin(static_cast<uint8_t>(A0 + NUM_ANALOG_INPUTS)).setAnalog(9);
+    if (A0 + NUM_ANALOG_INPUTS < norv::boardPinCount()) {  // the 54-pin board has no pin 70
+        bench.pin(static_cast<uint8_t>(A0 + NUM_ANALOG_INPUTS)).setAnalog(9);
+    }
     EXPECT_EQ(analogRead(NUM_ANALOG_INPUTS), 7);
 }
 

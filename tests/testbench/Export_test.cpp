@@ -13,6 +13,7 @@
 
 #include "Arduino.h"
 #include "Bench.h"
+#include "temp_path.h"
 
 namespace {
 
@@ -173,18 +174,19 @@ TEST(Export, VcdIsWellFormed) {
 TEST(Export, TraceFilesTakeTheirFormatFromTheName) {
     Bench bench;
     digitalWrite(4, 1);
-    const std::string dir = testing::TempDir();
-    ASSERT_TRUE(norv::testbench::writeTrace(bench.trace(), dir + "t.vcd"));
-    ASSERT_TRUE(norv::testbench::writeTrace(bench.trace(), dir + "t.csv"));
-    EXPECT_FALSE(norv::testbench::writeTrace(bench.trace(), dir + "no/such/dir/t.csv"));
+    const std::string vcd = tempPath("t.vcd");
+    const std::string csv = tempPath("t.csv");
+    ASSERT_TRUE(norv::testbench::writeTrace(bench.trace(), vcd));
+    ASSERT_TRUE(norv::testbench::writeTrace(bench.trace(), csv));
+    EXPECT_FALSE(norv::testbench::writeTrace(bench.trace(), tempPath("no/such/dir/t.csv")));
     auto head = [](const std::string& path) {
         std::ifstream f(path);
         std::string first;
         std::getline(f, first);
         return first;
     };
-    EXPECT_EQ(head(dir + "t.vcd"), "$version norv test bench $end");
-    EXPECT_EQ(head(dir + "t.csv"), "time_us,kind,where,value");
+    EXPECT_EQ(head(vcd), "$version norv test bench $end");
+    EXPECT_EQ(head(csv), "time_us,kind,where,value");
 }
 
 TEST(Export, CsvReadsBackAsTheTraceItWasWrittenFrom) {

@@ -13,6 +13,7 @@
 
 #include "Arduino.h"
 #include "Bench.h"
+#include "temp_path.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST(HangGuard, AZeroLimitLetsASectionRunAnyBoardTime) {
 // has run.
 TEST(HangGuardDeathTest, EndsTheProcessWhenNoBoardCallComes) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string out = testing::TempDir() + "hang_guard_stdout.txt";
+    const std::string out = tempPath("stdout.txt");
     EXPECT_EXIT(
         {
             if (freopen(out.c_str(), "w", stdout) == nullptr) {

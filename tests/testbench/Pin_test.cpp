@@ -147,7 +147,8 @@ TEST_F(Pins, WritesAreRecordedAsChanges) {
     loose.write(1);
     EXPECT_TRUE(Changed(bench.pin(5), {{0, 10}, {0, 20}}, Entry::Pwm));
     EXPECT_TRUE(Changed(bench.pin(6), {{0, 90}, {0, 45}}, Entry::Servo));
-    EXPECT_EQ(bench.pin(255).servo(), 1) << "a servo never attached writes to pin 255";
+    EXPECT_EQ(bench.trace().entries().back(), (Entry{0, Entry::Servo, 255, 1}))
+        << "a servo never attached writes to pin 255";
     s.detach();
     s.write(3);
     EXPECT_EQ(bench.pin(6).servo(), 45);

@@ -2,9 +2,12 @@
 // its own and must report what happened there as the test's result. CMake runs them by name.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
+#include "Arduino.h"
 #include "SketchTest.h"
 
 void setup() {}
@@ -22,12 +25,41 @@ SKETCH_TEST(Reports, AFatalFailure) {
     std::printf("not reached\n");
 }
 
+// Each ending after the sketch has printed and waited, so that the report can show where.
+void printAndWait() {
+    Serial.println("one");
+    Serial.println("two");
+    Serial.println("three");
+    Serial.print("four, unfinished");
+    delay(250);
+}
+
 SKETCH_TEST(Reports, ACrash) {
+    printAndWait();
     std::abort();
 }
 
 SKETCH_TEST(Reports, AnExitBeforeTheEnd) {
+    printAndWait();
     std::exit(0);
+}
+
+SKETCH_TEST(Reports, AHang) {
+    bench.setWatchdogLimit(std::chrono::milliseconds(50));
+    bench.run([] {
+        printAndWait();
+        for (volatile bool forever = true; forever;) {
+        }
+    });
+}
+
+SKETCH_TEST(Reports, AThrownInt) {
+    printAndWait();
+    throw 42;
+}
+
+SKETCH_TEST(Reports, AThrownError) {
+    throw std::runtime_error("the sensor is gone");
 }
 
 // Status 1 after the end is a failure, unless the test had failed.

@@ -168,4 +168,19 @@ TEST_F(SerialPorts, InputNobodyReadsIsBoundedAndReported) {
     EXPECT_EQ(bench.report().find("never read"), std::string::npos);
 }
 
+// What was fed but never came: still on the line at the run's end, or due after it; beside
+// what came and was never read.
+TEST_F(SerialPorts, InputThatNeverArrivedIsReportedToo) {
+    Serial.begin(9600);  // 960 bytes a second
+    bench.serial().feed(std::string(2000, 'x'));
+    bench.serial().feedAt(norv::testbench::seconds(10), "late");
+    bench.advance(norv::testbench::seconds(1));
+    const std::string report = bench.report();
+    EXPECT_NE(report.find("Serial: 960 bytes arrived and never read"), std::string::npos) << report;
+    EXPECT_NE(report.find("Serial: 1044 bytes fed and never delivered (1040 bytes still on the "
+                          "line at the end, 4 bytes due after it)"),
+              std::string::npos)
+        << report;
+}
+
 }  // namespace

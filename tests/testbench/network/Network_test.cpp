@@ -77,7 +77,9 @@ TEST(Network, ACrashIsReportedWithTheBoardsNameAndTheOthersRunOn) {
     Network net;
     wired(net, {"--pin", "4=HIGH@20ms"});
     EXPECT_EQ(net.run(60 * kMs), 1);
-    EXPECT_NE(net.report().find("board target crashed: killed by signal 6"), std::string::npos)
+    EXPECT_NE(net.report().find("board target crashed"), std::string::npos) << net.report();
+    EXPECT_NE(net.report().find("the sketch crashed: signal 6 (Aborted), at board time"),
+              std::string::npos)
         << net.report();
     EXPECT_EQ(net.board("controller").status(), 0);
     // Once the target is gone its address is not acknowledged.
