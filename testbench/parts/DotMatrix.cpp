@@ -1,6 +1,8 @@
 #include "parts/DotMatrix.h"
 
 #include "circuit/Circuit.h"
+#include "pictures/Colours.h"
+#include "pictures/Indicators.h"
 
 namespace norv::testbench {
 
@@ -96,6 +98,12 @@ std::string DotMatrix::dots() const {
         s += '\n';
     }
     return s;
+}
+
+Image DotMatrix::picture() const {
+    const Rgb on = lightColour(color_);
+    DotGrid grid{width(), height(), 6, 2, true, on, blend({0x14, 0x14, 0x16}, on, 0.12)};
+    return renderDots(grid, [this](int x, int y) { return dot(x, y) ? 1.0 : 0.0; });
 }
 
 }  // namespace norv::testbench

@@ -41,6 +41,8 @@ class DotMatrix final : public Part {
     bool displayTest(int unit = 0) const { return units_[unit].test; }
     uint8_t decodeMode(int unit = 0) const { return units_[unit].decode; }
     const std::string& color() const { return color_; }
+    // The dots as a person sees them, round, in their colour.
+    Image picture() const override;
     bool fc16() const { return fc16_; }
     void changed() override;
     std::string state() const override { return dots(); }

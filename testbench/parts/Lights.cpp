@@ -3,6 +3,8 @@
 #include <math.h>
 
 #include "circuit/Circuit.h"
+#include "pictures/Colours.h"
+#include "pictures/Indicators.h"
 
 namespace norv::testbench {
 
@@ -65,6 +67,17 @@ std::string RgbLed::state() const {
 }
 
 LedBarGraph::LedBarGraph(Circuit& circuit, const PartSpec& spec) : Part(circuit, spec) {
+    // The schemes run from LED 1: green, yellow, red (GYR); cyan, blue, yellow, red (BCYR).
+    const std::string colour = spec.attrs.text("color", "red");
+    const char* const kGyr[] = {"green",  "green",  "green",  "green", "green",
+                                "yellow", "yellow", "yellow", "red",   "red"};
+    const char* const kBcyr[] = {"cyan", "cyan",   "blue",   "blue", "blue",
+                                 "blue", "yellow", "yellow", "red",  "red"};
+    for (int n = 0; n < 10; ++n) {
+        colours_.push_back(lightColour(colour == "GYR"    ? kGyr[n]
+                                       : colour == "BCYR" ? kBcyr[n]
+                                                          : colour));
+    }
     for (int n = 1; n <= 10; ++n) {
         diodes_.push_back(Diode{addPin("A" + std::to_string(n)), addPin("C" + std::to_string(n))});
         nets().listen(diodes_.back().anode, [this] { changed(); });
@@ -93,7 +106,10 @@ std::string LedBarGraph::state() const {
 }
 
 SevenSegment::SevenSegment(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec), anode_(spec.attrs.choice("common", {"anode", "cathode"}) == "anode") {
+    : Part(circuit, spec),
+      anode_(spec.attrs.choice("common", {"anode", "cathode"}) == "anode"),
+      colour_(lightColour(spec.attrs.text("color", "red"))),
+      colon_(spec.attrs.flag("colon")) {
     for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "DP"}) {
         segmentPins_.push_back(addPin(name));
     }
@@ -155,6 +171,35 @@ void SevenSegment::changed() {
         v = v << 8 | segments(d);
     }
     trace(v);
+}
+
+Image RgbLed::picture() const {
+    const double r = channel(0);
+    const double g = channel(1);
+    const double b = channel(2);
+    const double most = std::max({r, g, b});
+    if (most <= 0) {
+        return renderLeds({{{0xf0, 0xf0, 0xf0}, 0}});
+    }
+    // The hue of the mix at full strength, as bright as its strongest channel.
+    const auto level = [most](double c) { return static_cast<uint8_t>(lround(255 * c / most)); };
+    return renderLeds({{{level(r), level(g), level(b)}, most}});
+}
+
+Image LedBarGraph::picture() const {
+    std::vector<Light> lights;
+    for (int n = 1; n <= 10; ++n) {
+        lights.push_back({colours_[static_cast<size_t>(n - 1)], brightness(n)});
+    }
+    return renderLeds(lights);
+}
+
+Image SevenSegment::picture() const {
+    std::vector<uint8_t> lit(static_cast<size_t>(digits()));
+    for (size_t d = 0; d < lit.size(); ++d) {
+        lit[d] = segments(static_cast<int>(d));
+    }
+    return renderSevenSegment(lit, colour_, colon_);
 }
 
 }  // namespace norv::testbench

@@ -31,6 +31,8 @@ class RgbLed final : public Part {
     bool lit(int c) const { return diodes_[c].lit(nets()); }
     void changed() override;
     std::string state() const override;
+    // One lens in the mix of its three channels.
+    Image picture() const override;
 
   private:
     std::vector<Diode> diodes_;
@@ -46,9 +48,12 @@ class LedBarGraph final : public Part {
     unsigned pattern() const;
     void changed() override;
     std::string state() const override;
+    // The ten LEDs in a row, LED 1 on the left, in the colour (or colour scheme) of `color`.
+    Image picture() const override;
 
   private:
     std::vector<Diode> diodes_;
+    std::vector<Rgb> colours_;
 };
 
 class SevenSegment final : public Part {
@@ -64,9 +69,13 @@ class SevenSegment final : public Part {
     std::string text() const;
     void changed() override;
     std::string state() const override { return text(); }
+    // The digits, DIG1 on the left, in the colour of `color`, with the colon when `colon` is set.
+    Image picture() const override;
 
   private:
     bool anode_;
+    Rgb colour_;
+    bool colon_;
     std::vector<Terminal> segmentPins_;
     std::vector<Terminal> commons_;
 };

@@ -1,6 +1,7 @@
 #include "parts/Oled.h"
 
 #include "circuit/Circuit.h"
+#include "pictures/Indicators.h"
 
 namespace norv::testbench {
 
@@ -274,6 +275,11 @@ size_t Oled::lit() const {
 
 std::string Oled::state() const {
     return oled_.on() ? std::to_string(lit()) + " pixels lit" : "off";
+}
+
+Image Oled::picture() const {
+    DotGrid grid{width(), height(), 2, 0, false, {0xd8, 0xf0, 0xff}, {0x06, 0x08, 0x0c}, {0, 0, 0}};
+    return renderDots(grid, [this](int x, int y) { return pixel(x, y) ? 1.0 : 0.0; });
 }
 
 }  // namespace norv::testbench

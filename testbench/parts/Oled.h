@@ -90,6 +90,8 @@ class Oled final : public Part {
     std::string pixels(int x = 0, int y = 0, int w = Ssd1306::kWidth,
                        int h = Ssd1306::kHeight) const;
     size_t lit() const;
+    // The glass, two picture pixels a pixel, lit pixels pale blue on black.
+    Image picture() const override;
     uint8_t address() const { return address_; }
     std::string state() const override;
 

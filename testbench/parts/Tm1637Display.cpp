@@ -1,6 +1,8 @@
 #include "parts/Tm1637Display.h"
 
 #include "circuit/Circuit.h"
+#include "pictures/Colours.h"
+#include "pictures/Indicators.h"
 
 namespace norv::testbench {
 
@@ -130,6 +132,15 @@ std::string Tm1637Display::text() const {
 
 std::string Tm1637Display::state() const {
     return on_ ? "\"" + text() + "\" brightness " + std::to_string(brightness_) : "off";
+}
+
+Image Tm1637Display::picture() const {
+    std::vector<uint8_t> lit(4);
+    for (size_t d = 0; d < lit.size(); ++d) {
+        // The point of digit 1 is the colon, drawn on its own.
+        lit[d] = static_cast<uint8_t>(this->lit(static_cast<int>(d)) & (d == 1 ? 0x7F : 0xFF));
+    }
+    return renderSevenSegment(lit, lightColour(color_), colon());
 }
 
 }  // namespace norv::testbench

@@ -33,6 +33,8 @@ class Tm1637Display final : public Part {
     // no character.
     std::string text() const;
     const std::string& color() const { return color_; }
+    // The four digits in their colour, the colon between the second and third.
+    Image picture() const override;
     size_t bytes() const { return bytes_; }
     void changed() override;
     std::string state() const override;

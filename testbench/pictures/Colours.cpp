@@ -43,6 +43,12 @@ bool colourByName(const std::string& name, Rgb& out) {
     return true;
 }
 
+Rgb lightColour(const std::string& name) {
+    Rgb c{0xff, 0x20, 0x10};
+    colourByName(name, c);
+    return c;
+}
+
 Rgb blend(Rgb a, Rgb b, double part) {
     const double p = std::clamp(part, 0.0, 1.0);
     auto mix = [p](uint8_t x, uint8_t y) {

@@ -14,6 +14,8 @@
 #include "parts/Sensors.h"
 #include "parts/ShiftRegisters.h"
 #include "parts/Switches.h"
+#include "pictures/Colours.h"
+#include "pictures/Indicators.h"
 
 namespace norv::testbench {
 namespace {
@@ -201,6 +203,9 @@ TEST_F(CatalogueTest, LightsShowWhatThePinsDrive) {
         digitalWrite(static_cast<uint8_t>(2 + s), (three >> s) & 1 ? LOW : HIGH);
     }
     EXPECT_EQ(circuit.part<SevenSegment>("seg").text(), "3");
+    // Their pictures: the mix of red at full and blue at a fifth, the digit's lit segments.
+    EXPECT_EQ(rgb.picture(), renderLeds({{{255, 0, 51}, 1.0}}));
+    EXPECT_EQ(circuit.part("seg").picture(), renderSevenSegment({three}, lightColour("red")));
 }
 
 TEST_F(CatalogueTest, AMotionSensorHoldsItsOutputThenIgnoresMotion) {

@@ -9,6 +9,7 @@
 #include "circuit/Circuit.h"
 #include "circuit/circuits.h"
 #include "parts/DotMatrix.h"
+#include "pictures/Colours.h"
 
 namespace norv::testbench {
 namespace {
@@ -65,6 +66,9 @@ TEST_F(DotMatrixTest, Fc16TakesARegisterAsARowWithBitSevenOnTheLeft) {
     EXPECT_EQ(woken(m),
               "#......#\n" + kDark + "....####\n" + kDark + kDark + kDark + kDark + kDark);
     EXPECT_EQ(m.color(), "green");
+    const Image lit = m.picture();
+    EXPECT_EQ(lit.at(3, 3), lightColour("green")) << "the top left dot is lit";
+    EXPECT_FALSE(lit.at(8 + 3, 3) == lightColour("green")) << "the one beside it is not";
     send({0x0A05});
     EXPECT_EQ(m.intensity(), 5);
     send({0x0B00});  // only the first row scanned

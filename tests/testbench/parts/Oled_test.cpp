@@ -71,6 +71,12 @@ TEST_F(OledTest, TheFrameBufferShowsUprightAfterTheLibrarysStartUp) {
     }
     f.show(0x3C);
     EXPECT_EQ(screen.lit(), 12u);
+    // Its picture: two pixels a pixel, the lit ones pale on the black glass.
+    const Image picture = screen.picture();
+    EXPECT_EQ(picture.width(), 256);
+    EXPECT_EQ(picture.at(40, 20), picture.at(0, 0));
+    EXPECT_EQ(picture.at(41, 21), picture.at(0, 0));
+    EXPECT_FALSE(picture.at(40, 22) == picture.at(0, 0));
     EXPECT_TRUE(screen.pixel(0, 0));
     EXPECT_TRUE(screen.pixel(127, 63));
     EXPECT_EQ(screen.pixels(18, 9, 14, 3), "..............\n..##########..\n..............\n");

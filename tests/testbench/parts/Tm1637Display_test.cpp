@@ -10,6 +10,8 @@
 #include "circuit/Circuit.h"
 #include "circuit/circuits.h"
 #include "parts/Tm1637Display.h"
+#include "pictures/Colours.h"
+#include "pictures/Indicators.h"
 
 namespace norv::testbench {
 namespace {
@@ -80,6 +82,9 @@ TEST_F(Tm1637DisplayTest, DigitsWrittenFromAnAddressShowAndEveryByteIsAcknowledg
     EXPECT_TRUE(tm.colon());
     EXPECT_EQ(tm.text(), "12:34");
     EXPECT_EQ(tm.color(), "blue");
+    // Its picture: the digits in blue, the second's point drawn as the colon.
+    EXPECT_EQ(tm.picture(),
+              renderSevenSegment({0x06, 0x5B, 0x4F, 0x66}, lightColour("blue"), true));
     EXPECT_EQ(tm.bytes(), 7u);
     EXPECT_TRUE(circuit.level("tm:DIO").high());  // let go after each acknowledge
 }
