@@ -275,10 +275,6 @@ bool writeTrace(const Trace& trace, const std::string& path) {
     return static_cast<bool>(out);
 }
 
-}  // namespace norv::testbench
-
-namespace norv::testbench {
-
 namespace {
 
 bool kindByName(const std::string& name, Entry::Kind& kind) {
@@ -320,7 +316,7 @@ bool parseValue(const std::string& s, int32_t& out) {
     return true;
 }
 
-// One character as writeChar wrote it.
+// One character as appendEscaped wrote it.
 bool parseChar(const std::string& s, int32_t& out) {
     if (s.size() == 1 && s[0] != '\\') {
         out = static_cast<uint8_t>(s[0]);
