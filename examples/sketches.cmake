@@ -57,47 +57,35 @@ add_test(NAME sketch.AskNumber.file COMMAND AskNumber --virtual
 set_tests_properties(sketch.AskNumber.file PROPERTIES PASS_REGULAR_EXPRESSION
     "^number\\?\r\n12 squared is 144\r\nnumber\\?\r\n7 squared is 49\r\nnumber\\?\r\nno answer\r\n$")
 
-# A circuit file and its scenarios: a button that toggles an LED, wired on a breadboard. Each
-# scenario runs from the command line (exit status 0 when it passes) and as a sketch test.
-if(TARGET norv::circuit)
-    set(toggle "${norv_examples_dir}/ToggleLed")
-    norv_add_sketch(ToggleLed "${toggle}/ToggleLed.ino" BOARD atmega328p)
-    foreach(scenario IN ITEMS toggle alive)
-        add_test(NAME sketch.ToggleLed.${scenario} COMMAND ToggleLed --circuit
-            "${toggle}/diagram.json" --scenario "${toggle}/${scenario}.test.yaml")
+# A sketch with a circuit file and its scenarios, on the 328P board its circuit's board part is:
+# norv_example_circuit(Name scenario...) builds Name/Name.ino into the program Name and runs each
+# scenario Name/scenario.test.yaml on Name/diagram.json twice, from the command line as
+# sketch.Name.scenario (exit status 0 when it passes) and as a sketch test beside those of
+# Name/Name_test.cpp.
+function(norv_example_circuit name)
+    set(dir "${norv_examples_dir}/${name}")
+    norv_add_sketch(${name} "${dir}/${name}.ino" BOARD atmega328p)
+    set(files "")
+    foreach(scenario IN LISTS ARGN)
+        add_test(NAME sketch.${name}.${scenario} COMMAND ${name} --circuit "${dir}/diagram.json"
+            --scenario "${dir}/${scenario}.test.yaml")
+        list(APPEND files "${dir}/${scenario}.test.yaml")
     endforeach()
+    norv_add_sketch_test(${name}_test SKETCH "${dir}/${name}.ino" TESTS "${dir}/${name}_test.cpp"
+        CIRCUIT "${dir}/diagram.json" SCENARIOS ${files} BOARD atmega328p
+        TEST_PREFIX "sketch.${name}.")
+endfunction()
+
+if(TARGET norv::circuit)
+    # A button that toggles an LED, wired on a breadboard.
+    norv_example_circuit(ToggleLed toggle alive)
     # The trace file, which the runner's supervisor writes, names the parts as the circuit does.
     add_test(NAME sketch.ToggleLed.trace_part_names COMMAND sh -c
         "\"$0\" --virtual --circuit \"$1\" --millis 100 --trace \"$2\" >/dev/null && grep -q part_led1 \"$2\""
-        $<TARGET_FILE:ToggleLed> "${toggle}/diagram.json"
+        $<TARGET_FILE:ToggleLed> "${norv_examples_dir}/ToggleLed/diagram.json"
         "${CMAKE_CURRENT_BINARY_DIR}/ToggleLed_part_names.vcd")
-    norv_add_sketch_test(ToggleLed_test SKETCH "${toggle}/ToggleLed.ino"
-        TESTS "${toggle}/ToggleLed_test.cpp" CIRCUIT "${toggle}/diagram.json"
-        SCENARIOS "${toggle}/toggle.test.yaml" "${toggle}/alive.test.yaml"
-        BOARD atmega328p TEST_PREFIX "sketch.ToggleLed.")
-endif()
-
-# A thermostat: a DHT22, an LCD on I2C and the production controller switching a relay.
-if(TARGET norv::circuit)
-    set(thermostat "${norv_examples_dir}/Thermostat")
-    norv_add_sketch(Thermostat "${thermostat}/Thermostat.ino" BOARD atmega328p)
-    foreach(scenario IN ITEMS heats setpoint)
-        add_test(NAME sketch.Thermostat.${scenario} COMMAND Thermostat --circuit
-            "${thermostat}/diagram.json" --scenario "${thermostat}/${scenario}.test.yaml")
-    endforeach()
-    norv_add_sketch_test(Thermostat_test SKETCH "${thermostat}/Thermostat.ino"
-        TESTS "${thermostat}/Thermostat_test.cpp" CIRCUIT "${thermostat}/diagram.json"
-        SCENARIOS "${thermostat}/heats.test.yaml" "${thermostat}/setpoint.test.yaml"
-        BOARD atmega328p TEST_PREFIX "sketch.Thermostat.")
-endif()
-
-# A code lock: a membrane keypad scanned by the sketch, a servo as the bolt.
-if(TARGET norv::circuit)
-    set(lock "${norv_examples_dir}/KeypadLock")
-    norv_add_sketch(KeypadLock "${lock}/KeypadLock.ino" BOARD atmega328p)
-    add_test(NAME sketch.KeypadLock.opens COMMAND KeypadLock --circuit "${lock}/diagram.json"
-        --scenario "${lock}/opens.test.yaml")
-    norv_add_sketch_test(KeypadLock_test SKETCH "${lock}/KeypadLock.ino"
-        TESTS "${lock}/KeypadLock_test.cpp" CIRCUIT "${lock}/diagram.json"
-        SCENARIOS "${lock}/opens.test.yaml" BOARD atmega328p TEST_PREFIX "sketch.KeypadLock.")
+    # A thermostat: a DHT22, an LCD on I2C and the production controller switching a relay.
+    norv_example_circuit(Thermostat heats setpoint)
+    # A code lock: a membrane keypad scanned by the sketch, a servo as the bolt.
+    norv_example_circuit(KeypadLock opens)
 endif()

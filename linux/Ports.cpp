@@ -32,6 +32,20 @@ volatile uint8_t nowhere[3];
 bool mapped = false;
 bool syncing = false;
 
+// The port of a number; nullptr for NOT_A_PORT and numbers beyond the chip's.
+Port* portNumbered(uint8_t port) {
+    return port == NOT_A_PORT || port >= kPorts ? nullptr : &ports[port];
+}
+
+// Where a pin's bit is.
+Port* portOf(uint8_t pin, uint8_t& mask) {
+    Port* p = portNumbered(norv::pinPort(pin));
+    if (p != nullptr) {
+        mask = norv::pinBitMask(pin);
+    }
+    return p;
+}
+
 void mapPins() {
     for (Port& p : ports) {
         for (uint8_t& pin : p.pins) {
@@ -39,14 +53,14 @@ void mapPins() {
         }
     }
     for (int pin = 0; pin < 255; ++pin) {
-        const uint8_t port = norv::pinPort(static_cast<uint8_t>(pin));
-        const uint8_t mask = norv::pinBitMask(static_cast<uint8_t>(pin));
-        if (port == NOT_A_PORT || port >= kPorts) {
+        uint8_t mask = 0;
+        Port* p = portOf(static_cast<uint8_t>(pin), mask);
+        if (p == nullptr) {
             continue;
         }
         for (int bit = 0; bit < 8; ++bit) {
             if (mask == 1u << bit) {
-                ports[port].pins[bit] = static_cast<uint8_t>(pin);
+                p->pins[bit] = static_cast<uint8_t>(pin);
             }
         }
     }
@@ -54,29 +68,19 @@ void mapPins() {
 }
 
 volatile uint8_t* reg(uint8_t port, int which) {
-    if (port == NOT_A_PORT || port >= kPorts) {
+    Port* p = portNumbered(port);
+    if (p == nullptr) {
         return &nowhere[which];
     }
     if (!mapped) {
         mapPins();
     }
-    Port& p = ports[port];
     norv::detail::portsInUse = true;
-    if (!p.used) {
-        p.used = true;
+    if (!p->used) {
+        p->used = true;
         norv::detail::syncPorts();
     }
-    return which == 0 ? &p.output : which == 1 ? &p.input : &p.mode;
-}
-
-// Where a pin's bit is.
-Port* portOf(uint8_t pin, uint8_t& mask) {
-    const uint8_t port = norv::pinPort(pin);
-    if (port == NOT_A_PORT || port >= kPorts) {
-        return nullptr;
-    }
-    mask = norv::pinBitMask(pin);
-    return &ports[port];
+    return which == 0 ? &p->output : which == 1 ? &p->input : &p->mode;
 }
 
 void setBit(volatile uint8_t& r, uint8_t& seen, uint8_t mask, bool on) {

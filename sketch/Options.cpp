@@ -323,12 +323,13 @@ Parsed parse(int argc, const char* const* argv) {
     const bool scenario = !o.scenario.empty() || !o.expectText.empty() || !o.failText.empty();
     if (o.circuit.empty() && (scenario || o.timeout)) {
         parsed.error = "--scenario, --timeout, --expect-text and --fail-text need --circuit FILE";
-    } else if (scenario && !o.realTime) {
-        // A scenario's steps and its time-out are in board time.
+        return parsed;
+    }
+    // A scenario's steps and its time-out are in board time.
+    if (scenario && !o.realTime) {
         o.virtualTime = true;
     }
-    if (!parsed.error.empty()) {
-    } else if (o.virtualTime && o.realTime) {
+    if (o.virtualTime && o.realTime) {
         parsed.error = "--virtual and --realtime exclude each other";
     } else if (o.pinLog == Options::PinLog::Trace && o.trace.empty()) {
         parsed.error = "--pin-log trace needs --trace FILE";

@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "HexDigit.h"
 #include "Models.h"
 
 namespace norv {
@@ -38,6 +39,8 @@ const char* const kScriptGrammar =
     "  e.g. --pin 2=LOW@1200ms,HIGH@+0.3ms,LOW@+0.2ms,HIGH@1300ms --analog A0=512@0\n";
 
 namespace {
+
+using testbench::hexDigit;
 
 // Reads one statement, keeping the position of the first fault.
 class Reader {
@@ -291,8 +294,8 @@ class Reader {
         if (s_.compare(k_, 2, "0x") == 0 || s_.compare(k_, 2, "0X") == 0) {
             k_ += 2;
             const size_t digits = k_;
-            while (k_ < s_.size() && hex(s_[k_]) >= 0 && n <= 0x7F) {
-                n = n * 16 + static_cast<uint64_t>(hex(s_[k_++]));
+            while (k_ < s_.size() && hexDigit(s_[k_]) >= 0 && n <= 0x7F) {
+                n = n * 16 + static_cast<uint64_t>(hexDigit(s_[k_++]));
             }
             if (k_ == digits) {
                 fail(start, "expected an I2C address: 0x00..0x7F, or 0..127 in decimal");
@@ -364,18 +367,6 @@ class Reader {
     }
 
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-    static int hex(char c) {
-        if (isDigit(c)) {
-            return c - '0';
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        if (c >= 'A' && c <= 'F') {
-            return c - 'A' + 10;
-        }
-        return -1;
-    }
 
     // One character of a text, or its escape.
     void character(std::string& out) {
@@ -403,8 +394,8 @@ class Reader {
                 out.push_back(c);
                 return;
             case 'x':
-                if (k_ + 1 < s_.size() && hex(s_[k_]) >= 0 && hex(s_[k_ + 1]) >= 0) {
-                    out.push_back(static_cast<char>(hex(s_[k_]) * 16 + hex(s_[k_ + 1])));
+                if (k_ + 1 < s_.size() && hexDigit(s_[k_]) >= 0 && hexDigit(s_[k_ + 1]) >= 0) {
+                    out.push_back(static_cast<char>(hexDigit(s_[k_]) * 16 + hexDigit(s_[k_ + 1])));
                     k_ += 2;
                     return;
                 }

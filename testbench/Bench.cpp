@@ -290,8 +290,8 @@ Bench::Port& Bench::softwareSerial(uint8_t rx, uint8_t tx) {
 }
 
 uint8_t Bench::softwareSerialPort(uint8_t rx, uint8_t tx) {
-    for (size_t k = 0; k < softwarePins_.size(); ++k) {
-        if (softwarePins_[k] == std::make_pair(rx, tx)) {
+    for (size_t k = 0; k < software_.size(); ++k) {
+        if (software_[k]->rxWhere_ == rx && software_[k]->txWhere_ == tx) {
             return static_cast<uint8_t>(kSerialPorts + k);
         }
     }
@@ -301,8 +301,6 @@ uint8_t Bench::softwareSerialPort(uint8_t rx, uint8_t tx) {
     software_.push_back(std::make_unique<Port>());
     software_.back()->attachPins(clock_, trace_, rx, tx);
     software_.back()->setLineRate(lineRate_);
-    softwarePins_.emplace_back(rx, tx);
-    overflowSeen_.push_back(0);
     return static_cast<uint8_t>(kSerialPorts + software_.size() - 1);
 }
 
@@ -313,14 +311,7 @@ void Bench::serialListen(uint8_t port, bool on) {
 
 bool Bench::serialOverflow(uint8_t port) {
     enter("SoftwareSerial.overflow()");
-    if (port < kSerialPorts) {
-        return false;
-    }
-    size_t& seen = overflowSeen_[port - kSerialPorts];
-    const size_t dropped = this->port(port).receiveDropped();
-    const bool overflowed = dropped != seen;
-    seen = dropped;
-    return overflowed;
+    return port >= kSerialPorts && this->port(port).overflowed();
 }
 
 // The buses' stub lines are not printed: the trace has each transaction.

@@ -272,10 +272,8 @@ class Bench final : public Backend {
     Clock clock_;
     Trace trace_{size_t{1} << 20};
     std::array<Port, kSerialPorts> ports_;
-    // The software ports and their pins, numbered from kSerialPorts in the order first named.
+    // The software ports, numbered from kSerialPorts in the order their pins were first named.
     std::vector<std::unique_ptr<Port>> software_;
-    std::vector<std::pair<uint8_t, uint8_t>> softwarePins_;
-    std::vector<size_t> overflowSeen_;
     bool lineRate_ = true;
     Pins pins_;
     Buses buses_;

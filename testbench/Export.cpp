@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+#include "HexDigit.h"
+
 namespace norv::testbench {
 
 const char* kindName(Entry::Kind kind) {
@@ -273,10 +275,6 @@ bool writeTrace(const Trace& trace, const std::string& path) {
     return static_cast<bool>(out);
 }
 
-}  // namespace norv::testbench
-
-namespace norv::testbench {
-
 namespace {
 
 bool kindByName(const std::string& name, Entry::Kind& kind) {
@@ -318,20 +316,7 @@ bool parseValue(const std::string& s, int32_t& out) {
     return true;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-// One character as writeChar wrote it.
+// One character as appendEscaped wrote it.
 bool parseChar(const std::string& s, int32_t& out) {
     if (s.size() == 1 && s[0] != '\\') {
         out = static_cast<uint8_t>(s[0]);

@@ -38,7 +38,6 @@ uint64_t Line::send(uint64_t now) {
 void SerialPort::attach(Clock& clock, Trace& trace, uint8_t number) {
     clock_ = &clock;
     trace_ = &trace;
-    number_ = number;
     txWhere_ = number;
     rxWhere_ = number;
     name_ = number == 0 ? "Serial" : "Serial" + std::to_string(number);

@@ -106,6 +106,12 @@ class SerialPort {
     // pins, and a write waits until its byte is on the line, as the board's library sends.
     void attachPins(Clock& clock, Trace& trace, uint8_t rx, uint8_t tx);
     void listen(bool on);
+    // Whether bytes were dropped for a full receive buffer since the last call.
+    bool overflowed() {
+        const bool dropped = rxDropped_ != overflowSeen_;
+        overflowSeen_ = rxDropped_;
+        return dropped;
+    }
     // The program's side.
     size_t write(uint8_t c);
     int available();
@@ -134,7 +140,6 @@ class SerialPort {
 
     Clock* clock_ = nullptr;
     Trace* trace_ = nullptr;
-    uint8_t number_ = 0;
     std::string name_ = "Serial";
     Entry::Kind txKind_ = Entry::Tx;
     Entry::Kind rxKind_ = Entry::Rx;
@@ -146,6 +151,7 @@ class SerialPort {
     std::deque<uint8_t> rx_;
     size_t rxCapacity_ = 65536;
     size_t rxDropped_ = 0;
+    size_t overflowSeen_ = 0;  // rxDropped_ at the latest overflowed()
     std::string text_;
     size_t textDropped_ = 0;
     std::string line_;

@@ -80,34 +80,37 @@ Step parseStep(const Document& doc, const Node& item, const Circuit* circuit) {
         doc.expect(p, Node::Map, name + "'s parameters");
         doc.onlyKeys(p, keys, name);
     };
+    // A parameter given alone or as the one key of a map ("delay: 1s", "delay: {value: 1s}").
+    const auto single = [&](const std::string& key) -> const Node& {
+        if (p.kind != Node::Map) {
+            return p;
+        }
+        map({key});
+        return required(doc, p, key, name);
+    };
+    // The part s.part names, checked against the circuit when the scenario has one.
+    const auto namedPart = [&](const Node& id) -> const Part* {
+        const Part* part = circuit != nullptr ? circuit->find(s.part) : nullptr;
+        if (circuit != nullptr && part == nullptr) {
+            doc.fail(id, "no part has the id " + s.part + " in " + circuit->file());
+        }
+        return part;
+    };
     if (name == "delay") {
         s.kind = Step::Delay;
-        if (p.kind == Node::Map) {
-            map({"value"});
-            s.duration = parseTime(doc, required(doc, p, "value", name), name);
-        } else {
-            s.duration = parseTime(doc, p, name);
-        }
+        s.duration = parseTime(doc, single("value"), name);
     } else if (name == "wait-serial") {
         s.kind = Step::WaitSerial;
-        const Node* t = &p;
-        if (p.kind == Node::Map) {
-            map({"text"});
-            t = &required(doc, p, "text", name);
-        }
-        s.text = parseText(doc, *t, name);
+        const Node& t = single("text");
+        s.text = parseText(doc, t, name);
         if (s.text.empty()) {
-            doc.fail(*t, "wait-serial needs a text");
+            doc.fail(t, "wait-serial needs a text");
         }
     } else if (name == "write-serial") {
         s.kind = Step::WriteSerial;
-        const Node* v = &p;
-        if (p.kind == Node::Map) {
-            map({"value"});
-            v = &required(doc, p, "value", name);
-        }
-        if (v->kind == Node::List) {
-            for (const Node& b : v->items) {
+        const Node& v = single("value");
+        if (v.kind == Node::List) {
+            for (const Node& b : v.items) {
                 const double x = parseNumber(doc, b, "a byte");
                 if (x < 0 || x > 255 || x != static_cast<int>(x)) {
                     doc.fail(b, "a byte is 0 to 255");
@@ -115,7 +118,7 @@ Step parseStep(const Document& doc, const Node& item, const Circuit* circuit) {
                 s.text.push_back(static_cast<char>(static_cast<uint8_t>(x)));
             }
         } else {
-            s.text = parseText(doc, *v, name);
+            s.text = parseText(doc, v, name);
         }
     } else if (name == "set-control" || name == "expect-pin") {
         const bool set = name == "set-control";
@@ -136,10 +139,7 @@ Step parseStep(const Document& doc, const Node& item, const Circuit* circuit) {
             doc.fail(p, name + " needs value" + (set ? "" : " (or expected)"));
         }
         s.value = parseNumber(doc, v != nullptr ? *v : *e, "value");
-        const Part* part = circuit != nullptr ? circuit->find(s.part) : nullptr;
-        if (circuit != nullptr && part == nullptr) {
-            doc.fail(id, "no part has the id " + s.part + " in " + circuit->file());
-        }
+        const Part* part = namedPart(id);
         if (set) {
             const Node& c = required(doc, p, "control", name);
             s.control = parseText(doc, c, "control");
@@ -184,10 +184,7 @@ Step parseStep(const Document& doc, const Node& item, const Circuit* circuit) {
         if (s.saveTo.empty() && s.compareWith.empty()) {
             doc.fail(p, "take-screenshot needs save-to, compare-with or both");
         }
-        const Part* part = circuit != nullptr ? circuit->find(s.part) : nullptr;
-        if (circuit != nullptr && part == nullptr) {
-            doc.fail(id, "no part has the id " + s.part + " in " + circuit->file());
-        }
+        const Part* part = namedPart(id);
         if (part != nullptr && part->picture().empty()) {
             doc.fail(id, s.part + " (" + part->type() +
                              ") has no picture to take: it is no "

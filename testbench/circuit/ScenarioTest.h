@@ -22,12 +22,12 @@ void loop();
 
 namespace norv::testbench {
 
-// Loads both files and runs the scenario with the sketch's setup() and loop().
-inline testing::AssertionResult scenarioPasses(Bench& bench, const std::string& circuitFile,
+// Runs the scenario with the sketch's setup() and loop() on a circuit already loaded (its parts'
+// handles in the test's hands).
+inline testing::AssertionResult scenarioPasses(Bench& bench, Circuit& circuit,
                                                const std::string& scenarioFile,
                                                ScenarioOptions options = {}) {
     try {
-        Circuit circuit(bench, circuitFile);
         const Scenario scenario = readScenario(scenarioFile, &circuit);
         const ScenarioResult r = runScenario(bench, circuit, scenario, setup, loop, options);
         if (r.passed()) {
@@ -40,18 +40,13 @@ inline testing::AssertionResult scenarioPasses(Bench& bench, const std::string& 
     }
 }
 
-// The same with a circuit already loaded (its parts' handles in the test's hands).
-inline testing::AssertionResult scenarioPasses(Bench& bench, Circuit& circuit,
+// The same with the circuit loaded from its file first.
+inline testing::AssertionResult scenarioPasses(Bench& bench, const std::string& circuitFile,
                                                const std::string& scenarioFile,
                                                ScenarioOptions options = {}) {
     try {
-        const Scenario scenario = readScenario(scenarioFile, &circuit);
-        const ScenarioResult r = runScenario(bench, circuit, scenario, setup, loop, options);
-        if (r.passed()) {
-            return testing::AssertionSuccess();
-        }
-        return testing::AssertionFailure()
-               << "scenario " << scenarioFile << " (exit status " << r.status << "): " << r.message;
+        Circuit circuit(bench, circuitFile);
+        return scenarioPasses(bench, circuit, scenarioFile, options);
     } catch (const std::exception& e) {
         return testing::AssertionFailure() << e.what();
     }

@@ -8,23 +8,16 @@
 
 namespace norv::testbench {
 
-namespace {
-
-// An LED conducts from this forward voltage on.
-const double kForwardVolts = 1.5;
-
-}  // namespace
-
 Led::Led(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec), anode_(addPin("A")), cathode_(addPin("C")) {
+    : Part(circuit, spec), diode_{addPin("A"), addPin("C")} {
     const std::string colour = spec.attrs.text("lightColor", spec.attrs.text("color", "red"));
     if (!colourByName(colour, light_)) {
         spec.attrs.fail(
             spec.attrs.has("lightColor") ? "lightColor" : "color",
             "a colour name (red, green, blue, yellow, orange, white, purple...) or #rrggbb");
     }
-    nets().listen(anode_, [this] { changed(); });
-    nets().listen(cathode_, [this] { changed(); });
+    nets().listen(diode_.anode, [this] { changed(); });
+    nets().listen(diode_.cathode, [this] { changed(); });
 }
 
 Image Led::picture() const {
@@ -32,34 +25,7 @@ Image Led::picture() const {
 }
 
 int Led::duty() const {
-    return level(anode_).duty >= 0 ? level(anode_).duty : level(cathode_).duty;
-}
-
-bool Led::lit() const {
-    const Level& a = level(anode_);
-    const Level& c = level(cathode_);
-    if (!a.driven || !c.driven) {
-        return false;
-    }
-    if (a.duty >= 0 && c.low()) {
-        return a.duty > 0;
-    }
-    if (c.duty >= 0 && a.high()) {
-        return c.duty < 255;
-    }
-    return a.volts - c.volts >= kForwardVolts;
-}
-
-double Led::brightness() const {
-    if (!lit()) {
-        return 0.0;
-    }
-    const Level& a = level(anode_);
-    if (a.duty >= 0) {
-        return a.duty / 255.0;
-    }
-    const Level& c = level(cathode_);
-    return c.duty >= 0 ? (255 - c.duty) / 255.0 : 1.0;
+    return level(diode_.anode).duty >= 0 ? level(diode_.anode).duty : level(diode_.cathode).duty;
 }
 
 void Led::changed() {

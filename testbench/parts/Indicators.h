@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "parts/Lights.h"
 #include "parts/Part.h"
 
 namespace norv::testbench {
@@ -14,9 +15,9 @@ namespace norv::testbench {
 class Led final : public Part {
   public:
     Led(Circuit& circuit, const PartSpec& spec);
-    bool lit() const;
+    bool lit() const { return diode_.lit(nets()); }
     // 0..1: the PWM duty over 255 when a duty drives it, else 1 lit and 0 dark.
-    double brightness() const;
+    double brightness() const { return diode_.brightness(nets()); }
     // The PWM duty that drives it, -1 when none.
     int duty() const;
     void changed() override;
@@ -26,8 +27,7 @@ class Led final : public Part {
     Image picture() const override;
 
   private:
-    Terminal anode_;
-    Terminal cathode_;
+    Diode diode_;
     Rgb light_ = {0xff, 0x20, 0x10};
 };
 

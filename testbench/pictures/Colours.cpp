@@ -3,24 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "HexDigit.h"
+
 namespace norv::testbench {
-
-namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-}  // namespace
 
 bool colourByName(const std::string& name, Rgb& out) {
     struct Named {
@@ -47,8 +32,8 @@ bool colourByName(const std::string& name, Rgb& out) {
     const bool shortForm = name.size() == 4;
     int v[3];
     for (int i = 0; i < 3; ++i) {
-        const int hi = hexValue(name[static_cast<size_t>(shortForm ? 1 + i : 1 + 2 * i)]);
-        const int lo = hexValue(name[static_cast<size_t>(shortForm ? 1 + i : 2 + 2 * i)]);
+        const int hi = hexDigit(name[static_cast<size_t>(shortForm ? 1 + i : 1 + 2 * i)]);
+        const int lo = hexDigit(name[static_cast<size_t>(shortForm ? 1 + i : 2 + 2 * i)]);
         if (hi < 0 || lo < 0) {
             return false;
         }
