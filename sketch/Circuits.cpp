@@ -72,6 +72,18 @@ int runScenario(testbench::Bench& bench, void (*setup)(), void (*loop)(), const 
     return r.status;
 }
 
+bool circuitScreenshots(const std::string& folder, std::string& error) {
+    if (!loaded().circuit) {
+        return true;
+    }
+    for (const auto& p : loaded().circuit->parts()) {
+        if (!p->picture().empty() && !p->screenshot(folder + "/" + p->id() + ".png", &error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string circuitDisplays() {
     std::string out;
     if (!loaded().circuit) {

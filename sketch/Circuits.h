@@ -25,6 +25,9 @@ bool scenarioLoaded();
 int runScenario(testbench::Bench& bench, void (*setup)(), void (*loop)(), const char* program);
 // The circuit's displays as text, for the end of the run.
 std::string circuitDisplays();
+// A PNG of each circuit part that has a picture, as <folder>/<id>.png; false, with the reason,
+// on the first that cannot be written.
+bool circuitScreenshots(const std::string& folder, std::string& error);
 // Whether `e` is parts fighting on a net (a contention of the circuit).
 bool isContention(const std::exception& e);
 // Drops the circuit; before the bench goes.

@@ -26,6 +26,10 @@ std::string circuitDisplays() {
     return "";
 }
 
+bool circuitScreenshots(const std::string&, std::string&) {
+    return true;
+}
+
 void releaseCircuit() {}
 
 bool isContention(const std::exception&) {

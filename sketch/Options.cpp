@@ -167,6 +167,14 @@ const Option kOptions[] = {
      "write the displays of the --i2c LCDs at the end of the run to FILE\n"
      "                        (unset, to standard error: standard output is Serial's alone)",
      [](Options& o, const char* v, std::string&) { return text(v, o.display); }},
+    {"--html", "FILE",
+     "write the run as one HTML page to FILE, however it ends: every pin, port,\n"
+     "                        bus address and --i2c LCD on one board-time axis",
+     [](Options& o, const char* v, std::string&) { return text(v, o.html); }},
+    {"--screenshots", "DIR",
+     "write a PNG picture of each display and light (the --i2c LCDs, the\n"
+     "                        circuit's parts) to DIR at the end of the run",
+     [](Options& o, const char* v, std::string&) { return text(v, o.screenshots); }},
     {"--serial-input", "TEXT",
      "TEXT arrives on Serial at the start; it reads the escapes of --serial's\n"
      "                        TEXT (\\n is a line end), and quotes and '@' are its own",

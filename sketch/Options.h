@@ -25,6 +25,8 @@ struct Options {
     std::string trace;                       // write the pins and serial traffic here
     size_t traceLimit = size_t{1} << 20;     // entries the trace keeps (--trace-limit)
     std::string display;                     // the LCDs' displays at the end; unset, stderr
+    std::string html;                        // the run as a page, written however it ends
+    std::string screenshots;                 // a folder for the displays' pictures at the end
     std::optional<std::string> serialInput;  // arrives on Serial at the start
     std::string serialFile;                  // its bytes arrive on Serial at the start
     bool terminal = false;                   // Serial also reads standard input

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "Models.h"
 #include "Network.h"
 #include "Output.h"
+#include "RunPage.h"
 #include "SerialEvent.h"
 #include "Supervisor.h"
 #include "devices/CharacterLcd.h"
@@ -57,8 +59,9 @@ void run(const Options& options, Function setup, Function loop, const Passes& pa
 namespace {
 
 bool onBench(const Options& o) {
-    return o.virtualTime || o.realTime || !o.trace.empty() || o.serialInput ||
-           !o.serialFile.empty() || o.terminal || !o.inputs.empty() ||
+    return o.virtualTime || o.realTime || !o.trace.empty() || !o.html.empty() ||
+           !o.screenshots.empty() || o.serialInput || !o.serialFile.empty() || o.terminal ||
+           !o.inputs.empty() ||
            (o.pinLog != Options::PinLog::Unset && o.pinLog != Options::PinLog::Stdout) ||
            o.idleStep.has_value() || !o.circuit.empty() || o.hangLimit || o.watchdog;
 }
@@ -216,11 +219,12 @@ void release() {
 testbench::Bench& makeBoard(const Options& options, const char* program) {
     if (!board) {
         board = std::make_unique<testbench::Bench>();
-        // The trace is kept only when a file is to have it.
+        // The trace is kept only when a file (the trace, the page) is to have it.
         if (sharedTrace() != nullptr) {
             board->setTraceStore(sharedTrace());
         } else {
-            board->setTraceCapacity(options.trace.empty() ? 0 : options.traceLimit);
+            board->setTraceCapacity(
+                options.trace.empty() && options.html.empty() ? 0 : options.traceLimit);
         }
         if (shared() != nullptr) {
             board->setBeacon(&shared()->beacon);
@@ -274,6 +278,21 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         display.reset(fopen(options.display.c_str(), "wb"));
         if (!display) {
             fprintf(stderr, "%s: cannot write %s\n", program, options.display.c_str());
+            release();
+            return kRefused;
+        }
+    }
+    if (!options.html.empty() && shared() == nullptr && !std::ofstream(options.html)) {
+        fprintf(stderr, "%s: cannot write %s\n", program, options.html.c_str());
+        release();
+        return kRefused;
+    }
+    if (!options.screenshots.empty()) {
+        std::error_code failed;
+        std::filesystem::create_directories(options.screenshots, failed);
+        if (!std::filesystem::is_directory(options.screenshots)) {
+            fprintf(stderr, "%s: --screenshots: cannot make the folder %s\n", program,
+                    options.screenshots.c_str());
             release();
             return kRefused;
         }
@@ -369,6 +388,23 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
     if (!writeTrace()) {
         fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
         status = status == kNormalEnd ? kTraceFailed : status;
+    }
+    std::string failed;
+    // A supervised run's page is the supervisor's to write, however the run ends.
+    if (!options.html.empty() && shared() == nullptr &&
+        !writeRunPage(bench.trace(), options, program, bench.now(), failed)) {
+        fprintf(stderr, "%s: %s\n", program, failed.c_str());
+        status = status == kNormalEnd ? kTraceFailed : status;
+    }
+    if (!options.screenshots.empty()) {
+        std::vector<RunDisplay> shown;
+        for (const auto& d : devices().displays) {
+            shown.push_back({d.first, d.second});
+        }
+        if (!writeScreenshots(options.screenshots, shown, failed)) {
+            fprintf(stderr, "%s: --screenshots: %s\n", program, failed.c_str());
+            status = status == kNormalEnd ? kTraceFailed : status;
+        }
     }
     const std::string report = bench.report() + (link ? link->report() : std::string());
     // Each line on its own names the program, as every other message does.

@@ -18,6 +18,7 @@
 
 #include "Export.h"
 #include "Isolation.h"
+#include "RunPage.h"
 
 // The program's image, from its first byte to the end of its data: the board calls' names are
 // literals in it.
@@ -175,14 +176,25 @@ void writeAll(int fd, const char* data, size_t n) {
         how += "; last board call: " + callName(s.beacon.call);
         fprintf(stderr, "%s: %s\n", program, how.c_str());
     }
-    if (trace != nullptr) {
+    if (store != nullptr) {
         store->capacity = capacity;  // the child's word for it is not trusted
-        testbench::Trace recorded(0);
+    }
+    testbench::Trace recorded(0);
+    if (store != nullptr) {
         recorded.useStore(store);
+    }
+    if (trace != nullptr) {
         testbench::writeTrace(recorded, testbench::isVcdName(options.trace), *trace);
         trace->close();
         if (trace->fail()) {
             fprintf(stderr, "%s: cannot write %s\n", program, options.trace.c_str());
+            code = code == kNormalEnd ? kTraceFailed : code;
+        }
+    }
+    if (!options.html.empty()) {
+        std::string error;
+        if (!writeRunPage(recorded, options, program, s.onBench != 0 ? s.beacon.time : 0, error)) {
+            fprintf(stderr, "%s: %s\n", program, error.c_str());
             code = code == kNormalEnd ? kTraceFailed : code;
         }
     }
@@ -215,14 +227,18 @@ void supervise(const Options& options, const char* program) {
             return;
         }
     }
+    // A page that cannot be written is refused by the run itself, before setup().
+    if (!options.html.empty() && !std::ofstream(options.html)) {
+        return;
+    }
     void* page = mapShared(sizeof(Shared));
     if (page == nullptr) {
         return;
     }
     Shared* s = new (page) Shared;
     testbench::TraceStore* store = nullptr;
-    const size_t capacity = options.trace.empty() ? 0 : options.traceLimit;
-    if (trace) {
+    const size_t capacity = options.trace.empty() && options.html.empty() ? 0 : options.traceLimit;
+    if (capacity > 0) {
         store =
             static_cast<testbench::TraceStore*>(mapShared(testbench::TraceStore::bytes(capacity)));
         if (store == nullptr) {

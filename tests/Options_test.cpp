@@ -265,7 +265,8 @@ TEST(Usage, NamesTheProgramAndEveryOption) {
     EXPECT_EQ(
         text.rfind(
             "usage: blink [--loops N] [--millis TIME] [--virtual] [--trace FILE] [--trace-limit N] "
-            "[--display FILE] [--serial-input TEXT] [--serial-file FILE] [--terminal] [--realtime] "
+            "[--display FILE] [--html FILE] [--screenshots DIR] [--serial-input TEXT] "
+            "[--serial-file FILE] [--terminal] [--realtime] "
             "[--no-line-rate] [--pin PIN=LEVEL@TIME,...] [--analog PIN=VALUE@TIME,...] "
             "[--serial TEXT@TIME,...] [--script FILE] [--pin-log WHERE] "
             "[--hang-limit TIME] [--watchdog TIME] [--idle-step TIME] [--i2c ADDRESS=MODEL] "

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "SPI.h"
 #include "Wire.h"
 #include "capture.h"
+#include "pictures/LcdPicture.h"
 #include "scripted_clock.h"
 #include "temp_path.h"
 
@@ -516,6 +518,32 @@ TEST_F(Runner, DisplaysGoToTheDisplayFile) {
     EXPECT_EQ(contents(path), "LCD at 0x27:\n" + blank16 + blank16 + "LCD at 0x3F:\n" + blank20 +
                                   blank20 + blank20 + blank20);
     remove(path.c_str());
+}
+
+TEST_F(Runner, ThePageAndTheDisplaysPicturesAtTheEnd) {
+    const std::string page = tempPath("run.html");
+    const std::string folder = tempPath("shots");
+    const char* argv[] = {"blink",         "--virtual",   "--millis", "50",
+                          "--i2c",         "0x27=lcd",    "--html",   page.c_str(),
+                          "--screenshots", folder.c_str()};
+    StdoutCapture out;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(norv::sketch::run(10, argv, countSetup, countLoop), 0);
+    testing::internal::GetCapturedStderr();
+    const std::string html = contents(page);
+    EXPECT_NE(html.find("<title>blink</title>"), std::string::npos);
+    EXPECT_NE(html.find("\"end\":50000,"), std::string::npos) << "the axis reaches the bound";
+    norv::testbench::Image picture;
+    EXPECT_TRUE(norv::testbench::readPng(folder + "/lcd-0x27.png", picture));
+    EXPECT_EQ(picture, norv::testbench::renderLcd(norv::testbench::CharacterLcd()))
+        << "a blank display, lit";
+    const char* bad[] = {"blink", "--virtual", "--loops", "1", "--screenshots", "/dev/null/x"};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(norv::sketch::run(6, bad, countSetup, countLoop), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("--screenshots: cannot make the folder"),
+              std::string::npos);
+    std::filesystem::remove_all(folder);
+    remove(page.c_str());
 }
 
 TEST_F(Runner, AHangOnBoardTimeEndsTheRunWithTheHangStatus) {

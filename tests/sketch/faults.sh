@@ -70,6 +70,12 @@ status=0
 FAULT=segv "$program" --virtual 2>"$dir/err" | cat >"$dir/out" || status=${PIPESTATUS[0]}
 check pipe "$status" 5 "signal 11" "$last" ""
 
+# The run's page too is whole after a crash, with the board time the run reached.
+run segv --virtual --html "$dir/crash.html"
+check page "$status" 5 "signal 11" "$last" ""
+grep -q '^</html>$' "$dir/crash.html" && grep -q '"end":990000,' "$dir/crash.html" ||
+    fail "page: the page of a crashed run is not whole: $(tail -c 100 "$dir/crash.html")"
+
 # A trace that cannot be written.
 run none --virtual --loops 3 --trace /dev/full
 check trace_full "$status" 7 "cannot write /dev/full" $'pass 3\r\n' ""

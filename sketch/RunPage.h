@@ -1,0 +1,39 @@
+// The runner's pictures: the run as one page (--html), with the pictures of its --i2c LCDs as
+// they changed, and each display's and light's picture at the end (--screenshots).
+#ifndef NORV_SKETCH_RUNPAGE_H
+#define NORV_SKETCH_RUNPAGE_H
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "Options.h"
+#include "Trace.h"
+
+namespace norv {
+namespace testbench {
+class LcdBackpack;
+}  // namespace testbench
+namespace sketch {
+
+// Writes options.html from the trace, the board time at the end giving the axis its length;
+// false, with the reason, when the file cannot be written.
+bool writeRunPage(const testbench::Trace& trace, const Options& options, const char* program,
+                  uint64_t end, std::string& error);
+
+// A display of the run's own (an --i2c LCD), by its address.
+struct RunDisplay {
+    uint8_t address;
+    const testbench::LcdBackpack* lcd;
+};
+
+// Writes a picture of each display into `folder` (lcd-0x27.png), and of each circuit part
+// that has one (<id>.png); false, with the reason, on the first that cannot be written.
+bool writeScreenshots(const std::string& folder, const std::vector<RunDisplay>& displays,
+                      std::string& error);
+
+}  // namespace sketch
+}  // namespace norv
+
+#endif  // NORV_SKETCH_RUNPAGE_H
