@@ -95,11 +95,9 @@ void Circuit::load(const Document& doc) {
         if (attrs != nullptr && attrs->kind != Node::Null) {
             doc.expect(*attrs, Node::Map, "attrs");
         }
-        PartSpec spec{id->text, type->text,
-                      Attributes(&doc, attrs != nullptr && attrs->kind == Node::Map ? attrs : &p)};
-        if (attrs == nullptr || attrs->kind != Node::Map) {
-            spec.attrs = Attributes(&doc, nullptr);
-        }
+        const PartSpec spec{
+            id->text, type->text,
+            Attributes(&doc, attrs != nullptr && attrs->kind == Node::Map ? attrs : nullptr)};
         if (parts_.size() >= 255) {
             doc.fail(p, "more than 255 parts");
         }
