@@ -57,12 +57,8 @@ void lcdBegin() {
 // Writes a row in full, padded with blanks, so nothing of an older text stays.
 void lcdLine(uint8_t row, const char* text) {
     lcdCommand(0x80 | (row == 0 ? 0x00 : 0x40));
-    size_t k = 0;
-    for (; k < 16 && text[k] != 0; ++k) {
-        lcdSend(text[k], kRs);
-    }
-    for (; k < 16; ++k) {
-        lcdSend(' ', kRs);
+    for (int k = 0; k < 16; ++k) {
+        lcdSend(*text != 0 ? *text++ : ' ', kRs);
     }
 }
 
