@@ -24,10 +24,11 @@ units() {
 print(sum(1 for c in json.load(open(sys.argv[1])) if re.search(sys.argv[2], c["file"])))' "$@"
 }
 
-# The fuzz database repeats the library's units; only its own are analysed there. The units
+# The fuzz database repeats the library's units; only its own, those of the source folder fuzz/
+# (not every unit generated under build/fuzz/), are analysed there. The units
 # generated from sketches (by norv_add_sketch and by the bench's sketch tests) are board-style
 # user code: they must build warning-free, but their style is their own.
-for db in "build/clang ^(?!.*(/norv_sketch_|\.ino\.cpp$))" "build/fuzz /fuzz/"; do
+for db in "build/clang ^(?!.*(/norv_sketch_|\.ino\.cpp$))" "build/fuzz ^$root/fuzz/"; do
     read -r build only <<<"$db"
     # Some units are generated (the run page's embedded files, and the sketches' units that
     # cppcheck reads) and exist only once built: a tree that has not built this preset
