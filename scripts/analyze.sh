@@ -29,23 +29,24 @@ print(sum(1 for c in json.load(open(sys.argv[1])) if re.search(sys.argv[2], c["f
 # user code: they must build warning-free, but their style is their own.
 for db in "build/clang ^(?!.*(/norv_sketch_|\.ino\.cpp$))" "build/fuzz /fuzz/"; do
     read -r build only <<<"$db"
+    # Some units are generated (the run page's embedded files, and the sketches' units that
+    # cppcheck reads) and exist only once built: a tree that has not built this preset
+    # generates them (and what that needs) before either tool reads them.
+    mapfile -t generated < <(python3 -c 'import json, os, sys
+for c in json.load(open(sys.argv[1] + "/compile_commands.json")):
+    if not os.path.exists(c["file"]):
+        print(os.path.relpath(c["file"], sys.argv[1]))' "$build")
+    if ((${#generated[@]})); then
+        echo "generating the ${#generated[@]} units that $build has not built yet"
+        cmake --build "$build" --target "${generated[@]}" >"$build/generate.log" 2>&1 ||
+            { cat "$build/generate.log"; exit 1; }
+    fi
     start=$SECONDS
     echo "clang-tidy: $(units "$build/compile_commands.json" "$only") units of $build, with $jobs jobs"
     run-clang-tidy -quiet -j "$jobs" -p "$build" \
         -header-filter="^$root/(PID\.h|Controller\.h|FixedController\.h|Autotune\.h|linux/|sketch/|tests/|fuzz/|testbench/)" "$only" >"$build/clang-tidy.log" 2>&1 ||
         { grep -v '^clang-tidy' "$build/clang-tidy.log"; exit 1; }
     echo "clang-tidy: $build clean in $((SECONDS - start)) s; cppcheck: every unit of $build"
-    # cppcheck reads every unit of the database, and those generated from sketches exist only
-    # once built: a tree that has not built this preset generates them (and what that needs).
-    mapfile -t generated < <(python3 -c 'import json, os, sys
-for c in json.load(open(sys.argv[1] + "/compile_commands.json")):
-    if not os.path.exists(c["file"]):
-        print(os.path.relpath(c["file"], sys.argv[1]))' "$build")
-    if ((${#generated[@]})); then
-        echo "generating the ${#generated[@]} units of sketches that $build has not built yet"
-        cmake --build "$build" --target "${generated[@]}" >"$build/generate.log" 2>&1 ||
-            { cat "$build/generate.log"; exit 1; }
-    fi
     start=$SECONDS
     cppcheck --project="$build/compile_commands.json" --std=c++17 --library=googletest \
         --enable=warning,style,performance,portability --inline-suppr \

@@ -58,7 +58,7 @@ void lcdBegin() {
 void lcdLine(uint8_t row, const char* text) {
     lcdCommand(0x80 | (row == 0 ? 0x00 : 0x40));
     size_t k = 0;
-    for (; text[k] != 0 && k < 16; ++k) {
+    for (; k < 16 && text[k] != 0; ++k) {
         lcdSend(text[k], kRs);
     }
     for (; k < 16; ++k) {

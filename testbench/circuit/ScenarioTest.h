@@ -26,7 +26,7 @@ namespace norv::testbench {
 // handles in the test's hands).
 inline testing::AssertionResult scenarioPasses(Bench& bench, Circuit& circuit,
                                                const std::string& scenarioFile,
-                                               ScenarioOptions options = {}) {
+                                               const ScenarioOptions& options = {}) {
     try {
         const Scenario scenario = readScenario(scenarioFile, &circuit);
         const ScenarioResult r = runScenario(bench, circuit, scenario, setup, loop, options);
@@ -43,7 +43,7 @@ inline testing::AssertionResult scenarioPasses(Bench& bench, Circuit& circuit,
 // The same with the circuit loaded from its file first.
 inline testing::AssertionResult scenarioPasses(Bench& bench, const std::string& circuitFile,
                                                const std::string& scenarioFile,
-                                               ScenarioOptions options = {}) {
+                                               const ScenarioOptions& options = {}) {
     try {
         Circuit circuit(bench, circuitFile);
         return scenarioPasses(bench, circuit, scenarioFile, options);

@@ -138,7 +138,7 @@ TEST_F(SketchRuns, PrintedShowsLineEndsEscaped) {
 TEST(BenchLifetime, OneAtATimeAndTheConsoleComesBack) {
     {
         norv::testbench::Bench bench;
-        EXPECT_THROW(norv::testbench::Bench second, std::logic_error);
+        EXPECT_THROW(norv::testbench::Bench another, std::logic_error);
         Serial.print("to the bench");
         EXPECT_EQ(bench.serial().text(), "to the bench");
     }
