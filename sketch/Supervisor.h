@@ -25,7 +25,7 @@ enum Status : int {
     kCircuitFailed = 4,     // a circuit's scenario step failed, or parts fought on a net
     kCrashed = 5,           // the sketch crashed: a fatal signal, abort(), an uncaught exception
     kExited = 6,            // the sketch called exit()
-    kTraceFailed = 7,       // an output file (--trace, --display) could not be written
+    kTraceFailed = 7,       // an output file (--trace, --display, --html...) could not be written
     kScenarioTimeOut = 42,  // a circuit's scenario ran out of time
     kSignalBase = 128,      // + the signal that stopped the runner
 };
