@@ -72,6 +72,22 @@ int runScenario(testbench::Bench& bench, void (*setup)(), void (*loop)(), const 
     return r.status;
 }
 
+std::vector<PageLcd> circuitLcds() {
+    std::vector<PageLcd> out;
+    if (!loaded().circuit) {
+        return out;
+    }
+    for (const auto& p : loaded().circuit->parts()) {
+        if (const auto* lcd = dynamic_cast<const testbench::CharacterDisplay*>(p.get())) {
+            if (lcd->i2c()) {
+                out.push_back({lcd->address(), static_cast<uint8_t>(lcd->lcd().columns()),
+                               static_cast<uint8_t>(lcd->lcd().rows())});
+            }
+        }
+    }
+    return out;
+}
+
 bool circuitScreenshots(const std::string& folder, std::string& error) {
     if (!loaded().circuit) {
         return true;

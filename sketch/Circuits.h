@@ -5,8 +5,10 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "Options.h"
+#include "RunPage.h"
 
 namespace norv {
 namespace testbench {
@@ -28,6 +30,8 @@ std::string circuitDisplays();
 // A PNG of each circuit part that has a picture, as <folder>/<id>.png; false, with the reason,
 // on the first that cannot be written.
 bool circuitScreenshots(const std::string& folder, std::string& error);
+// The circuit's LCDs behind an I2C backpack, for the run's page.
+std::vector<PageLcd> circuitLcds();
 // Whether `e` is parts fighting on a net (a contention of the circuit).
 bool isContention(const std::exception& e);
 // Drops the circuit; before the bench goes.

@@ -26,6 +26,10 @@ std::string circuitDisplays() {
     return "";
 }
 
+std::vector<PageLcd> circuitLcds() {
+    return {};
+}
+
 bool circuitScreenshots(const std::string&, std::string&) {
     return true;
 }

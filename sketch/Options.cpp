@@ -358,7 +358,8 @@ std::string usage(const char* program) {
         "       each other\n"
         "  5    the sketch crashed (a fatal signal, abort(), an uncaught exception)\n"
         "  6    the sketch called exit()\n"
-        "  7    an output file (--trace, --display) could not be written\n"
+        "  7    an output file (--trace, --display, --html, --screenshots) could not be\n"
+        "       written\n"
         "  42   with a circuit: the scenario's time-out\n"
         "  128+N  the runner got signal N (130 for Ctrl-C, 143 for SIGTERM)\n";
     for (const Option& option : kOptions) {

@@ -15,7 +15,7 @@ namespace norv {
 namespace sketch {
 
 bool writeRunPage(const testbench::Trace& trace, const Options& options, const char* program,
-                  uint64_t end, std::string& error) {
+                  uint64_t end, const std::vector<PageLcd>& more, std::string& error) {
     testbench::PageOptions page;
     page.title = std::filesystem::path(program).filename().string();
     page.end = end;
@@ -28,6 +28,10 @@ bool writeRunPage(const testbench::Trace& trace, const Options& options, const c
                 testbench::lcdBackpackPictures(trace, d.pin, big ? 20 : 16, big ? 4 : 2);
             page.pictures.insert(page.pictures.end(), pictures.begin(), pictures.end());
         }
+    }
+    for (const PageLcd& d : more) {
+        auto pictures = testbench::lcdBackpackPictures(trace, d.address, d.columns, d.rows);
+        page.pictures.insert(page.pictures.end(), pictures.begin(), pictures.end());
     }
     return testbench::writePage(trace, options.html, page, &error);
 }

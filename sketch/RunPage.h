@@ -17,10 +17,18 @@ class LcdBackpack;
 }  // namespace testbench
 namespace sketch {
 
-// Writes options.html from the trace, the board time at the end giving the axis its length;
-// false, with the reason, when the file cannot be written.
+// An LCD backpack on the bus whose pictures the page replays: where and how large.
+struct PageLcd {
+    uint8_t address;
+    uint8_t columns;
+    uint8_t rows;
+};
+
+// Writes options.html from the trace, the board time at the end giving the axis its length,
+// with the pictures of the --i2c LCDs and of `more` (the circuit's); false, with the reason,
+// when the file cannot be written.
 bool writeRunPage(const testbench::Trace& trace, const Options& options, const char* program,
-                  uint64_t end, std::string& error);
+                  uint64_t end, const std::vector<PageLcd>& more, std::string& error);
 
 // A display of the run's own (an --i2c LCD), by its address.
 struct RunDisplay {

@@ -304,6 +304,15 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         release();
         return kRefused;
     }
+    // The supervisor writes the page, and replays the circuit's LCDs onto it too.
+    if (shared() != nullptr) {
+        for (const PageLcd& d : circuitLcds()) {
+            if (shared()->lcdCount < 16) {
+                shared()->lcds[shared()->lcdCount] = d;
+                shared()->lcdCount = shared()->lcdCount + 1;
+            }
+        }
+    }
     if (options.serialInput) {
         bench.serial().feed(*options.serialInput);
     }
@@ -392,7 +401,7 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
     std::string failed;
     // A supervised run's page is the supervisor's to write, however the run ends.
     if (!options.html.empty() && shared() == nullptr &&
-        !writeRunPage(bench.trace(), options, program, bench.now(), failed)) {
+        !writeRunPage(bench.trace(), options, program, bench.now(), circuitLcds(), failed)) {
         fprintf(stderr, "%s: %s\n", program, failed.c_str());
         status = status == kNormalEnd ? kTraceFailed : status;
     }

@@ -193,7 +193,13 @@ void writeAll(int fd, const char* data, size_t n) {
     }
     if (!options.html.empty()) {
         std::string error;
-        if (!writeRunPage(recorded, options, program, s.onBench != 0 ? s.beacon.time : 0, error)) {
+        std::vector<PageLcd> lcds;
+        const int count = s.lcdCount;
+        for (int i = 0; i < count && i < 16; ++i) {
+            lcds.push_back(s.lcds[i]);
+        }
+        if (!writeRunPage(recorded, options, program, s.onBench != 0 ? s.beacon.time : 0, lcds,
+                          error)) {
             fprintf(stderr, "%s: %s\n", program, error.c_str());
             code = code == kNormalEnd ? kTraceFailed : code;
         }

@@ -10,6 +10,7 @@
 #include "Guard.h"
 #include "Options.h"
 #include "Output.h"
+#include "RunPage.h"
 #include "Trace.h"
 
 namespace norv {
@@ -24,7 +25,7 @@ enum Status : int {
     kCircuitFailed = 4,     // a circuit's scenario step failed, or parts fought on a net
     kCrashed = 5,           // the sketch crashed: a fatal signal, abort(), an uncaught exception
     kExited = 6,            // the sketch called exit()
-    kTraceFailed = 7,       // an output file (--trace, --display) could not be written
+    kTraceFailed = 7,       // an output file (--trace, --display, --html...) could not be written
     kScenarioTimeOut = 42,  // a circuit's scenario ran out of time
     kSignalBase = 128,      // + the signal that stopped the runner
 };
@@ -37,7 +38,9 @@ struct Shared {
     volatile int status = 0;   // its exit status
     volatile int onBench = 0;  // board times in the beacon are the bench's
     char uncaught[512] = {};   // an uncaught exception's type and what()
-    char output[1 << 16];      // standard output's buffer
+    PageLcd lcds[16] = {};     // the circuit's I2C LCDs, for the page
+    volatile int lcdCount = 0;
+    char output[1 << 16];  // standard output's buffer
 };
 
 // In the child: the shared state and the trace's store (nullptr without a trace); both null in

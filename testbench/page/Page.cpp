@@ -105,7 +105,19 @@ void writeData(std::ostream& out, const Trace& trace, const PageOptions& options
     for (size_t i = 0; i < entries.size(); ++i) {
         out << (i != 0 ? "," : "") << entries[i].value;
     }
-    out << "],\"dropped\":" << trace.dropped() << ",\"firstDrop\":" << trace.firstDrop()
+    // The circuit's parts by the ids the circuit file gives them.
+    out << "],\"partNames\":{";
+    bool named[256] = {};
+    bool firstName = true;
+    for (const Entry& e : entries) {
+        if (e.kind == Entry::Part && !named[e.where]) {
+            named[e.where] = true;
+            out << (firstName ? "" : ",") << '"' << static_cast<int>(e.where) << "\":";
+            writeJsonString(out, trace.partName(e.where));
+            firstName = false;
+        }
+    }
+    out << "},\"dropped\":" << trace.dropped() << ",\"firstDrop\":" << trace.firstDrop()
         << ",\"end\":" << options.end << ",\"frames\":[";
     bool first = true;
     for (const PagePicture& p : options.pictures) {

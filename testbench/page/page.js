@@ -98,6 +98,11 @@
       }
       last.t1 = T[i];
       last.bytes.push({ out: (V[i] >> 8) & 255, back: V[i] & 255 });
+    } else if (name === 'part') {
+      // A part's state as a number (its changes are what matter), named by the circuit's id.
+      l = lane('part:' + w, function () {
+        return { type: 'value', name: (data.partNames && data.partNames[w]) || 'part ' + w, order: 40 + w / 1000 };
+      });
     } else {
       l = lane(name + ':' + w, function () { return { type: 'value', name: name + ' ' + w, order: 600 + k + w / 1000 }; });
     }

@@ -85,6 +85,14 @@ TEST(Page, TextFromTheRunCannotEndTheScriptOrTheMarkup) {
     EXPECT_EQ(closes, 2u);
 }
 
+TEST(Page, NamesTheCircuitsPartsByTheirIds) {
+    Trace trace(8);
+    trace.setPartName(3, "led1");
+    trace.add({10, Entry::Part, 3, 1});
+    trace.add({20, Entry::Part, 3, 0});
+    EXPECT_NE(page(trace).find("\"partNames\":{\"3\":\"led1\"}"), std::string::npos);
+}
+
 TEST(Page, SaysWhatTheTraceDroppedAndReachesTheEndOfTheRun) {
     Trace trace(1);
     trace.add({5, Entry::Digital, 2, 1});
