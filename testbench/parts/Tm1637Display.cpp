@@ -135,12 +135,12 @@ std::string Tm1637Display::state() const {
 }
 
 Image Tm1637Display::picture() const {
-    std::vector<uint8_t> lit(4);
-    for (size_t d = 0; d < lit.size(); ++d) {
+    std::vector<uint8_t> shown(4);
+    for (size_t d = 0; d < shown.size(); ++d) {
         // The point of digit 1 is the colon, drawn on its own.
-        lit[d] = static_cast<uint8_t>(this->lit(static_cast<int>(d)) & (d == 1 ? 0x7F : 0xFF));
+        shown[d] = static_cast<uint8_t>(lit(static_cast<int>(d)) & (d == 1 ? 0x7F : 0xFF));
     }
-    return renderSevenSegment(lit, lightColour(color_), colon());
+    return renderSevenSegment(shown, lightColour(color_), colon());
 }
 
 }  // namespace norv::testbench
