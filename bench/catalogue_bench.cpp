@@ -103,7 +103,8 @@ void tm1637(benchmark::State& state) {
     run(state,
         uno(R"({ "type": "wokwi-tm1637-7segment", "id": "tm" })",
             R"(["tm:CLK", "uno:2", ""], ["tm:DIO", "uno:3", ""])"),
-        tmSetup, tmLoop, [](Circuit& c) { return c.part<Tm1637Display>("tm").text() != "    "; });
+        tmSetup, tmLoop,
+        [](const Circuit& c) { return c.part<Tm1637Display>("tm").text() != "    "; });
 }
 
 // ---- MAX7219: a chain of four, every row of every unit rewritten every 50 ms.
@@ -135,7 +136,8 @@ void max7219(benchmark::State& state) {
     run(state,
         uno(R"({ "type": "wokwi-max7219-matrix", "id": "m", "attrs": { "chain": "4" } })",
             R"(["m:DIN", "uno:11", ""], ["m:CS", "uno:10", ""], ["m:CLK", "uno:13", ""])"),
-        matrixSetup, matrixLoop, [](Circuit& c) { return !c.part<DotMatrix>("m").shutdown(); });
+        matrixSetup, matrixLoop,
+        [](const Circuit& c) { return !c.part<DotMatrix>("m").shutdown(); });
 }
 
 // ---- SSD1306: the whole frame every 100 ms at 400 kHz, 31 data bytes a transfer.
@@ -172,7 +174,7 @@ const std::string kOled = uno(R"({ "type": "board-ssd1306", "id": "oled" })",
                               R"(["oled:SDA", "uno:A4", ""], ["oled:SCL", "uno:A5", ""])");
 void ssd1306(benchmark::State& state) {
     run(state, kOled, oledSetup, oledLoop,
-        [](Circuit& c) { return c.part<Oled>("oled").lit() > 0; });
+        [](const Circuit& c) { return c.part<Oled>("oled").lit() > 0; });
 }
 void tm1637Unwired(benchmark::State& state) {
     run(state, "", tmSetup, tmLoop, [](Circuit&) { return true; });
@@ -243,8 +245,9 @@ const char* const kI2cWires = R"(["p:SDA", "uno:A4", ""], ["p:SCL", "uno:A5", ""
 void ds1307(benchmark::State& state) {
     run(state,
         uno(R"({ "type": "wokwi-ds1307", "id": "p", "attrs": { "initTime": "0" } })", kI2cWires),
-        wireSetup, rtcLoop,
-        [](Circuit& c) { return c.part<RealTimeClock>("p").seconds() == 10 && buffer[0] == 0x09; });
+        wireSetup, rtcLoop, [](const Circuit& c) {
+            return c.part<RealTimeClock>("p").seconds() == 10 && buffer[0] == 0x09;
+        });
 }
 void mpu6050(benchmark::State& state) {
     run(state, uno(R"({ "type": "wokwi-mpu6050", "id": "p" })", kI2cWires), wireSetup, imuLoop,
@@ -252,7 +255,7 @@ void mpu6050(benchmark::State& state) {
 }
 void bmp180(benchmark::State& state) {
     run(state, uno(R"({ "type": "board-bmp180", "id": "p" })", kI2cWires), wireSetup, barometerLoop,
-        [](Circuit& c) { return c.part<Bmp180>("p").conversions() >= 190; });
+        [](const Circuit& c) { return c.part<Bmp180>("p").conversions() >= 190; });
 }
 void i2cUnanswered(benchmark::State& state) {
     run(state, "", wireSetup, imuLoop, [](Circuit&) { return true; });
@@ -342,8 +345,9 @@ void hx711(benchmark::State& state) {
     run(state,
         uno(R"({ "type": "wokwi-hx711", "id": "cell" })",
             R"(["cell:DT", "uno:3", ""], ["cell:SCK", "uno:2", ""])"),
-        cellSetup, cellLoop,
-        [](Circuit& c) { return c.part<LoadCell>("cell").conversions() >= 90 && cellValue == 0; });
+        cellSetup, cellLoop, [](const Circuit& c) {
+            return c.part<LoadCell>("cell").conversions() >= 90 && cellValue == 0;
+        });
 }
 
 // ---- A4988 and a motor: a thousand half steps a second, back and forth each second.
@@ -371,7 +375,8 @@ void a4988(benchmark::State& state) {
             R"(["drv:STEP", "uno:3", ""], ["drv:DIR", "uno:4", ""], ["drv:MS1", "uno:5", ""],
                ["drv:RESET", "drv:SLEEP", ""], ["drv:2A", "m:A+", ""], ["drv:2B", "m:A-", ""],
                ["drv:1A", "m:B+", ""], ["drv:1B", "m:B-", ""])"),
-        stepperSetup, stepperLoop, [](Circuit& c) { return c.part<A4988>("drv").pulses() > 9000; });
+        stepperSetup, stepperLoop,
+        [](const Circuit& c) { return c.part<A4988>("drv").pulses() > 9000; });
 }
 
 }  // namespace

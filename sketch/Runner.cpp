@@ -194,6 +194,9 @@ void attachDevices(testbench::Bench& bench, const std::vector<Input>& inputs, co
 
 // The display of each LCD as the run left it, framed so that its blanks show.
 void printDisplays(FILE* out) {
+    if (out == nullptr) {
+        return;
+    }
     struct Noted {
         ~Noted() { testbench::output::note(); }
     } noted;

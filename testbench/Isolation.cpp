@@ -146,6 +146,7 @@ std::string describeException() {
         std::free(name);
     }
     try {
+        // cppcheck-suppress rethrowNoCurrentException ; called from inside a handler
         throw;
     } catch (const std::exception& e) {
         out += std::string(": ") + e.what();
@@ -184,13 +185,16 @@ std::string describe(const Progress& p) {
     }
     std::string out = ", at board time " + formatTime(p.beacon.time) + "; last board call: ";
     // The name is a literal of this program, which the child shares; it is trusted only as far
-    // as a short text goes.
-    const char* first = &__executable_start;
-    const auto offset = static_cast<size_t>(p.beacon.call - p.image);
-    const char* call = first + offset;
-    out += p.image != nullptr && offset < static_cast<size_t>(&_end - first) &&
-                   memchr(call, '\0', std::min<size_t>(64, static_cast<size_t>(&_end - call))) !=
-                       nullptr
+    // as a short text goes. The child's pointers are numbers here (they point into its image,
+    // not ours), so the offset is taken and bounded before a pointer of ours is made from it.
+    const auto first = reinterpret_cast<uintptr_t>(&__executable_start);
+    const auto end = reinterpret_cast<uintptr_t>(&_end);
+    const auto offset =
+        reinterpret_cast<uintptr_t>(p.beacon.call) - reinterpret_cast<uintptr_t>(p.image);
+    const char* call =
+        p.image != nullptr && offset < end - first ? &__executable_start + offset : nullptr;
+    out += call != nullptr &&
+                   memchr(call, '\0', std::min<uintptr_t>(64, end - first - offset)) != nullptr
                ? call
                : "unknown";
     const uint64_t written = p.tail.written;
@@ -216,9 +220,9 @@ void send(int fd, const Report& report) {
     if (fd < 0) {
         return;
     }
-    const std::string bytes = encode(report);
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    const std::string encoded = encode(report);
+    for (size_t done = 0; done < encoded.size();) {
+        const ssize_t n = write(fd, encoded.data() + done, encoded.size() - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -298,7 +302,7 @@ Outcome run(const std::vector<std::string>& flags) {
         outcome.error = program + ": " + std::strerror(spawned);
         return outcome;
     }
-    std::string bytes;
+    std::string received;
     char buffer[4096];
     for (;;) {
         const ssize_t n = read(fds[0], buffer, sizeof buffer);
@@ -308,7 +312,7 @@ Outcome run(const std::vector<std::string>& flags) {
         if (n <= 0) {
             break;
         }
-        bytes.append(buffer, static_cast<size_t>(n));
+        received.append(buffer, static_cast<size_t>(n));
     }
     close(fds[0]);
     while (waitpid(pid, &outcome.status, 0) < 0 && errno == EINTR) {
@@ -317,7 +321,7 @@ Outcome run(const std::vector<std::string>& flags) {
         outcome.where = describe(*shared);
         munmap(shared, sizeof(Progress));
     }
-    for (Report& r : decode(bytes)) {
+    for (Report& r : decode(received)) {
         if (r.kind == Report::End) {
             outcome.ended = true;
         } else {
