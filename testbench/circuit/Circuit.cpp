@@ -95,13 +95,13 @@ void Circuit::load(const Document& doc) {
         if (attrs != nullptr && attrs->kind != Node::Null) {
             doc.expect(*attrs, Node::Map, "attrs");
         }
-        const PartSpec spec{
+        const PartSpec def{
             id->text, type->text,
             Attributes(&doc, attrs != nullptr && attrs->kind == Node::Map ? attrs : nullptr)};
         if (parts_.size() >= 255) {
             doc.fail(p, "more than 255 parts");
         }
-        std::unique_ptr<Part> made = (*make)(*this, spec);
+        std::unique_ptr<Part> made = (*make)(*this, def);
         if (auto* b = dynamic_cast<Board*>(made.get())) {
             if (board_ != nullptr) {
                 doc.fail(*type,

@@ -14,13 +14,13 @@ double clamp(double v, double low, double high) {
 
 }  // namespace
 
-Joystick::Joystick(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec),
+Joystick::Joystick(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def),
       horz_(addDriver(addPin("HORZ"))),
       vert_(addDriver(addPin("VERT"))),
       button_(circuit.nets(), circuit.bench(),
               circuit.nets().addSwitch(addPin("SEL"), addPin("GND"), false),
-              spec.attrs.text("bounce") != "0") {
+              def.attrs.text("bounce") != "0") {
     addPin("VCC");
     nets().drive(nets().addDriver(pin("GND"), id() + ":GND"), Drive::level(false));
     move(0, 0);
@@ -52,16 +52,16 @@ std::string Joystick::state() const {
            (button_.closed() ? ", pressed" : "");
 }
 
-Photoresistor::Photoresistor(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec),
+Photoresistor::Photoresistor(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def),
       ao_(addDriver(addPin("AO"))),
       do_(addDriver(addPin("DO"))),
-      rl10_(spec.attrs.number("rl10", 50, 0.001, 1e6) * 1000),
-      gamma_(spec.attrs.number("gamma", 0.7, 0.01, 10)),
-      threshold_(spec.attrs.number("threshold", 2.5, 0, 5)) {
+      rl10_(def.attrs.number("rl10", 50, 0.001, 1e6) * 1000),
+      gamma_(def.attrs.number("gamma", 0.7, 0.01, 10)),
+      threshold_(def.attrs.number("threshold", 2.5, 0, 5)) {
     addPin("VCC");
     addPin("GND");
-    setLux(spec.attrs.number("lux", 500, 0, 1e6));
+    setLux(def.attrs.number("lux", 500, 0, 1e6));
 }
 
 double Photoresistor::volts() const {
@@ -89,13 +89,13 @@ std::string Photoresistor::state() const {
     return std::to_string(lux_) + " lux";
 }
 
-NtcSensor::NtcSensor(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec),
+NtcSensor::NtcSensor(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def),
       out_(addDriver(addPin("OUT"))),
-      beta_(spec.attrs.number("beta", 3950, 1, 1e6)) {
+      beta_(def.attrs.number("beta", 3950, 1, 1e6)) {
     addPin("VCC");
     addPin("GND");
-    setTemperature(spec.attrs.number("temperature", 24, -273, 1000));
+    setTemperature(def.attrs.number("temperature", 24, -273, 1000));
 }
 
 // The documented reading turned round: a / (1023 - a) = exp(beta (1/T - 1/298.15)).

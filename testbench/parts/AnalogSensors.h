@@ -18,7 +18,7 @@ namespace norv::testbench {
 
 class Joystick final : public Part {
   public:
-    Joystick(Circuit& circuit, const PartSpec& spec);
+    Joystick(Circuit& circuit, const PartSpec& def);
     // -1..1 each, 0 at rest; outside is clamped.
     void move(double x, double y);
     void press() { button_.set(true); }
@@ -39,7 +39,7 @@ class Joystick final : public Part {
 
 class Photoresistor final : public Part {
   public:
-    Photoresistor(Circuit& circuit, const PartSpec& spec);
+    Photoresistor(Circuit& circuit, const PartSpec& def);
     void setLux(double lux);
     double lux() const { return lux_; }
     // The voltage on AO now.
@@ -59,7 +59,7 @@ class Photoresistor final : public Part {
 
 class NtcSensor final : public Part {
   public:
-    NtcSensor(Circuit& circuit, const PartSpec& spec);
+    NtcSensor(Circuit& circuit, const PartSpec& def);
     void setTemperature(double celsius);
     double temperature() const { return celsius_; }
     double volts() const;

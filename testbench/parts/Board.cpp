@@ -8,12 +8,12 @@
 
 namespace norv::testbench {
 
-Board::Board(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec),
-      profile_(spec.type == "wokwi-arduino-mega" ? "atmega2560" : "atmega328p"),
+Board::Board(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def),
+      profile_(def.type == "wokwi-arduino-mega" ? "atmega2560" : "atmega328p"),
       byNumber_(256, -1) {
-    const bool mega = spec.type == "wokwi-arduino-mega";
-    const bool nano = spec.type == "wokwi-arduino-nano";
+    const bool mega = def.type == "wokwi-arduino-mega";
+    const bool nano = def.type == "wokwi-arduino-nano";
     const int digital = mega ? 54 : 14;
     const int analog = mega ? 16 : (nano ? 8 : 6);
     const auto add = [&](const std::string& name, int number, bool isAnalog, bool isDigital) {

@@ -17,7 +17,7 @@ namespace norv::testbench {
 
 class Board final : public Part {
   public:
-    Board(Circuit& circuit, const PartSpec& spec);
+    Board(Circuit& circuit, const PartSpec& def);
     ~Board() override;
 
     // The board profile the type needs: "atmega328p" or "atmega2560".

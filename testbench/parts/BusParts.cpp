@@ -4,9 +4,9 @@
 
 namespace norv::testbench {
 
-I2cPart::I2cPart(Circuit& circuit, const PartSpec& spec, uint8_t fallback)
-    : Part(circuit, spec),
-      address_(static_cast<uint8_t>(spec.attrs.number("i2cAddress", fallback, 0, 127))) {
+I2cPart::I2cPart(Circuit& circuit, const PartSpec& def, uint8_t fallback)
+    : Part(circuit, def),
+      address_(static_cast<uint8_t>(def.attrs.number("i2cAddress", fallback, 0, 127))) {
     for (const char* name : {"GND", "VCC", "SDA", "SCL"}) {
         addPin(name);
     }
@@ -23,13 +23,13 @@ void I2cPart::attach(Device& device) {
     attached_ = true;
 }
 
-EepromPart::EepromPart(Circuit& circuit, const PartSpec& spec) : I2cPart(circuit, spec, 0x50) {
+EepromPart::EepromPart(Circuit& circuit, const PartSpec& def) : I2cPart(circuit, def, 0x50) {
     attach(eeprom_);
 }
 
-TemperaturePart::TemperaturePart(Circuit& circuit, const PartSpec& spec)
-    : I2cPart(circuit, spec, 0x48),
-      celsius_(spec.attrs.number("temperature", 25, -55, 125)),
+TemperaturePart::TemperaturePart(Circuit& circuit, const PartSpec& def)
+    : I2cPart(circuit, def, 0x48),
+      celsius_(def.attrs.number("temperature", 25, -55, 125)),
       sensor_(std::make_unique<TemperatureSensor>([this](uint64_t) { return celsius_; })) {
     attach(*sensor_);
 }

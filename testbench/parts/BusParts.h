@@ -24,7 +24,7 @@ class I2cPart : public Part {
     uint8_t address() const { return address_; }
 
   protected:
-    I2cPart(Circuit& circuit, const PartSpec& spec, uint8_t fallback);
+    I2cPart(Circuit& circuit, const PartSpec& def, uint8_t fallback);
     void attach(Device& device);
 
   private:
@@ -34,7 +34,7 @@ class I2cPart : public Part {
 
 class EepromPart final : public I2cPart {
   public:
-    EepromPart(Circuit& circuit, const PartSpec& spec);
+    EepromPart(Circuit& circuit, const PartSpec& def);
     I2cEeprom& eeprom() { return eeprom_; }
 
   private:
@@ -43,7 +43,7 @@ class EepromPart final : public I2cPart {
 
 class TemperaturePart final : public I2cPart {
   public:
-    TemperaturePart(Circuit& circuit, const PartSpec& spec);
+    TemperaturePart(Circuit& circuit, const PartSpec& def);
     TemperatureSensor& sensor() { return *sensor_; }
     void setControl(const std::string& name, double value) override;
     std::vector<std::string> controls() const override { return {"temperature"}; }

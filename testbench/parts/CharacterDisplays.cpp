@@ -17,18 +17,18 @@ int32_t fingerprint(const std::string& text) {
 
 }  // namespace
 
-CharacterDisplay::CharacterDisplay(Circuit& circuit, const PartSpec& spec) : Part(circuit, spec) {
-    const bool big = spec.type == "wokwi-lcd2004";
+CharacterDisplay::CharacterDisplay(Circuit& circuit, const PartSpec& def) : Part(circuit, def) {
+    const bool big = def.type == "wokwi-lcd2004";
     const int columns = big ? 20 : 16;
     const int rows = big ? 4 : 2;
-    const std::string ink = spec.attrs.text("color", "black");
-    const std::string glass = spec.attrs.text("background", "green");
+    const std::string ink = def.attrs.text("color", "black");
+    const std::string glass = def.attrs.text("background", "green");
     if (!look_.setColours(ink, glass)) {
-        spec.attrs.fail(LcdLook().setColours(ink, "green") ? "background" : "color",
-                        "a colour the module comes in: green, blue, yellow, white, red or black");
+        def.attrs.fail(LcdLook().setColours(ink, "green") ? "background" : "color",
+                       "a colour the module comes in: green, blue, yellow, white, red or black");
     }
-    if (spec.attrs.choice("pins", {"full", "i2c"}) == "i2c") {
-        address_ = static_cast<uint8_t>(spec.attrs.number("i2cAddress", 0x27, 0, 127));
+    if (def.attrs.choice("pins", {"full", "i2c"}) == "i2c") {
+        address_ = static_cast<uint8_t>(def.attrs.number("i2cAddress", 0x27, 0, 127));
         backpack_ = std::make_unique<LcdBackpack>(columns, rows);
         for (const char* name : {"GND", "VCC", "SDA", "SCL"}) {
             addPin(name);

@@ -19,7 +19,7 @@ namespace norv::testbench {
 
 class CharacterDisplay final : public Part {
   public:
-    CharacterDisplay(Circuit& circuit, const PartSpec& spec);
+    CharacterDisplay(Circuit& circuit, const PartSpec& def);
     ~CharacterDisplay() override;
 
     const CharacterLcd& lcd() const { return backpack_ ? backpack_->lcd() : *lcd_; }

@@ -6,15 +6,15 @@
 
 namespace norv::testbench {
 
-DotMatrix::DotMatrix(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec),
+DotMatrix::DotMatrix(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def),
       din_(addPin("DIN")),
       cs_(addPin("CS")),
       clk_(addPin("CLK")),
       dout_(addDriver(addPin("DOUT"))),
-      units_(static_cast<size_t>(spec.attrs.number("chain", 1, 1, 64))),
-      color_(spec.attrs.text("color", "red")),
-      fc16_(spec.attrs.choice("layout", {"parola", "fc16"}) == "fc16") {
+      units_(static_cast<size_t>(def.attrs.number("chain", 1, 1, 64))),
+      color_(def.attrs.text("color", "red")),
+      fc16_(def.attrs.choice("layout", {"parola", "fc16"}) == "fc16") {
     addPin("VCC");
     addPin("GND");
     nets().listen(clk_, [this] { changed(); });

@@ -24,7 +24,7 @@ namespace norv::testbench {
 
 class DotMatrix final : public Part {
   public:
-    DotMatrix(Circuit& circuit, const PartSpec& spec);
+    DotMatrix(Circuit& circuit, const PartSpec& def);
 
     int units() const { return static_cast<int>(units_.size()); }
     int width() const { return 8 * units(); }

@@ -25,13 +25,13 @@ const uint8_t kBmpAddress = 0x77;
 
 }  // namespace
 
-Mpu6050::Mpu6050(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec),
-      accel_{spec.attrs.number("accelX", 0.0), spec.attrs.number("accelY", 0.0),
-             spec.attrs.number("accelZ", 1.0)},
-      rotation_{spec.attrs.number("rotationX", 0.0), spec.attrs.number("rotationY", 0.0),
-                spec.attrs.number("rotationZ", 0.0)},
-      temperature_(spec.attrs.number("temperature", 24.0)),
+Mpu6050::Mpu6050(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def),
+      accel_{def.attrs.number("accelX", 0.0), def.attrs.number("accelY", 0.0),
+             def.attrs.number("accelZ", 1.0)},
+      rotation_{def.attrs.number("rotationX", 0.0), def.attrs.number("rotationY", 0.0),
+                def.attrs.number("rotationZ", 0.0)},
+      temperature_(def.attrs.number("temperature", 24.0)),
       ad0_(-1) {
     for (const char* name : {"VCC", "GND", "SCL", "SDA", "XDA", "XCL", "INT"}) {
         addPin(name);
@@ -122,10 +122,10 @@ std::string Mpu6050::state() const {
            (asleep() ? ", asleep" : "");
 }
 
-Bmp180::Bmp180(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec),
-      temperature_(spec.attrs.number("temperature", 24.0, -40.0, 85.0)),
-      pressure_(spec.attrs.number("pressure", 101325.0, 30000.0, 110000.0)) {
+Bmp180::Bmp180(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def),
+      temperature_(def.attrs.number("temperature", 24.0, -40.0, 85.0)),
+      pressure_(def.attrs.number("pressure", 101325.0, 30000.0, 110000.0)) {
     for (const char* name : {"VCC", "3.3V", "GND", "SCL", "SDA"}) {
         addPin(name);
     }

@@ -29,7 +29,7 @@ namespace norv::testbench {
 
 class Mpu6050 final : public Part {
   public:
-    Mpu6050(Circuit& circuit, const PartSpec& spec);
+    Mpu6050(Circuit& circuit, const PartSpec& def);
     ~Mpu6050() override;
     // accel (g) and rotation (deg/s) for axes 0..2, temperature (C).
     double accel(int axis) const { return accel_[static_cast<size_t>(axis)]; }
@@ -58,7 +58,7 @@ class Mpu6050 final : public Part {
 
 class Bmp180 final : public Part {
   public:
-    Bmp180(Circuit& circuit, const PartSpec& spec);
+    Bmp180(Circuit& circuit, const PartSpec& def);
     ~Bmp180() override;
     double temperature() const { return temperature_; }
     double pressure() const { return pressure_; }

@@ -8,12 +8,12 @@
 
 namespace norv::testbench {
 
-Led::Led(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec), diode_{addPin("A"), addPin("C")} {
-    const std::string colour = spec.attrs.text("lightColor", spec.attrs.text("color", "red"));
+Led::Led(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def), diode_{addPin("A"), addPin("C")} {
+    const std::string colour = def.attrs.text("lightColor", def.attrs.text("color", "red"));
     if (!colourByName(colour, light_)) {
-        spec.attrs.fail(
-            spec.attrs.has("lightColor") ? "lightColor" : "color",
+        def.attrs.fail(
+            def.attrs.has("lightColor") ? "lightColor" : "color",
             "a colour name (red, green, blue, yellow, orange, white, purple...) or #rrggbb");
     }
     nets().listen(diode_.anode, [this] { changed(); });
@@ -39,8 +39,8 @@ std::string Led::state() const {
     return duty() >= 0 ? "on at duty " + std::to_string(duty()) : "on";
 }
 
-Buzzer::Buzzer(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec), negative_(addPin("1")), positive_(addPin("2")) {
+Buzzer::Buzzer(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def), negative_(addPin("1")), positive_(addPin("2")) {
     nets().listen(positive_, [this] { changed(); });
     nets().listen(negative_, [this] { changed(); });
 }
@@ -59,8 +59,8 @@ std::string Buzzer::state() const {
     return frequency() > 0 ? "sounding " + std::to_string(frequency()) + " Hz" : "silent";
 }
 
-ServoMotor::ServoMotor(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec), control_(addPin("PWM")) {
+ServoMotor::ServoMotor(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def), control_(addPin("PWM")) {
     addPin("V+");
     addPin("GND");
     nets().listen(control_, [this] { changed(); });

@@ -14,7 +14,7 @@ namespace norv::testbench {
 
 class Led final : public Part {
   public:
-    Led(Circuit& circuit, const PartSpec& spec);
+    Led(Circuit& circuit, const PartSpec& def);
     bool lit() const { return diode_.lit(nets()); }
     // 0..1: the PWM duty over 255 when a duty drives it, else 1 lit and 0 dark.
     double brightness() const { return diode_.brightness(nets()); }
@@ -33,7 +33,7 @@ class Led final : public Part {
 
 class Buzzer final : public Part {
   public:
-    Buzzer(Circuit& circuit, const PartSpec& spec);
+    Buzzer(Circuit& circuit, const PartSpec& def);
     // The tone's frequency in Hz, 0 when silent.
     unsigned frequency() const;
     void changed() override;
@@ -46,7 +46,7 @@ class Buzzer final : public Part {
 
 class ServoMotor final : public Part {
   public:
-    ServoMotor(Circuit& circuit, const PartSpec& spec);
+    ServoMotor(Circuit& circuit, const PartSpec& def);
     // Degrees 0..180, -1 before any pulse; the pulse width in microseconds, 0 before any.
     double angle() const;
     int pulseWidth() const;

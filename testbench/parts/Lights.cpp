@@ -41,8 +41,8 @@ double Diode::brightness(const Nets& nets) const {
     return c.duty >= 0 ? (255 - c.duty) / 255.0 : 1.0;
 }
 
-RgbLed::RgbLed(Circuit& circuit, const PartSpec& spec) : Part(circuit, spec) {
-    const bool anode = spec.attrs.choice("common", {"anode", "cathode"}) == "anode";
+RgbLed::RgbLed(Circuit& circuit, const PartSpec& def) : Part(circuit, def) {
+    const bool anode = def.attrs.choice("common", {"anode", "cathode"}) == "anode";
     const Terminal common = addPin("COM");
     for (const char* name : {"R", "G", "B"}) {
         const Terminal t = addPin(name);
@@ -66,9 +66,9 @@ std::string RgbLed::state() const {
            std::to_string(lround(channel(2) * 255));
 }
 
-LedBarGraph::LedBarGraph(Circuit& circuit, const PartSpec& spec) : Part(circuit, spec) {
+LedBarGraph::LedBarGraph(Circuit& circuit, const PartSpec& def) : Part(circuit, def) {
     // The schemes run from LED 1: green, yellow, red (GYR); cyan, blue, yellow, red (BCYR).
-    const std::string colour = spec.attrs.text("color", "red");
+    const std::string colour = def.attrs.text("color", "red");
     const char* const kGyr[] = {"green",  "green",  "green",  "green", "green",
                                 "yellow", "yellow", "yellow", "red",   "red"};
     const char* const kBcyr[] = {"cyan", "cyan",   "blue",   "blue", "blue",
@@ -105,16 +105,16 @@ std::string LedBarGraph::state() const {
     return s;
 }
 
-SevenSegment::SevenSegment(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec),
-      anode_(spec.attrs.choice("common", {"anode", "cathode"}) == "anode"),
-      colour_(lightColour(spec.attrs.text("color", "red"))),
-      colon_(spec.attrs.flag("colon")) {
+SevenSegment::SevenSegment(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def),
+      anode_(def.attrs.choice("common", {"anode", "cathode"}) == "anode"),
+      colour_(lightColour(def.attrs.text("color", "red"))),
+      colon_(def.attrs.flag("colon")) {
     for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "DP"}) {
         segmentPins_.push_back(addPin(name));
     }
     addPin("CLN");
-    const int count = static_cast<int>(spec.attrs.number("digits", 1, 1, 4));
+    const int count = static_cast<int>(def.attrs.number("digits", 1, 1, 4));
     if (count == 1) {
         commons_.push_back(addPin("COM"));
     } else {

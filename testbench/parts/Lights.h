@@ -25,7 +25,7 @@ struct Diode {
 
 class RgbLed final : public Part {
   public:
-    RgbLed(Circuit& circuit, const PartSpec& spec);
+    RgbLed(Circuit& circuit, const PartSpec& def);
     // Channel 0 red, 1 green, 2 blue: 0..1.
     double channel(int c) const { return diodes_[c].brightness(nets()); }
     bool lit(int c) const { return diodes_[c].lit(nets()); }
@@ -40,7 +40,7 @@ class RgbLed final : public Part {
 
 class LedBarGraph final : public Part {
   public:
-    LedBarGraph(Circuit& circuit, const PartSpec& spec);
+    LedBarGraph(Circuit& circuit, const PartSpec& def);
     // LED 1 (the top one) to 10.
     bool lit(int n) const { return diodes_[n - 1].lit(nets()); }
     double brightness(int n) const { return diodes_[n - 1].brightness(nets()); }
@@ -58,7 +58,7 @@ class LedBarGraph final : public Part {
 
 class SevenSegment final : public Part {
   public:
-    SevenSegment(Circuit& circuit, const PartSpec& spec);
+    SevenSegment(Circuit& circuit, const PartSpec& def);
     int digits() const { return static_cast<int>(commons_.size()); }
     // The segments lit on a digit (0 the first, DIG1), bit 0 A .. bit 6 G, bit 7 DP.
     uint8_t segments(int digit) const;

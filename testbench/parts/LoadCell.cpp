@@ -15,11 +15,11 @@ const double kCountsPerKg = 420.0;
 
 }  // namespace
 
-LoadCell::LoadCell(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec), sck_(addPin("SCK")), dt_(addDriver(addPin("DT"))) {
+LoadCell::LoadCell(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def), sck_(addPin("SCK")), dt_(addDriver(addPin("DT"))) {
     addPin("VCC");
     addPin("GND");
-    const std::string type = spec.attrs.choice("type", {"50kg", "5kg", "gauge"});
+    const std::string type = def.attrs.choice("type", {"50kg", "5kg", "gauge"});
     capacity_ = type == "50kg" ? 50.0 : (type == "5kg" ? 5.0 : -1.0);
     nets().drive(dt_, Drive::level(true));
     nets().listen(sck_, [this] { changed(); });

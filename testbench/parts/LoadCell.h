@@ -20,7 +20,7 @@ namespace norv::testbench {
 
 class LoadCell final : public Part {
   public:
-    LoadCell(Circuit& circuit, const PartSpec& spec);
+    LoadCell(Circuit& circuit, const PartSpec& def);
     double load() const { return load_; }
     void setLoad(double kg) { load_ = kg; }
     // The reading of the load now, and the one being read out.

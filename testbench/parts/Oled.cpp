@@ -227,10 +227,10 @@ bool Ssd1306::pixel(int x, int y) const {
     return ram(col, (line + startLine_) % kHeight) != inverse_;
 }
 
-Oled::Oled(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec),
-      address_(static_cast<uint8_t>(spec.attrs.number("i2cAddress", 0x3C, 0, 127))) {
-    if (spec.type == "wokwi-ssd1306") {
+Oled::Oled(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def),
+      address_(static_cast<uint8_t>(def.attrs.number("i2cAddress", 0x3C, 0, 127))) {
+    if (def.type == "wokwi-ssd1306") {
         for (const char* name : {"DATA", "CLK", "DC", "RST", "CS", "3V3", "GND", "VIN"}) {
             addPin(name);
         }

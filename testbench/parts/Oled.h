@@ -80,7 +80,7 @@ class Ssd1306 final : public Device {
 
 class Oled final : public Part {
   public:
-    Oled(Circuit& circuit, const PartSpec& spec);
+    Oled(Circuit& circuit, const PartSpec& def);
     ~Oled() override;
     const Ssd1306& controller() const { return oled_; }
     int width() const { return Ssd1306::kWidth; }

@@ -35,15 +35,15 @@ uint8_t oneWireCrc(const uint8_t* bytes, size_t n) {
     return crc;
 }
 
-OneWireThermometer::OneWireThermometer(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec),
+OneWireThermometer::OneWireThermometer(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def),
       dq_(addPin("DQ")),
       driver_(addDriver(dq_)),
-      temperature_(spec.attrs.number("temperature", 22.0, -55.0, 125.0)) {
+      temperature_(def.attrs.number("temperature", 22.0, -55.0, 125.0)) {
     addPin("VCC");
     addPin("GND");
-    const std::string family = spec.attrs.text("familyCode", "28");
-    const std::string id = spec.attrs.text("deviceID", "010203040506");
+    const std::string family = def.attrs.text("familyCode", "28");
+    const std::string id = def.attrs.text("deviceID", "010203040506");
     const auto hex = [](const std::string& s, size_t digits) {
         if (s.size() != digits ||
             s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
@@ -54,10 +54,10 @@ OneWireThermometer::OneWireThermometer(Circuit& circuit, const PartSpec& spec)
     const long long f = hex(family, 2);
     const long long serial = hex(id, 12);
     if (f < 0) {
-        spec.attrs.fail("familyCode", "'" + family + "' is not two hexadecimal digits");
+        def.attrs.fail("familyCode", "'" + family + "' is not two hexadecimal digits");
     }
     if (serial < 0) {
-        spec.attrs.fail("deviceID", "'" + id + "' is not twelve hexadecimal digits");
+        def.attrs.fail("deviceID", "'" + id + "' is not twelve hexadecimal digits");
     }
     rom_[0] = static_cast<uint8_t>(f);
     for (int i = 0; i < 6; ++i) {

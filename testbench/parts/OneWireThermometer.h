@@ -29,7 +29,7 @@ namespace norv::testbench {
 
 class OneWireThermometer final : public Part {
   public:
-    OneWireThermometer(Circuit& circuit, const PartSpec& spec);
+    OneWireThermometer(Circuit& circuit, const PartSpec& def);
     double temperature() const { return temperature_; }
     void setTemperature(double c) { temperature_ = c; }
     const std::array<uint8_t, 8>& rom() const { return rom_; }

@@ -94,8 +94,8 @@ std::string Attributes::choice(const std::string& name,
     fail(name, "'" + t + "' is not one of " + known);
 }
 
-Part::Part(Circuit& circuit, const PartSpec& spec)
-    : circuit_(circuit), id_(spec.id), type_(spec.type) {}
+Part::Part(Circuit& circuit, const PartSpec& def)
+    : circuit_(circuit), id_(def.id), type_(def.type) {}
 
 Nets& Part::nets() const {
     return circuit_.nets();

@@ -91,7 +91,7 @@ class Part {
     const Level& level(const std::string& pinName) const;
 
   protected:
-    Part(Circuit& circuit, const PartSpec& spec);
+    Part(Circuit& circuit, const PartSpec& def);
 
     // Declares a pin; several names may share one terminal (contacts always joined).
     Terminal addPin(const std::string& name);

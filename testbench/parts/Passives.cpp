@@ -7,25 +7,25 @@
 
 namespace norv::testbench {
 
-Resistor::Resistor(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec), ohms_(spec.attrs.number("value", 1000.0, 0.0, 1e12)) {
+Resistor::Resistor(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def), ohms_(def.attrs.number("value", 1000.0, 0.0, 1e12)) {
     const Terminal a = addPin("1");
     const Terminal b = addPin("2");
     nets().addResistor(a, b, ohms_);
 }
 
-Rail::Rail(Circuit& circuit, const PartSpec& spec) : Part(circuit, spec) {
-    const bool ground = spec.type == "wokwi-gnd";
+Rail::Rail(Circuit& circuit, const PartSpec& def) : Part(circuit, def) {
+    const bool ground = def.type == "wokwi-gnd";
     const Terminal t = addPin(ground ? "GND" : "VCC");
-    const double volts = ground ? 0.0 : spec.attrs.number("voltage", kSupplyVolts, 0.0, 60.0);
+    const double volts = ground ? 0.0 : def.attrs.number("voltage", kSupplyVolts, 0.0, 60.0);
     nets().drive(addDriver(t), Drive::volt(volts));
 }
 
-Breadboard::Breadboard(Circuit& circuit, const PartSpec& spec) : Part(circuit, spec), self_(this) {
-    columns_ = spec.type == "wokwi-breadboard-mini"   ? 17
-               : spec.type == "wokwi-breadboard-half" ? 30
-                                                      : 63;
-    rails_ = spec.type != "wokwi-breadboard-mini";
+Breadboard::Breadboard(Circuit& circuit, const PartSpec& def) : Part(circuit, def), self_(this) {
+    columns_ = def.type == "wokwi-breadboard-mini"   ? 17
+               : def.type == "wokwi-breadboard-half" ? 30
+                                                     : 63;
+    rails_ = def.type != "wokwi-breadboard-mini";
 }
 
 // Holes are made as the connections name them: every hole of a strip is the strip's one

@@ -14,7 +14,7 @@ namespace norv::testbench {
 
 class Resistor final : public Part {
   public:
-    Resistor(Circuit& circuit, const PartSpec& spec);
+    Resistor(Circuit& circuit, const PartSpec& def);
     double ohms() const { return ohms_; }
 
   private:
@@ -24,12 +24,12 @@ class Resistor final : public Part {
 // wokwi-gnd (pin GND) and wokwi-vcc (pin VCC, at 5 V unless the `voltage` attribute says).
 class Rail final : public Part {
   public:
-    Rail(Circuit& circuit, const PartSpec& spec);
+    Rail(Circuit& circuit, const PartSpec& def);
 };
 
 class Breadboard final : public Part {
   public:
-    Breadboard(Circuit& circuit, const PartSpec& spec);
+    Breadboard(Circuit& circuit, const PartSpec& def);
     Terminal pin(const std::string& name) const override;
     std::string pinList() const override;
 

@@ -6,11 +6,11 @@
 
 namespace norv::testbench {
 
-Potentiometer::Potentiometer(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec), driver_(addDriver(addPin("SIG"))) {
+Potentiometer::Potentiometer(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def), driver_(addDriver(addPin("SIG"))) {
     addPin("GND");
     addPin("VCC");
-    set(spec.attrs.number("value", 0.0, 0.0, 1023.0) / 1023.0);
+    set(def.attrs.number("value", 0.0, 0.0, 1023.0) / 1023.0);
 }
 
 void Potentiometer::set(double position) {

@@ -13,7 +13,7 @@ namespace norv::testbench {
 
 class Potentiometer final : public Part {
   public:
-    Potentiometer(Circuit& circuit, const PartSpec& spec);
+    Potentiometer(Circuit& circuit, const PartSpec& def);
     // 0..1; outside is clamped.
     void set(double position);
     double position() const { return position_; }

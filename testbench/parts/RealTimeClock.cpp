@@ -134,20 +134,20 @@ class RealTimeClock::Chip final : public Device {
     RealTimeClock& rtc_;
 };
 
-RealTimeClock::RealTimeClock(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec), chip_(std::make_unique<Chip>(*this)) {
+RealTimeClock::RealTimeClock(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def), chip_(std::make_unique<Chip>(*this)) {
     for (const char* name : {"GND", "5V", "SDA", "SCL"}) {
         addPin(name);
     }
     sqw_ = addDriver(addPin("SQW"));
-    const std::string init = spec.attrs.text("initTime", "now");
+    const std::string init = def.attrs.text("initTime", "now");
     int64_t start = 0;
     if (init == "now") {
         start = static_cast<int64_t>(::time(nullptr)) - kEpoch2000 * 86400;
     } else if (init != "0" && !parseIso(init, start)) {
-        spec.attrs.fail("initTime", "'" + init +
-                                        "' is not \"now\", \"0\" or a time like "
-                                        "2024-05-01T12:30:00 between 2000 and 2099");
+        def.attrs.fail("initTime", "'" + init +
+                                       "' is not \"now\", \"0\" or a time like "
+                                       "2024-05-01T12:30:00 between 2000 and 2099");
     }
     set(start, weekday(start), false);
     bench().attachI2c(kAddress, *chip_);

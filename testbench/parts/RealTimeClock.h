@@ -24,7 +24,7 @@ namespace norv::testbench {
 
 class RealTimeClock final : public Part {
   public:
-    RealTimeClock(Circuit& circuit, const PartSpec& spec);
+    RealTimeClock(Circuit& circuit, const PartSpec& def);
     ~RealTimeClock() override;
 
     // The time now, "YYYY-MM-DDTHH:MM:SS", and as seconds since 2000-01-01.

@@ -6,12 +6,12 @@
 
 namespace norv::testbench {
 
-MotionSensor::MotionSensor(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec),
+MotionSensor::MotionSensor(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def),
       out_(addDriver(addPin("OUT"))),
-      delay_(static_cast<uint64_t>(llround(spec.attrs.number("delayTime", 5, 0, 1e6) * 1e6))),
-      inhibit_(static_cast<uint64_t>(llround(spec.attrs.number("inhibitTime", 1.2, 0, 1e6) * 1e6))),
-      retrigger_(spec.attrs.text("retrigger") != "0") {
+      delay_(static_cast<uint64_t>(llround(def.attrs.number("delayTime", 5, 0, 1e6) * 1e6))),
+      inhibit_(static_cast<uint64_t>(llround(def.attrs.number("inhibitTime", 1.2, 0, 1e6) * 1e6))),
+      retrigger_(def.attrs.text("retrigger") != "0") {
     addPin("GND");
     addPin("VCC");
     nets().drive(out_, Drive::level(false));
@@ -46,11 +46,11 @@ void MotionSensor::setControl(const std::string& name, double value) {
     }
 }
 
-Ultrasonic::Ultrasonic(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec),
+Ultrasonic::Ultrasonic(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def),
       trig_(addPin("TRIG")),
       echo_(addDriver(addPin("ECHO"))),
-      distance_(spec.attrs.number("distance", 400.0, 0.0, 1000.0)) {
+      distance_(def.attrs.number("distance", 400.0, 0.0, 1000.0)) {
     addPin("VCC");
     addPin("GND");
     nets().drive(echo_, Drive::level(false));
@@ -100,12 +100,12 @@ std::string Ultrasonic::state() const {
     return "at " + std::to_string(distance_) + " cm";
 }
 
-Dht22::Dht22(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec),
+Dht22::Dht22(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def),
       data_(addPin("SDA")),
       driver_(addDriver(data_)),
-      temperature_(spec.attrs.number("temperature", 24.0, -40.0, 80.0)),
-      humidity_(spec.attrs.number("humidity", 40.0, 0.0, 100.0)) {
+      temperature_(def.attrs.number("temperature", 24.0, -40.0, 80.0)),
+      humidity_(def.attrs.number("humidity", 40.0, 0.0, 100.0)) {
     addPin("VCC");
     addPin("NC");
     addPin("GND");

@@ -28,7 +28,7 @@ namespace norv::testbench {
 // addition: the part documents none).
 class MotionSensor final : public Part {
   public:
-    MotionSensor(Circuit& circuit, const PartSpec& spec);
+    MotionSensor(Circuit& circuit, const PartSpec& def);
     void motion();
     bool high() const { return high_; }
     void setControl(const std::string& name, double value) override;
@@ -47,7 +47,7 @@ class MotionSensor final : public Part {
 
 class Ultrasonic final : public Part {
   public:
-    Ultrasonic(Circuit& circuit, const PartSpec& spec);
+    Ultrasonic(Circuit& circuit, const PartSpec& def);
     void setDistance(double cm);
     double distance() const { return distance_; }
     size_t measurements() const { return measurements_; }
@@ -68,7 +68,7 @@ class Ultrasonic final : public Part {
 
 class Dht22 final : public Part {
   public:
-    Dht22(Circuit& circuit, const PartSpec& spec);
+    Dht22(Circuit& circuit, const PartSpec& def);
     void setTemperature(double celsius) { temperature_ = celsius; }
     void setHumidity(double percent) { humidity_ = percent; }
     double temperature() const { return temperature_; }

@@ -4,8 +4,8 @@
 
 namespace norv::testbench {
 
-ShiftRegister595::ShiftRegister595(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec),
+ShiftRegister595::ShiftRegister595(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def),
       ds_(addPin("DS")),
       shcp_(addPin("SHCP")),
       stcp_(addPin("STCP")),
@@ -62,8 +62,8 @@ std::string ShiftRegister595::state() const {
     return s;
 }
 
-ShiftRegister165::ShiftRegister165(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec),
+ShiftRegister165::ShiftRegister165(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def),
       pl_(addPin("PL")),
       cp_(addPin("CP")),
       ce_(addPin("CE")),

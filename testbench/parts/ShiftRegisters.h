@@ -19,7 +19,7 @@ namespace norv::testbench {
 
 class ShiftRegister595 final : public Part {
   public:
-    ShiftRegister595(Circuit& circuit, const PartSpec& spec);
+    ShiftRegister595(Circuit& circuit, const PartSpec& def);
     // The latched outputs, bit n Qn; the stages.
     uint8_t outputs() const { return latch_; }
     uint8_t stages() const { return shift_; }
@@ -40,7 +40,7 @@ class ShiftRegister595 final : public Part {
 
 class ShiftRegister165 final : public Part {
   public:
-    ShiftRegister165(Circuit& circuit, const PartSpec& spec);
+    ShiftRegister165(Circuit& circuit, const PartSpec& def);
     uint8_t stages() const { return shift_; }
     void changed() override;
     void started() override { changed(); }

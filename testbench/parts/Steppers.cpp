@@ -27,18 +27,18 @@ long floorDiv(long a, long b) {
 
 }  // namespace
 
-StepperMotor::StepperMotor(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec),
+StepperMotor::StepperMotor(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def),
       aMinus_(addPin("A-")),
       aPlus_(addPin("A+")),
       bPlus_(addPin("B+")),
       bMinus_(addPin("B-")),
       gear_(1) {
-    const std::string ratio = spec.attrs.text("gearRatio", "1:1");
+    const std::string ratio = def.attrs.text("gearRatio", "1:1");
     char* end = nullptr;
     const long n = strtol(ratio.c_str(), &end, 10);
     if (n < 1 || n > 1000 || end == nullptr || std::string(end) != ":1") {
-        spec.attrs.fail("gearRatio", "'" + ratio + "' is not N:1");
+        def.attrs.fail("gearRatio", "'" + ratio + "' is not N:1");
     }
     gear_ = static_cast<int>(n);
     for (Terminal t : {aMinus_, aPlus_, bPlus_, bMinus_}) {
@@ -101,8 +101,8 @@ std::string StepperMotor::state() const {
     return std::to_string(steps()) + " steps, " + std::to_string(angle()) + " degrees";
 }
 
-A4988::A4988(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec),
+A4988::A4988(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def),
       enable_(addPin("ENABLE")),
       ms1_(addPin("MS1")),
       ms2_(addPin("MS2")),

@@ -28,7 +28,7 @@ namespace norv::testbench {
 
 class StepperMotor final : public Part {
   public:
-    StepperMotor(Circuit& circuit, const PartSpec& spec);
+    StepperMotor(Circuit& circuit, const PartSpec& def);
     // Half steps from where it started, clockwise positive; full steps; degrees in [0, 360).
     long halfSteps() const;
     double steps() const { return static_cast<double>(halfSteps()) / 2.0; }
@@ -50,7 +50,7 @@ class StepperMotor final : public Part {
 
 class A4988 final : public Part {
   public:
-    A4988(Circuit& circuit, const PartSpec& spec);
+    A4988(Circuit& circuit, const PartSpec& def);
     // The translator's position in sixteenths of a full step from home; microsteps per full
     // step of the mode now (1, 2, 4, 8, 16); pulses taken.
     long position() const { return position_; }

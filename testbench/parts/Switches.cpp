@@ -41,11 +41,11 @@ void Contact::set(bool closed) {
     }
 }
 
-Pushbutton::Pushbutton(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec),
+Pushbutton::Pushbutton(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def),
       contact_(circuit.nets(), circuit.bench(),
                circuit.nets().addSwitch(addPin("1.l"), addPin("2.l"), false),
-               spec.attrs.text("bounce") != "0") {
+               def.attrs.text("bounce") != "0") {
     alias("1.r", pin("1.l"));
     alias("2.r", pin("2.l"));
 }
@@ -71,16 +71,16 @@ void Pushbutton::setControl(const std::string& name, double value) {
     }
 }
 
-SlideSwitch::SlideSwitch(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec),
+SlideSwitch::SlideSwitch(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def),
       left_(circuit.nets(), circuit.bench(),
             circuit.nets().addSwitch(addPin("1"), addPin("2"), false),
-            spec.attrs.text("bounce") != "0"),
+            def.attrs.text("bounce") != "0"),
       rightContact_(circuit.nets(), circuit.bench(),
                     circuit.nets().addSwitch(addPin("3"), pin("2"), false),
-                    spec.attrs.text("bounce") != "0") {
+                    def.attrs.text("bounce") != "0") {
     // The start position, without bouncing: nothing runs yet.
-    right_ = spec.attrs.flag("value");
+    right_ = def.attrs.flag("value");
     (right_ ? rightContact_ : left_).init(true);
 }
 
@@ -91,7 +91,7 @@ void SlideSwitch::set(bool right) {
     trace(right ? 1 : 0);
 }
 
-DipSwitch8::DipSwitch8(Circuit& circuit, const PartSpec& spec) : Part(circuit, spec), first_(-1) {
+DipSwitch8::DipSwitch8(Circuit& circuit, const PartSpec& def) : Part(circuit, def), first_(-1) {
     for (int n = 1; n <= 8; ++n) {
         const int s = nets().addSwitch(addPin(std::to_string(n) + "a"),
                                        addPin(std::to_string(n) + "b"), false);
@@ -119,14 +119,14 @@ std::string DipSwitch8::state() const {
     return s;
 }
 
-Keypad::Keypad(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec),
-      columns_(static_cast<int>(spec.attrs.number("columns", 4, 3, 4))),
+Keypad::Keypad(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def),
+      columns_(static_cast<int>(def.attrs.number("columns", 4, 3, 4))),
       keys_{"1", "2", "3", "A", "4", "5", "6", "B", "7", "8", "9", "C", "*", "0", "#", "D"},
       first_(-1) {
-    keys_ = spec.attrs.list("keys", keys_);
+    keys_ = def.attrs.list("keys", keys_);
     if (keys_.size() != 16) {
-        spec.attrs.fail("keys", "must list 16 labels, row by row");
+        def.attrs.fail("keys", "must list 16 labels, row by row");
     }
     Terminal rows[4];
     Terminal cols[4];
@@ -196,8 +196,8 @@ std::string Keypad::state() const {
     return s.empty() ? "none pressed" : s + " pressed";
 }
 
-RotaryEncoder::RotaryEncoder(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec),
+RotaryEncoder::RotaryEncoder(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def),
       clk_(addDriver(addPin("CLK"))),
       dt_(addDriver(addPin("DT"))),
       button_(circuit.nets(), circuit.bench(),
@@ -233,10 +233,10 @@ void RotaryEncoder::turn(int steps) {
     busyUntil_ = t;
 }
 
-RelayModule::RelayModule(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec),
+RelayModule::RelayModule(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def),
       in_(addPin("IN")),
-      pnp_(spec.attrs.choice("transistor", {"npn", "pnp"}) == "pnp"),
+      pnp_(def.attrs.choice("transistor", {"npn", "pnp"}) == "pnp"),
       toNo_(-1),
       toNc_(-1) {
     addPin("VCC");

@@ -38,7 +38,7 @@ class Contact {
 
 class Pushbutton final : public Part {
   public:
-    Pushbutton(Circuit& circuit, const PartSpec& spec);
+    Pushbutton(Circuit& circuit, const PartSpec& def);
     void press();
     void release();
     bool pressed() const { return contact_.closed(); }
@@ -52,7 +52,7 @@ class Pushbutton final : public Part {
 
 class SlideSwitch final : public Part {
   public:
-    SlideSwitch(Circuit& circuit, const PartSpec& spec);
+    SlideSwitch(Circuit& circuit, const PartSpec& def);
     // The handle to the right (pins 2 and 3 joined) or to the left (2 and 1).
     void set(bool right);
     bool right() const { return right_; }
@@ -67,7 +67,7 @@ class SlideSwitch final : public Part {
 // The 8-switch DIP block: switch n joins na and nb while on; all start off; no bouncing.
 class DipSwitch8 final : public Part {
   public:
-    DipSwitch8(Circuit& circuit, const PartSpec& spec);
+    DipSwitch8(Circuit& circuit, const PartSpec& def);
     void set(int n, bool on);
     bool on(int n) const { return on_[n - 1]; }
     std::string state() const override;
@@ -82,7 +82,7 @@ class DipSwitch8 final : public Part {
 // row and column.
 class Keypad final : public Part {
   public:
-    Keypad(Circuit& circuit, const PartSpec& spec);
+    Keypad(Circuit& circuit, const PartSpec& def);
     void press(const std::string& key);
     void release(const std::string& key);
     void press(int row, int column);
@@ -102,7 +102,7 @@ class Keypad final : public Part {
 // 2 ms); SW goes to ground while the shaft is pressed.
 class RotaryEncoder final : public Part {
   public:
-    RotaryEncoder(Circuit& circuit, const PartSpec& spec);
+    RotaryEncoder(Circuit& circuit, const PartSpec& def);
     // Steps from now on, one every 5 ms; negative counter-clockwise.
     void turn(int steps);
     void press() { button_.set(true); }
@@ -123,7 +123,7 @@ class RotaryEncoder final : public Part {
 // otherwise COM to NC. IN left floating leaves it released.
 class RelayModule final : public Part {
   public:
-    RelayModule(Circuit& circuit, const PartSpec& spec);
+    RelayModule(Circuit& circuit, const PartSpec& def);
     bool energized() const { return energized_; }
     size_t switchings() const { return switchings_; }
     void changed() override;

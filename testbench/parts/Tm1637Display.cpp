@@ -33,12 +33,12 @@ char sevenSegmentChar(uint8_t pattern) {
     return '?';
 }
 
-Tm1637Display::Tm1637Display(Circuit& circuit, const PartSpec& spec)
-    : Part(circuit, spec),
+Tm1637Display::Tm1637Display(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def),
       clk_(addPin("CLK")),
       dio_(addPin("DIO")),
       ack_(addDriver(dio_)),
-      color_(spec.attrs.text("color", "red")) {
+      color_(def.attrs.text("color", "red")) {
     addPin("VCC");
     addPin("GND");
     nets().drive(addDriver(clk_), Drive::pull(kSupplyVolts, kModulePullUpOhms));

@@ -21,7 +21,7 @@ namespace norv::testbench {
 
 class Tm1637Display final : public Part {
   public:
-    Tm1637Display(Circuit& circuit, const PartSpec& spec);
+    Tm1637Display(Circuit& circuit, const PartSpec& def);
     // A digit's segments as written (0 left .. 3 right; the chip keeps six).
     uint8_t segments(int digit) const { return digits_[static_cast<size_t>(digit) % 6]; }
     // Lit segments: nothing while the display is off.
