@@ -33,7 +33,11 @@ namespace {
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ostringstream all;
+    if (in) {
+        all << in.rdbuf();
+    }
+    return std::move(all).str();
 }
 
 bool validName(const std::string& name) {
