@@ -279,9 +279,17 @@ bool writeTrace(const Trace& trace, const std::string& path) {
 namespace {
 
 bool kindByName(std::string_view name, Entry::Kind& kind) {
-    for (int k = 0; k < 256; ++k) {
-        if (name == kindName(static_cast<Entry::Kind>(k))) {
-            kind = static_cast<Entry::Kind>(k);
+    // The names measured once: a trace reads one for every row.
+    static const std::vector<std::pair<std::string_view, Entry::Kind>> kNames = [] {
+        std::vector<std::pair<std::string_view, Entry::Kind>> names;
+        for (int k = 0; k < 256; ++k) {
+            names.emplace_back(kindName(static_cast<Entry::Kind>(k)), static_cast<Entry::Kind>(k));
+        }
+        return names;
+    }();
+    for (const auto& [known, each] : kNames) {
+        if (name == known) {
+            kind = each;
             return true;
         }
     }
