@@ -2,7 +2,6 @@
 
 #include <limits.h>
 #include <linux/futex.h>
-#include <sched.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,12 +16,12 @@ long futex(std::atomic<uint32_t>& word, int op, uint32_t value, const timespec* 
 }
 
 // A board that waits polls its doorbell while another board is awake, as that one is the board
-// that may ring it: first without giving up the core (about 2 us; another board on another core
-// answers within it), then giving the core up between polls to whatever else may run there (the
-// board it waits for, on a busy machine), about 20 times; then it sleeps. Once every other board
-// sleeps, nothing polls.
-const int kSpins = 64;
-const int kYields = 20;
+// that may ring it, for about 6 us: another board on another core answers within that, sooner
+// than a sleep and a wake-up would let it. Then it sleeps, and so does it at once when every
+// other board sleeps. It never gives the core up between polls: on a busy machine the scheduler
+// then runs something else for a whole time slice (bench/run's loaded network rows: 20 yields
+// after the polls ran ten times slower than a sleep).
+const int kSpins = 256;
 // How often a spin looks at whether the others are still awake (their slots are other cores'
 // cache lines).
 const int kAwakeEvery = 16;
@@ -63,19 +62,14 @@ void ringWaiting(Shared& s, uint32_t from, uint64_t next) {
 
 void waitBell(Shared& s, uint32_t me, uint32_t seen) {
     BoardSlot& slot = s.board[me];
-    const auto rung = [&] { return slot.bell.load(std::memory_order_seq_cst) != seen; };
-    for (int k = 0; k < kSpins + kYields; ++k) {
-        if (rung()) {
+    for (int k = 0; k < kSpins; ++k) {
+        if (slot.bell.load(std::memory_order_seq_cst) != seen) {
             return;
         }
-        if ((k >= kSpins || k % kAwakeEvery == 0) && !othersAwake(s, me)) {
+        if (k % kAwakeEvery == 0 && !othersAwake(s, me)) {
             break;
         }
-        if (k < kSpins) {
-            relax();
-        } else {
-            sched_yield();
-        }
+        relax();
     }
     slot.asleep.store(1, std::memory_order_seq_cst);
     // At most 50 ms asleep, so that the caller can show its hang guard it is waiting, not hung.
