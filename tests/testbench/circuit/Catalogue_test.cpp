@@ -183,14 +183,13 @@ TEST_F(CatalogueTest, AnalogSensorsGiveTheirDocumentedReadings) {
 // 4.4 V), DO goes low once AO is over the threshold; the start concentration and the threshold
 // from the attributes; each change of concentration in the trace.
 TEST_F(CatalogueTest, AGasSensorRaisesAoWithTheConcentrationAndDropsDoOverItsThreshold) {
-    Circuit circuit(
-        bench,
-        circuitText({R"({ "type": "wokwi-gas-sensor", "id": "gas" })",
-                     R"({ "type": "wokwi-gas-sensor", "id": "low",
+    Circuit circuit(bench,
+                    circuitText({R"({ "type": "wokwi-gas-sensor", "id": "gas" })",
+                                 R"({ "type": "wokwi-gas-sensor", "id": "low",
                           "attrs": { "ppm": "2000", "threshold": "3" } })"},
-                    {R"([ "gas:AO", "uno:A0", "" ])", R"([ "gas:DO", "uno:7", "" ])",
-                     R"([ "low:AO", "uno:A1", "" ])", R"([ "low:DO", "uno:8", "" ])"}),
-        "gas.json");
+                                {R"([ "gas:AO", "uno:A0", "" ])", R"([ "gas:DO", "uno:7", "" ])",
+                                 R"([ "low:AO", "uno:A1", "" ])", R"([ "low:DO", "uno:8", "" ])"}),
+                    "gas.json");
     GasSensor& gas = circuit.part<GasSensor>("gas");
     EXPECT_EQ(gas.ppm(), 400);
     EXPECT_EQ(digitalRead(7), HIGH);
@@ -199,7 +198,7 @@ TEST_F(CatalogueTest, AGasSensorRaisesAoWithTheConcentrationAndDropsDoOverItsThr
         double ppm;
         int reading;
         int digital;
-    } table[] = {{0, 0, HIGH},      {100, 468, HIGH},   {400, 632, HIGH},  {1000, 729, HIGH},
+    } table[] = {{0, 0, HIGH},      {100, 468, HIGH},  {400, 632, HIGH}, {1000, 729, HIGH},
                  {9000, 895, HIGH}, {11000, 905, LOW}, {50000, 961, LOW}};
     for (const auto& row : table) {
         circuit.part("gas").setControl("ppm", row.ppm);
