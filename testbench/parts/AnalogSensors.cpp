@@ -18,7 +18,7 @@ Joystick::Joystick(Circuit& circuit, const PartSpec& def)
     : Part(circuit, def),
       horz_(addDriver(addPin("HORZ"))),
       vert_(addDriver(addPin("VERT"))),
-      button_(circuit.nets(), circuit.bench(),
+      button_(circuit.nets(), circuit.bench(), scheduler(),
               circuit.nets().addSwitch(addPin("SEL"), addPin("GND"), false),
               def.attrs.text("bounce") != "0") {
     addPin("VCC");
