@@ -4,7 +4,6 @@
 #include <string.h>
 
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
