@@ -1,13 +1,11 @@
 #include "Network.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,44 +117,6 @@ std::string ending(int status) {
     }
     return "exited with status " + std::to_string(code) + " before the bound";
 }
-
-// Waits for a board's process to end: asleep on descriptors of the processes, so that the end
-// is seen at once, or, where the system gives none, looking every 0.5 ms.
-class Exits {
-  public:
-    explicit Exits(const std::vector<pid_t>& pids) {
-        for (const pid_t p : pids) {
-            fds_.push_back(p > 0 ? static_cast<int>(syscall(SYS_pidfd_open, p, 0)) : -1);
-        }
-    }
-    ~Exits() {
-        for (const int fd : fds_) {
-            if (fd >= 0) {
-                close(fd);
-            }
-        }
-    }
-    Exits(const Exits&) = delete;
-    Exits& operator=(const Exits&) = delete;
-
-    void wait(const std::vector<pid_t>& pids) const {
-        std::vector<pollfd> watched;
-        for (size_t k = 0; k < pids.size(); ++k) {
-            if (pids[k] <= 0) {
-                continue;
-            }
-            if (fds_[k] < 0) {
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-                return;
-            }
-            watched.push_back(pollfd{fds_[k], POLLIN, 0});
-        }
-        poll(watched.data(), watched.size(), 50);
-    }
-
-  private:
-    std::vector<int> fds_;
-};
 
 }  // namespace
 
@@ -335,7 +295,6 @@ int Network::run(uint64_t until) {
     for (uint32_t j = 0; j < shared.boards; ++j) {
         network::ringBell(shared.board[j]);
     }
-    Exits exits(pids);
     // Each board that ends is let go by the others: one that crashed or hung before its
     // bound will never move its time on.
     for (size_t left = static_cast<size_t>(
@@ -373,7 +332,13 @@ int Network::run(uint64_t until) {
             }
         }
         if (!any) {
-            exits.wait(pids);
+            // A board that has left the network ends within moments (its trace written): it is
+            // looked for sooner than one that may still be running.
+            bool leaving = false;
+            for (size_t k = 0; k < pids.size(); ++k) {
+                leaving = leaving || (pids[k] > 0 && shared.board[k].ended.load() != 0);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(leaving ? 50 : 500));
         }
     }
     // Each board's files read on a thread of its own: a long run's traces take a while.
