@@ -282,6 +282,7 @@ bool kindByName(std::string_view name, Entry::Kind& kind) {
     // The names measured once: a trace reads one for every row.
     static const std::vector<std::pair<std::string_view, Entry::Kind>> kNames = [] {
         std::vector<std::pair<std::string_view, Entry::Kind>> names;
+        names.reserve(256);
         for (int k = 0; k < 256; ++k) {
             names.emplace_back(kindName(static_cast<Entry::Kind>(k)), static_cast<Entry::Kind>(k));
         }
