@@ -14,17 +14,19 @@ CircuitNetwork::CircuitNetwork(const std::string& circuit, const std::vector<Pro
     }
     for (const Program& p : programs) {
         if (std::find(boards.begin(), boards.end(), p.board) == boards.end()) {
-            throw std::invalid_argument("a program for " + p.board +
-                                        ", which is no board part of " + circuit +
-                                        " (its boards: " + names + ")");
+            std::string why = "a program for " + p.board;
+            why += ", which is no board part of " + circuit;
+            why += " (its boards: " + names + ")";
+            throw std::invalid_argument(why);
         }
     }
     for (const std::string& b : boards) {
         const auto p = std::find_if(programs.begin(), programs.end(),
                                     [&](const Program& q) { return q.board == b; });
         if (p == programs.end()) {
-            throw std::invalid_argument("the board part " + b + " of " + circuit +
-                                        " has no program");
+            std::string why = "the board part " + b;
+            why += " of " + circuit + " has no program";
+            throw std::invalid_argument(why);
         }
         std::vector<std::string> args{"--circuit", circuit, "--circuit-board", b};
         args.insert(args.end(), p->args.begin(), p->args.end());

@@ -1,7 +1,9 @@
 #include "circuit/Split.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "parts/Board.h"
@@ -47,6 +49,15 @@ struct Pinned {
     size_t connection;
 };
 
+// A message or a key of several pieces.
+std::string join(std::initializer_list<std::string_view> pieces) {
+    std::string out;
+    for (const std::string_view p : pieces) {
+        out += p;
+    }
+    return out;
+}
+
 bool isSymbol(const std::string& type) {
     return type == "wokwi-gnd" || type == "wokwi-vcc";
 }
@@ -89,27 +100,27 @@ Split::Split(const Document& doc) {
     for (const Node& p : list->items) {
         doc.expect(p, Node::Map, "a part");
         const Node* id = p.find("id");
-        const Node* type = p.find("type");
+        const Node* written = p.find("type");
         if (id == nullptr || id->kind != Node::Scalar || id->text.empty()) {
             doc.fail(id != nullptr ? *id : p, "a part needs an id");
         }
-        if (type == nullptr || type->kind != Node::Scalar || type->text.empty()) {
-            doc.fail(type != nullptr ? *type : p, "part " + id->text + " needs a type");
+        if (written == nullptr || written->kind != Node::Scalar || written->text.empty()) {
+            doc.fail(written != nullptr ? *written : p, "part " + id->text + " needs a type");
         }
         if (lineOf.count(id->text) != 0) {
             doc.fail(*id, "two parts have the id " + id->text + " (the first at line " +
                               std::to_string(lineOf[id->text]) + ")");
         }
-        if (Registry::parts().visual(type->text)) {
+        if (Registry::parts().visual(written->text)) {
             continue;
         }
         lineOf[id->text] = p.line;
-        typeOf[id->text] = type->text;
-        if (Board::isBoardType(type->text)) {
+        typeOf[id->text] = written->text;
+        if (Board::isBoardType(written->text)) {
             boards_.push_back(id->text);
-            types_[id->text] = type->text;
+            types_[id->text] = written->text;
             owners_[id->text] = id->text;
-        } else if (!Breadboard::isBreadboardType(type->text) && !isSymbol(type->text)) {
+        } else if (!Breadboard::isBreadboardType(written->text) && !isSymbol(written->text)) {
             ordinary.push_back(id->text);
         }
     }
@@ -134,10 +145,10 @@ Split::Split(const Document& doc) {
     std::vector<Pinned> pinned;
     std::vector<std::pair<std::string, size_t>> partPins;
     std::vector<const Node*> connections;
-    if (const Node* wires = root.find("connections")) {
-        doc.expect(*wires, Node::List, "connections");
-        for (size_t i = 0; i < wires->items.size(); ++i) {
-            const Node& c = wires->items[i];
+    if (const Node* wired = root.find("connections")) {
+        doc.expect(*wired, Node::List, "connections");
+        for (size_t i = 0; i < wired->items.size(); ++i) {
+            const Node& c = wired->items[i];
             const std::string where = "connection " + std::to_string(i) + ": ";
             connections.push_back(&c);
             doc.expect(c, Node::List, "a connection");
@@ -162,30 +173,30 @@ Split::Split(const Document& doc) {
                 }
                 const auto t = typeOf.find(id);
                 if (t == typeOf.end()) {
-                    doc.fail(e, where + "no part has the id " + id);
+                    doc.fail(e, join({where, "no part has the id ", id}));
                 }
-                const std::string& type = t->second;
+                const std::string& partType = t->second;
                 std::string key;
-                if (Board::isBoardType(type)) {
+                if (Board::isBoardType(partType)) {
                     const std::string rail = Board::rail(pin);
-                    const int n = Board::pinNumber(type, pin);
+                    const int n = Board::pinNumber(partType, pin);
                     if (!rail.empty()) {
                         key = "rail:" + rail;
                     } else if (n >= 0) {
                         key = id + ":" + std::to_string(n);
                         pinned.push_back(Pinned{id, pin, n, node(key), i});
                     } else if (pin == "AREF" || pin == "RESET") {
-                        key = id + ":" + pin;
+                        key = join({id, ":", pin});
                     } else {
-                        doc.fail(e, where + id + " (" + type + ") has no pin " + pin);
+                        doc.fail(e, join({where, id, " (", partType, ") has no pin ", pin}));
                     }
-                } else if (Breadboard::isBreadboardType(type)) {
-                    const std::string strip = Breadboard::strip(type, pin);
+                } else if (Breadboard::isBreadboardType(partType)) {
+                    const std::string strip = Breadboard::strip(partType, pin);
                     key = id + ":" + (strip.empty() ? pin : strip);
-                } else if (isSymbol(type)) {
+                } else if (isSymbol(partType)) {
                     key = "rail:" + id;
                 } else {
-                    key = id + ":" + pin;
+                    key = join({id, ":", pin});
                     partPins.emplace_back(id, node(key));
                 }
                 ends[k] = node(key);
@@ -325,10 +336,10 @@ Split::Split(const Document& doc) {
         }
         if (roles.count(Board::Role::Tx) != 0 || roles.count(Board::Role::Rx) != 0) {
             if (tx.size() != 1 || rx.size() != 1 || v.size() != 2 || tx[0]->board == rx[0]->board) {
-                doc.fail(*connections[at], where +
-                                               "a serial link joins one board's TX to another "
-                                               "board's RX, one pair to a net; here: " +
-                                               described);
+                doc.fail(*connections[at], join({where,
+                                                 "a serial link joins one board's TX to another "
+                                                 "board's RX, one pair to a net; here: ",
+                                                 described}));
             }
             int from = 0;
             int to = 0;
@@ -336,7 +347,8 @@ Split::Split(const Document& doc) {
             Board::role(type(rx[0]->board), rx[0]->pin, &to);
             wires_.push_back(Wire{Wire::Serial, tx[0]->board, rx[0]->board, from, to, at});
         } else if (roles.count(Board::Role::Sda) != 0 && roles.count(Board::Role::Scl) != 0) {
-            doc.fail(*connections[at], where + "an SDA pin joined to an SCL pin: " + described);
+            doc.fail(*connections[at],
+                     join({where, "an SDA pin joined to an SCL pin: ", described}));
         } else if (roles.size() == 1 && *roles.begin() != Board::Role::Plain) {
             auto& joined = *roles.begin() == Board::Role::Sda ? sda : scl;
             for (size_t a = 0; a < v.size(); ++a) {

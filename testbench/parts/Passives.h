@@ -32,8 +32,8 @@ class Breadboard final : public Part {
     Breadboard(Circuit& circuit, const PartSpec& def);
     Terminal pin(const std::string& name) const override;
     std::string pinList() const override;
-    // The strip a hole of a breadboard type is on ("12t", "tn"), or empty for no hole of it.
-    static std::string strip(const std::string& type, const std::string& hole);
+    // The strip a hole (by name) of a breadboard type is on ("12t", "tn"), or empty for none.
+    static std::string strip(const std::string& type, const std::string& name);
     static bool isBreadboardType(const std::string& type);
 
   private:
