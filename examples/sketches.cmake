@@ -92,9 +92,10 @@ if(TARGET norv::circuit)
         "${CMAKE_CURRENT_BINARY_DIR}/ToggleLed_part_names.vcd")
     # A thermostat: a DHT22, an LCD on I2C and the production controller switching a relay.
     norv_example_circuit(Thermostat heats setpoint)
-    # Its page carries the LCD's pictures, replayed from the bus, beside the parts' lanes.
+    # Its page carries the LCD's pictures, replayed on the circuit built again, beside the parts'
+    # lanes.
     add_test(NAME sketch.Thermostat.page COMMAND sh -c
-        "f=$(mktemp) && \"$0\" --circuit \"$1\" --scenario \"$2\" --html \"$f\" >/dev/null 2>&1 && grep -q '\"lane\":\"LCD at 0x27\",\"png\":\"data:image/png' \"$f\" && grep -q '\"partNames\":{[^}]*\"heater\"' \"$f\"; s=$?; rm -f \"$f\"; exit $s"
+        "f=$(mktemp) && \"$0\" --circuit \"$1\" --scenario \"$2\" --html \"$f\" >/dev/null 2>&1 && grep -q '\"lane\":\"lcd\",\"png\":\"data:image/png' \"$f\" && grep -q '\"partNames\":{[^}]*\"heater\"' \"$f\"; s=$?; rm -f \"$f\"; exit $s"
         $<TARGET_FILE:Thermostat> "${norv_examples_dir}/Thermostat/diagram.json"
         "${norv_examples_dir}/Thermostat/heats.test.yaml")
     # Its LCD as the run left it, at the end of the run, framed row by row.

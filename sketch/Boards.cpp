@@ -14,7 +14,7 @@
 #include "Export.h"
 #include "Guard.h"
 #include "Network.h"
-#include "Script.h"
+#include "Options.h"
 
 namespace norv {
 namespace sketch {
@@ -109,15 +109,12 @@ int runNetwork(int argc, const char* const* argv) {
             } else if (const char* w = value(argc, argv, k, "--wire")) {
                 wires.push_back(split(w, "--wire"));
             } else if (const char* m = value(argc, argv, k, "--millis")) {
-                char* end = nullptr;
-                const unsigned long ms = strtoul(m, &end, 10);
+                std::optional<uint64_t> bound;
                 std::string why;
-                if (*m != 0 && *end == 0) {
-                    until = uint64_t{ms} * 1000u;
-                } else if (!parseTime(m, until, &why)) {
-                    throw std::invalid_argument(std::string("--millis \"") + m + "\": " + why +
-                                                "; or a number of milliseconds");
+                if (!parseUntil(m, bound, why)) {
+                    throw std::invalid_argument(std::string("--millis \"") + m + "\": " + why);
                 }
+                until = *bound;
                 bounded = true;
             } else if (const char* t = value(argc, argv, k, "--trace")) {
                 trace = t;

@@ -2,12 +2,15 @@
 
 #include <stdio.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "Bench.h"
 #include "circuit/Circuit.h"
 #include "circuit/CircuitNetwork.h"
 #include "circuit/Scenario.h"
+#include "page/CircuitPictures.h"
 #include "parts/CharacterDisplays.h"
 
 namespace norv {
@@ -100,6 +103,25 @@ std::vector<PageLcd> circuitLcds() {
         }
     }
     return out;
+}
+
+bool circuitPictures(const testbench::Trace& trace, const std::string& file, uint64_t end,
+                     std::vector<testbench::PagePicture>& pictures, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file + ": cannot be read again";
+        return false;
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    try {
+        testbench::CircuitReplay replay = testbench::replayCircuit(trace, text, file, end);
+        pictures.insert(pictures.end(), std::make_move_iterator(replay.pictures.begin()),
+                        std::make_move_iterator(replay.pictures.end()));
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
 }
 
 bool circuitScreenshots(const std::string& folder, std::string& error) {

@@ -11,6 +11,7 @@
 
 #include "Options.h"
 #include "RunPage.h"
+#include "page/Page.h"
 
 namespace norv {
 namespace testbench {
@@ -35,6 +36,12 @@ std::string circuitDisplays();
 bool circuitScreenshots(const std::string& folder, std::string& error);
 // The circuit's LCDs behind an I2C backpack, for the run's page.
 std::vector<PageLcd> circuitLcds();
+// The pictures of the displays of the circuit file `file` over the run, for its page: the
+// circuit built again and the trace played into it until `end`. False, with the reason, when it
+// cannot be built again (a part type the program registers itself), or while a bench is
+// installed.
+bool circuitPictures(const testbench::Trace& trace, const std::string& file, uint64_t end,
+                     std::vector<testbench::PagePicture>& pictures, std::string& error);
 // Whether `e` is parts fighting on a net (a contention of the circuit).
 bool isContention(const std::exception& e);
 // The network of a circuit file with several board parts: each board part's program (NAME,

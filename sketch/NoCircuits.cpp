@@ -42,6 +42,11 @@ std::vector<PageLcd> circuitLcds() {
     return {};
 }
 
+bool circuitPictures(const testbench::Trace&, const std::string&, uint64_t,
+                     std::vector<testbench::PagePicture>&, std::string&) {
+    return true;
+}
+
 bool circuitScreenshots(const std::string&, std::string&) {
     return true;
 }

@@ -64,6 +64,10 @@ struct Parsed {
 // Reads argv[1..argc-1]. Values follow their option as the next argument or after '='.
 Parsed parse(int argc, const char* const* argv);
 
+// The end of a run in time, as --millis and --timeout take it: a time (1.5s, 200ms, 0) or a
+// bare count of milliseconds, in microseconds; false, with what one looks like in `error`.
+bool parseUntil(const char* text, std::optional<uint64_t>& out, std::string& error);
+
 // The usage text, listing every option.
 std::string usage(const char* program);
 
