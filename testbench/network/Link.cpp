@@ -152,14 +152,40 @@ void Link::leave() {
     }
     shared_.board[index_].ended.store(1, std::memory_order_release);
     shared_.board[index_].wants.store(kNever);
-    publish(kNever);
+    shared_.board[index_].next.store(kNever, std::memory_order_seq_cst);
+    ringWaiting(shared_, index_, kNever);
 }
 
-void Link::publish(uint64_t next) {
+bool Link::publish(uint64_t next) {
     std::atomic<uint64_t>& mine = shared_.board[index_].next;
-    if (next > mine.load(std::memory_order_relaxed)) {
-        mine.store(next, std::memory_order_seq_cst);
-        ringWaiting(shared_, index_, next);
+    if (next <= own_) {
+        return mine.load(std::memory_order_seq_cst) == own_;
+    }
+    // Only from the time read before the messages were taken: a board that sent a level since
+    // has lowered it, and this board takes that level before it says anything more.
+    uint64_t seen = own_;
+    if (!mine.compare_exchange_strong(seen, next, std::memory_order_seq_cst)) {
+        return false;
+    }
+    own_ = next;
+    ringWaiting(shared_, index_, next);
+    return true;
+}
+
+void Link::takeBefore(uint64_t t) {
+    Clock& clock = bench_.clock_;
+    // Not while the gate itself moves the clock (a transaction served, what falls due): it
+    // asks again once that is done.
+    if (clock.horizon() != kNever) {
+        clock.setHorizon(std::min(clock.horizon(), t));
+    }
+}
+
+void Link::lower(uint8_t to, uint64_t t) {
+    std::atomic<uint64_t>& next = shared_.board[to].next;
+    uint64_t seen = next.load(std::memory_order_seq_cst);
+    while (seen != kNever && seen > t &&
+           !next.compare_exchange_weak(seen, t, std::memory_order_seq_cst)) {
     }
 }
 
@@ -213,7 +239,8 @@ void Link::open(uint64_t t) {
         t = std::max(t, clock.now());
         const uint32_t seen = shared_.board[index_].bell.load(std::memory_order_seq_cst);
         // The others' times first: a message sent before a time was published is then in the
-        // ring when it is drained.
+        // ring when it is drained. This board's own time too, which a level sent to it lowers.
+        own_ = shared_.board[index_].next.load(std::memory_order_seq_cst);
         snapshot();
         drain();
         if (serve()) {
@@ -222,11 +249,15 @@ void Link::open(uint64_t t) {
         const bool eventsMayFire = !clock.dispatching() && !clock.held();
         const uint64_t due = eventsMayFire ? std::min(t, clock.nextDue()) : t;
         if (mayMoveTo(t)) {
+            if (!publish(due)) {
+                continue;
+            }
             clock.setHorizon(horizon());
-            publish(due);
             return;
         }
-        publish(due);
+        if (!publish(due)) {
+            continue;
+        }
         if (eventsMayFire && clock.nextDue() < t && mayMoveTo(clock.nextDue())) {
             // What falls due before t may happen now; then the rest of the way is asked again.
             clock.setHorizon(kNever);
@@ -367,6 +398,9 @@ Message Link::call(uint8_t address, const Message& request) {
         drain();
         if (replied_) {
             replied_ = false;
+            // What the target did in the transaction (a level it drove, a byte it sent) is
+            // taken before this board moves on.
+            takeBefore(bench_.clock_.now());
             return reply_;
         }
         if (shared_.board[to].ended.load(std::memory_order_acquire) != 0) {
@@ -395,7 +429,8 @@ void Link::post(uint8_t to, const Message& m) {
     }
     ring.slots[tail % kRingSize] = m;
     ring.tail.store(tail + 1, std::memory_order_seq_cst);
-    // A byte or a level waits for the receiver to look; a request or a reply is waited for.
+    // A byte or a level waits for the receiver to look (pinWritten rings for a level); a request
+    // or a reply is waited for.
     if (m.kind == Message::I2cWrite || m.kind == Message::I2cRead || m.kind == Message::Reply) {
         network::ringBell(shared_.board[to]);
     }
@@ -421,7 +456,14 @@ void Link::pinWritten(uint8_t pin, int level) {
             m.time = bench_.clock_.now();
             m.a = me.pins[k].otherPin;
             m.b = static_cast<uint8_t>(level);
+            // The other board may answer at once, from an interrupt, before the time it said:
+            // once the level is in its ring its time is lowered to the level's (it then takes
+            // the level before it raises its time again), and this board takes what comes back
+            // before it moves past that time.
             post(me.pins[k].board, m);
+            lower(me.pins[k].board, m.time);
+            network::ringBell(shared_.board[me.pins[k].board]);
+            takeBefore(m.time);
         }
     }
 }

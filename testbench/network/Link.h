@@ -56,7 +56,13 @@ class Link final : public Gate, public Outside {
     };
     void sent(uint8_t port, uint64_t end, uint8_t c, unsigned long baud);
     void post(uint8_t to, const Message& m);
-    void publish(uint64_t next);
+    // Raises this board's time to `next`; false when another board has lowered it since it was
+    // read (a level sent to this board, to be taken first).
+    bool publish(uint64_t next);
+    // Lowers another board's time to t, where a level this board drove at t reaches it.
+    void lower(uint8_t to, uint64_t t);
+    // The clock's next move past t asks the gate, which takes the messages waiting.
+    void takeBefore(uint64_t t);
     // Takes every message waiting: bytes and levels become clock events, requests wait in
     // requests_, a reply in reply_.
     void drain();
@@ -73,6 +79,7 @@ class Link final : public Gate, public Outside {
     Shared& shared_;
     uint8_t index_;
     std::array<uint64_t, kMaxBoards> next_{};  // the others' next times, as last read
+    uint64_t own_ = 0;                         // this board's, as read before a drain
     std::vector<Request> requests_;
     bool replied_ = false;
     Message reply_{};
