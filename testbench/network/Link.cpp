@@ -15,12 +15,11 @@ namespace {
 // calls its onRequest.
 class Remote final : public Device {
   public:
-    Remote(Link& link, const Shared& shared, uint8_t address)
-        : link_(link), shared_(shared), address_(address) {}
+    Remote(Link& link, uint8_t address) : link_(link), address_(address) {}
 
     bool start(bool read) override {
         finish();
-        if (shared_.target[address_].load(std::memory_order_acquire) < 0) {
+        if (link_.targetAt(address_) < 0) {
             return false;
         }
         if (!read) {
@@ -63,7 +62,6 @@ class Remote final : public Device {
     }
 
     Link& link_;
-    const Shared& shared_;
     uint8_t address_;
     bool writing_ = false;
     std::vector<uint8_t> pending_;
@@ -103,7 +101,7 @@ Link::Link(Bench& bench, Shared& shared, uint8_t index)
     }
     if (me.bus != 0) {
         for (uint8_t a = 0; a < 128; ++a) {
-            remotes_.push_back(std::make_unique<Remote>(*this, shared_, a));
+            remotes_.push_back(std::make_unique<Remote>(*this, a));
             bench_.buses_.joinI2c(a, remotes_.back().get());
         }
     }
@@ -147,9 +145,6 @@ void Link::leave() {
         return;
     }
     left_ = true;
-    if (ownAddress_ >= 0) {
-        shared_.target[ownAddress_].store(-1, std::memory_order_release);
-    }
     shared_.board[index_].ended.store(1, std::memory_order_release);
     shared_.board[index_].wants.store(kNever);
     shared_.board[index_].next.store(kNever, std::memory_order_seq_cst);
@@ -382,7 +377,7 @@ bool Link::serve() {
 Message Link::call(uint8_t address, const Message& request) {
     Message m = request;
     m.time = bench_.clock_.now();
-    const int32_t target = shared_.target[address].load(std::memory_order_acquire);
+    const int target = targetAt(address);
     Message refused{};
     refused.kind = Message::Reply;
     refused.b = 2;
@@ -469,13 +464,45 @@ void Link::pinWritten(uint8_t pin, int level) {
 }
 
 void Link::addressTaken(int ownAddress) {
-    if (ownAddress_ >= 0) {
-        shared_.target[ownAddress_].store(-1, std::memory_order_release);
+    BoardSlot& me = shared_.board[index_];
+    ownAddress_ = me.bus != 0 ? ownAddress : -1;
+    const uint64_t now = bench_.clock_.now();
+    me.version.fetch_add(1, std::memory_order_seq_cst);
+    if (me.changed.load(std::memory_order_relaxed) != now) {
+        me.previous.store(me.address.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        me.changed.store(now, std::memory_order_relaxed);
     }
-    ownAddress_ = shared_.board[index_].bus != 0 ? ownAddress : -1;
-    if (ownAddress_ >= 0) {
-        shared_.target[ownAddress_ & 0x7F].store(index_, std::memory_order_release);
+    me.address.store(ownAddress_ >= 0 ? ownAddress_ & 0x7F : -1, std::memory_order_relaxed);
+    me.version.fetch_add(1, std::memory_order_seq_cst);
+}
+
+int Link::targetAt(uint8_t address) const {
+    const uint64_t now = bench_.clock_.now();
+    for (uint32_t k = 0; k < shared_.boards; ++k) {
+        const BoardSlot& other = shared_.board[k];
+        if (k == index_ || other.bus == 0 || other.ended.load(std::memory_order_acquire) != 0) {
+            continue;
+        }
+        int32_t address_k = -1;
+        int32_t previous = -1;
+        uint64_t changed = 0;
+        for (;;) {
+            const uint32_t version = other.version.load(std::memory_order_seq_cst);
+            address_k = other.address.load(std::memory_order_relaxed);
+            previous = other.previous.load(std::memory_order_relaxed);
+            changed = other.changed.load(std::memory_order_relaxed);
+            if ((version & 1) == 0 && other.version.load(std::memory_order_seq_cst) == version) {
+                break;
+            }
+        }
+        // A change at this board time by a board listed after this one comes after this
+        // board's transaction, whether or not that board has made it yet.
+        const bool before = changed < now || (changed == now && k < index_);
+        if ((before ? address_k : previous) == address) {
+            return static_cast<int>(k);
+        }
     }
+    return -1;
 }
 
 std::string Link::report() const {

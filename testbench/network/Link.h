@@ -48,6 +48,8 @@ class Link final : public Gate, public Outside {
 
     // The controller's side of a transaction with a target on another board: the reply.
     Message call(uint8_t address, const Message& request);
+    // The board that is the target at `address` at this board's time, or -1.
+    int targetAt(uint8_t address) const;
 
   private:
     struct Request {

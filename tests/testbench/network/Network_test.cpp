@@ -90,6 +90,25 @@ TEST(Network, AnAnswerToALevelComesBackAtTheBoardTimeOfTheLevel) {
     EXPECT_GE(edges, 4u);
 }
 
+TEST(Network, AnAddressTakenAtTheTimeOfARequestCountsInTheBoardsOrder) {
+    // Both at board time 0: the controller's first read comes before the target's Wire.begin
+    // when the controller is listed first, however long after it on the wall clock the read is
+    // made, and after it when the target is listed first.
+    for (const bool controllerFirst : {true, false}) {
+        Network net;
+        if (controllerFirst) {
+            net.add("controller", TIE_CONTROLLER_PROGRAM).add("target", TIE_TARGET_PROGRAM);
+        } else {
+            net.add("target", TIE_TARGET_PROGRAM).add("controller", TIE_CONTROLLER_PROGRAM);
+        }
+        net.wire("controller:I2C", "target:I2C");
+        ASSERT_EQ(net.run(15 * kMs), 0) << net.report();
+        EXPECT_EQ(net.board("controller").serial().text(),
+                  controllerFirst ? "0\r\n1\r\n" : "1\r\n1\r\n")
+            << controllerFirst;
+    }
+}
+
 TEST(Network, EndsAtOtherLineRatesReceiveGarbageAndTheReportSaysSo) {
     Network net;
     wired(net, {"--pin", "3=HIGH@0"});
