@@ -91,6 +91,11 @@ if(TARGET norv::circuit)
         "f=$(mktemp) && \"$0\" --circuit \"$1\" --scenario \"$2\" --html \"$f\" >/dev/null 2>&1 && grep -q '\"lane\":\"LCD at 0x27\",\"png\":\"data:image/png' \"$f\" && grep -q '\"partNames\":{[^}]*\"heater\"' \"$f\"; s=$?; rm -f \"$f\"; exit $s"
         $<TARGET_FILE:Thermostat> "${norv_examples_dir}/Thermostat/diagram.json"
         "${norv_examples_dir}/Thermostat/heats.test.yaml")
+    # Its LCD as the run left it, at the end of the run, framed row by row.
+    add_test(NAME sketch.Thermostat.display COMMAND Thermostat --virtual
+        --circuit "${norv_examples_dir}/Thermostat/diagram.json" --millis 3000)
+    set_tests_properties(sketch.Thermostat.display PROPERTIES PASS_REGULAR_EXPRESSION
+        "LCD lcd:\n\\|T 18\\.0 set 21\\.0 \\|\n\\|heat 100%       \\|\n")
     # A code lock: a membrane keypad scanned by the sketch, a servo as the bolt.
     norv_example_circuit(KeypadLock opens)
 endif()

@@ -107,14 +107,7 @@ std::string circuitDisplays() {
     }
     for (const auto& p : loaded().circuit->parts()) {
         if (const auto* lcd = dynamic_cast<const testbench::CharacterDisplay*>(p.get())) {
-            out += "LCD " + lcd->id() + ":\n";
-            const std::string text = lcd->text();
-            size_t from = 0;
-            for (size_t end = text.find('\n'); end != std::string::npos;
-                 end = text.find('\n', from)) {
-                out += "|" + text.substr(from, end - from) + "|\n";
-                from = end + 1;
-            }
+            out += "LCD " + lcd->id() + ":\n" + lcd->lcd().framed();
         }
     }
     return out;

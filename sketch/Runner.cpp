@@ -202,12 +202,8 @@ void printDisplays(FILE* out) {
     } noted;
     for (const auto& d : devices().displays) {
         fprintf(out, "LCD at 0x%02X:\n", d.first);
-        const std::string text = d.second->text();
-        size_t from = 0;
-        for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', from)) {
-            fprintf(out, "|%s|\n", text.substr(from, end - from).c_str());
-            from = end + 1;
-        }
+        const std::string rows = d.second->lcd().framed();
+        fwrite(rows.data(), 1, rows.size(), out);
     }
 }
 

@@ -1,6 +1,7 @@
 // The parts that answer a protocol, driven by the program as the common libraries drive them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "Arduino.h"
@@ -259,6 +260,53 @@ TEST_F(PartsTest, ADht22AnswersTheStartSignalWithItsFortyBits) {
     delay(2000);
     pinMode(2, INPUT_PULLUP);
     EXPECT_EQ(pulseIn(2, LOW, 10000), 0u);
+}
+
+TEST_F(PartsTest, ASensorGoneWithItsCircuitMidAnswerLeavesTheBenchRunningOn) {
+    // Each is left with calls pending on the bench: the ranger mid-echo, the DHT22 mid-frame,
+    // the motion sensor holding OUT high. The bench runs on past them all, into nothing (under
+    // the sanitizers, a call into the part gone would be caught).
+    const struct {
+        const char* name;
+        std::string circuit;
+        std::function<void(Circuit&)> start;
+    } rows[] = {
+        {"ranger", kRanger,
+         [](Circuit&) {
+             pinMode(9, OUTPUT);
+             digitalWrite(9, HIGH);
+             delayMicroseconds(10);
+             digitalWrite(9, LOW);
+             delayMicroseconds(300);
+             EXPECT_EQ(digitalRead(10), HIGH);
+         }},
+        {"dht22",
+         circuitText({R"({ "type": "wokwi-dht22", "id": "dht" })"},
+                     {R"([ "dht:SDA", "uno:2", "" ])"}),
+         [](Circuit& circuit) {
+             pinMode(2, OUTPUT);
+             digitalWrite(2, LOW);
+             delayMicroseconds(1100);
+             pinMode(2, INPUT_PULLUP);
+             delayMicroseconds(500);
+             EXPECT_EQ(circuit.part<Dht22>("dht").readings(), 1u);
+         }},
+        {"motion sensor",
+         circuitText({R"({ "type": "wokwi-pir-motion-sensor", "id": "pir" })"},
+                     {R"([ "pir:OUT", "uno:3", "" ])"}),
+         [](Circuit& circuit) {
+             circuit.part("pir").setControl("motion", 1);
+             EXPECT_EQ(digitalRead(3), HIGH);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            Circuit circuit(bench, row.circuit, "sensor.json");
+            row.start(circuit);
+        }
+        delay(10000);
+    }
 }
 
 }  // namespace
