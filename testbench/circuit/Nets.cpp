@@ -133,8 +133,8 @@ void Nets::build() {
         most = std::max(most, island.nets.size());
         edges = std::max(edges, island.resistors.size());
     }
-    for (auto* v : {&groupParent_, &groupOf_, &rootGroup_, &fixedBy_, &queue_, &unknown_,
-                    &changed_}) {
+    for (auto* v :
+         {&groupParent_, &groupOf_, &rootGroup_, &fixedBy_, &queue_, &unknown_, &changed_}) {
         v->reserve(most);
     }
     result_.reserve(most);

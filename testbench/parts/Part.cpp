@@ -95,7 +95,11 @@ std::string Attributes::choice(const std::string& name,
 }
 
 Part::Part(Circuit& circuit, const PartSpec& def)
-    : circuit_(circuit), nets_(circuit.nets()), bench_(circuit.bench()), id_(def.id), type_(def.type) {}
+    : circuit_(circuit),
+      nets_(circuit.nets()),
+      bench_(circuit.bench()),
+      id_(def.id),
+      type_(def.type) {}
 
 Part::Terminal Part::addPin(const std::string& name) {
     const Terminal t = nets_.terminal(id_ + ":" + name);

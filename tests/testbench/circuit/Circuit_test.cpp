@@ -319,8 +319,8 @@ class Delayed final : public Part {
 
 TEST_F(CircuitTest, WhatAPartScheduledDoesNothingOnceItsCircuitIsGone) {
     registerPart<Delayed>("chip-delayed");
-    const std::string text = circuitText({R"({ "type": "chip-delayed", "id": "d" })"},
-                                         {R"([ "d:IN", "uno:4", "" ])"});
+    const std::string text =
+        circuitText({R"({ "type": "chip-delayed", "id": "d" })"}, {R"([ "d:IN", "uno:4", "" ])"});
     pinMode(4, OUTPUT);
     delayedCount = 0;
     int seen = 0;
