@@ -167,7 +167,15 @@ void Part::trace(int32_t value) {
         return;
     }
     traced_ = value;
-    bench().recordPart(circuit_.number(*this), value);
+    if (number_ < 0) {
+        const uint8_t n = circuit_.number(*this);
+        if (n < circuit_.parts().size()) {
+            number_ = n;
+        }
+        bench_.recordPart(n, value);
+        return;
+    }
+    bench_.recordPart(static_cast<uint8_t>(number_), value);
 }
 
 bool Part::screenshot(const std::string& path, std::string* error) const {

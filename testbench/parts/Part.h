@@ -123,6 +123,7 @@ class Part {
     std::string type_;
     std::vector<std::pair<std::string, Terminal>> pins_;
     int32_t traced_ = INT32_MIN;
+    int number_ = -1;  // its number in the circuit, once it is among the circuit's parts
 };
 
 }  // namespace norv::testbench
