@@ -157,7 +157,13 @@ void Nets::drive(int driver, const Drive& d) {
     if (s.drive == d) {
         return;
     }
-    s.drive = d;
+    // Field by field: the caller has just written `d` so, and a wider copy would wait on it.
+    s.drive.strength = d.strength;
+    s.drive.volts = d.volts;
+    s.drive.ohms = d.ohms;
+    s.drive.duty = d.duty;
+    s.drive.tone = d.tone;
+    s.drive.servo = d.servo;
     if (built_) {
         changedIsland(s.island);
     }
