@@ -32,7 +32,8 @@ std::string circuitDisplays();
 bool circuitScreenshots(const std::string& folder, std::string& error);
 // The circuit's LCDs behind an I2C backpack, for the run's page.
 std::vector<PageLcd> circuitLcds();
-// Whether `e` is parts fighting on a net (a contention of the circuit).
+// Whether `e` is parts fighting on a net (a contention of the circuit, or of boards wired
+// together).
 bool isContention(const std::exception& e);
 // Drops the circuit; before the bench goes.
 void releaseCircuit();

@@ -36,8 +36,9 @@ bool circuitScreenshots(const std::string&, std::string&) {
 
 void releaseCircuit() {}
 
-bool isContention(const std::exception&) {
-    return false;
+bool isContention(const std::exception& e) {
+    // Boards wired together fight as parts do.
+    return dynamic_cast<const testbench::ContentionError*>(&e) != nullptr;
 }
 
 }  // namespace sketch
