@@ -15,6 +15,7 @@
 #include "Wire.h"
 #include "board_rate.h"
 #include "circuit/Circuit.h"
+#include "parts/AnalogSensors.h"
 #include "parts/DotMatrix.h"
 #include "parts/I2cSensors.h"
 #include "parts/LoadCell.h"
@@ -379,6 +380,57 @@ void a4988(benchmark::State& state) {
         [](const Circuit& c) { return c.part<A4988>("drv").pulses() > 9000; });
 }
 
+// ---- Gas sensor: AO and DO read every millisecond; the test moves the concentration up and
+// down every 100 ms (the reference scripts the same levels on the bare pins).
+
+int gasAlarms = 0;
+void gasSetup() {
+    pinMode(7, INPUT);
+    gasAlarms = 0;
+}
+void gasLoop() {
+    ++passes;
+    if (analogRead(A0) > 900 && digitalRead(7) == LOW) {
+        ++gasAlarms;
+    }
+    delay(1);
+}
+void gasRun(benchmark::State& state, bool wired) {
+    passes = 0;
+    for (auto _ : state) {
+        Bench bench;
+        Circuit circuit(bench,
+                        wired ? uno(R"({ "type": "wokwi-gas-sensor", "id": "gas" })",
+                                    R"(["gas:AO", "uno:A0", ""], ["gas:DO", "uno:7", ""])")
+                              : uno("", ""),
+                        "bench.json");
+        GasSensor* gas = wired ? &circuit.part<GasSensor>("gas") : nullptr;
+        for (uint64_t t = ms(50); t < kBoardTime; t += ms(100)) {
+            const bool high = t / ms(100) % 2 == 0;
+            bench.at(t, [&bench, gas, high] {
+                if (gas != nullptr) {
+                    gas->setPpm(high ? 20000 : 400);
+                } else {
+                    bench.pin(A0).setAnalog(high ? 931 : 632);
+                    bench.pin(7).set(high ? LOW : HIGH);
+                }
+            });
+        }
+        bench.runSketch(gasSetup, gasLoop, kBoardTime);
+        if (gasAlarms < 4000) {
+            state.SkipWithError("the sketch did not see the gas");
+            return;
+        }
+    }
+    reportBoardRate(state, passes, kBoardTime);
+}
+void gasSensor(benchmark::State& state) {
+    gasRun(state, true);
+}
+void gasScripted(benchmark::State& state) {
+    gasRun(state, false);
+}
+
 }  // namespace
 
 BENCHMARK(tm1637)->Name("circuit_tm1637/norv")->Unit(benchmark::kMillisecond);
@@ -397,3 +449,5 @@ BENCHMARK(ds18b20)->Name("circuit_ds18b20/norv")->Unit(benchmark::kMillisecond);
 BENCHMARK(hx711)->Name("circuit_hx711/norv")->Unit(benchmark::kMillisecond);
 BENCHMARK(a4988)->Name("circuit_a4988_stepper/norv")->Unit(benchmark::kMillisecond);
 BENCHMARK(a4988Unwired)->Name("circuit_a4988_stepper/pins_unwired")->Unit(benchmark::kMillisecond);
+BENCHMARK(gasSensor)->Name("circuit_gas_sensor/norv")->Unit(benchmark::kMillisecond);
+BENCHMARK(gasScripted)->Name("circuit_gas_sensor/pins_scripted")->Unit(benchmark::kMillisecond);

@@ -36,6 +36,7 @@ RATE_GOALS = {
     "circuit_a4988_stepper": 10000,
     "circuit_ds18b20": 1000,
     "circuit_hx711": 1000,
+    "circuit_gas_sensor": 10000,
 }
 
 

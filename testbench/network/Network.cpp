@@ -104,7 +104,11 @@ std::string ending(int status) {
     if (code == kHangStatus) {
         return "hung: its hang guard ended it";
     }
-    // The sketch runner's own statuses for a crash and an exit() (its message says more).
+    // The sketch runner's own statuses for a refusal, a crash and an exit() (its message
+    // says more).
+    if (code == 2) {
+        return "refused its input before setup() (its runner's exit status 2)";
+    }
     if (code == 5) {
         return "crashed (its runner's exit status 5)";
     }
@@ -189,14 +193,9 @@ Network& Network::wire(const std::string& a, const std::string& b) {
     if (x.board == y.board) {
         throw std::invalid_argument("\"" + a + "\" and \"" + b + "\": a wire joins two boards");
     }
-    for (const auto& w : wires_) {
-        for (const End& e : {w.first, w.second}) {
-            if (port && ((e.board == x.board && e.what == x.what) ||
-                         (e.board == y.board && e.what == y.what))) {
-                throw std::invalid_argument("\"" + boards_[e.board].name_ + ":" + e.what +
-                                            "\" is wired already");
-            }
-        }
+    if (port) {
+        transmitting(x);
+        transmitting(y);
     }
     wires_.emplace_back(x, y);
     if (!bus && !port) {
@@ -243,6 +242,37 @@ std::vector<std::vector<Network::End>> Network::pinNets() const {
         }
     }
     return nets;
+}
+
+void Network::transmitting(const End& port) const {
+    const auto same = [&](const End& e) { return e.board == port.board && e.what == port.what; };
+    for (const auto& w : wires_) {
+        if (same(w.first) || same(w.second)) {
+            throw std::invalid_argument("\"" + boards_[port.board].name_ + ":" + port.what +
+                                        "\" is wired already");
+        }
+    }
+    for (const auto& w : sends_) {
+        if (same(w.first)) {
+            throw std::invalid_argument("the TX of \"" + boards_[port.board].name_ + ":" +
+                                        port.what + "\" is wired already");
+        }
+    }
+}
+
+Network& Network::wireTx(const std::string& from, const std::string& to) {
+    const End x = end(from);
+    const End y = end(to);
+    if (serialPort(x.what) < 0 || serialPort(y.what) < 0) {
+        throw std::invalid_argument("\"" + from + "\" and \"" + to +
+                                    "\": a TX is wired to a port's RX (NAME:Serial..Serial3)");
+    }
+    if (x.board == y.board) {
+        throw std::invalid_argument("\"" + from + "\" and \"" + to + "\": a wire joins two boards");
+    }
+    transmitting(x);
+    sends_.emplace_back(x, y);
+    return *this;
 }
 
 void Network::keepTraces(const std::string& folder, bool vcd) {
@@ -305,6 +335,10 @@ int Network::run(uint64_t until) {
                 }
             }
         }
+    }
+    for (const auto& [x, y] : sends_) {
+        shared.board[x.board].serial[serialPort(x.what)] = {
+            static_cast<int8_t>(y.board), static_cast<uint8_t>(serialPort(y.what))};
     }
     std::vector<pid_t> pids(boards_.size(), -1);
     const std::string millis = std::to_string(until) + "us";

@@ -87,6 +87,9 @@ class Network {
     // together are one net, with at most one pin of each board), "NAME:I2C" (the buses
     // joined). Throws std::invalid_argument naming the end it cannot read.
     Network& wire(const std::string& a, const std::string& b);
+    // Wires one way: the port `from`'s TX to the port `to`'s RX (named as wire() names
+    // ports); nothing goes back on it.
+    Network& wireTx(const std::string& from, const std::string& to);
     // Options every board runs with (a hang limit, --no-line-rate...).
     Network& common(std::vector<std::string> args);
 
@@ -114,12 +117,15 @@ class Network {
         std::string what;  // "Serial1", "I2C", or a pin ("13", "A0")
     };
     std::vector<std::pair<End, End>> wires_;
+    std::vector<std::pair<End, End>> sends_;  // one way, from the first's TX
     std::string folder_;
     bool keep_ = false;
     bool vcd_ = false;
     End end(const std::string& text) const;
     // The pin ends the wires join, net by net.
     std::vector<std::vector<End>> pinNets() const;
+    // Refuses a second wire from a port's TX.
+    void transmitting(const End& port) const;
 };
 
 }  // namespace norv::testbench

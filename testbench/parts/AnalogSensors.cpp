@@ -18,7 +18,7 @@ Joystick::Joystick(Circuit& circuit, const PartSpec& def)
     : Part(circuit, def),
       horz_(addDriver(addPin("HORZ"))),
       vert_(addDriver(addPin("VERT"))),
-      button_(circuit.nets(), circuit.bench(),
+      button_(circuit.nets(), circuit.bench(), scheduler(),
               circuit.nets().addSwitch(addPin("SEL"), addPin("GND"), false),
               def.attrs.text("bounce") != "0") {
     addPin("VCC");
@@ -119,6 +119,51 @@ void NtcSensor::setControl(const std::string& name, double value) {
 
 std::string NtcSensor::state() const {
     return std::to_string(celsius_) + " C";
+}
+
+namespace {
+
+constexpr double kGasSlope = 0.47;
+
+// The concentration at which AO is half the supply: 10,000 ppm gives 4.4 V.
+double gasHalfSupplyPpm() {
+    static const double k = 10000.0 / pow(4.4 / (kSupplyVolts - 4.4), 1.0 / kGasSlope);
+    return k;
+}
+
+}  // namespace
+
+GasSensor::GasSensor(Circuit& circuit, const PartSpec& def)
+    : Part(circuit, def),
+      ao_(addDriver(addPin("AO"))),
+      do_(addDriver(addPin("DO"))),
+      threshold_(def.attrs.number("threshold", 4.4, 0, kSupplyVolts)) {
+    addPin("VCC");
+    addPin("GND");
+    setPpm(def.attrs.number("ppm", 400, 0, 1e6));
+}
+
+double GasSensor::volts() const {
+    const double r = pow(ppm_ / gasHalfSupplyPpm(), kGasSlope);
+    return kSupplyVolts * r / (1.0 + r);
+}
+
+void GasSensor::setPpm(double ppm) {
+    ppm_ = clamp(ppm, 0, 1e6);
+    nets().drive(ao_, Drive::volt(volts()));
+    nets().drive(do_, Drive::level(!alarm()));
+    trace(static_cast<int32_t>(lround(ppm_)));
+}
+
+void GasSensor::setControl(const std::string& name, double value) {
+    if (name != "ppm") {
+        unknownControl(name);
+    }
+    setPpm(value);
+}
+
+std::string GasSensor::state() const {
+    return std::to_string(ppm_) + " ppm" + (alarm() ? ", DO low" : "");
 }
 
 }  // namespace norv::testbench

@@ -107,6 +107,10 @@ class Part {
     // Calls fn at board time t, as Bench::at does, unless the part is gone by then (a circuit
     // destroyed while the bench runs on).
     void at(uint64_t t, std::function<void()> fn);
+    // at() as a function, for a member of the part that schedules on its behalf.
+    std::function<void(uint64_t, std::function<void()>)> scheduler() {
+        return [this](uint64_t t, std::function<void()> fn) { at(t, std::move(fn)); };
+    }
     // Records a change of its observable state in the trace, as a number.
     void trace(int32_t value);
     [[noreturn]] void unknownControl(const std::string& name) const;

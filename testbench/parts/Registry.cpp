@@ -59,6 +59,7 @@ Registry::Registry() {
     add<Joystick>("wokwi-analog-joystick");
     add<Photoresistor>("wokwi-photoresistor-sensor");
     add<NtcSensor>("wokwi-ntc-temperature-sensor");
+    add<GasSensor>("wokwi-gas-sensor");
     add<MotionSensor>("wokwi-pir-motion-sensor");
     add<RgbLed>("wokwi-rgb-led");
     add<LedBarGraph>("wokwi-led-bar-graph");

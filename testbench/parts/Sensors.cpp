@@ -26,7 +26,7 @@ void MotionSensor::motion() {
     nets().drive(out_, Drive::level(true));
     trace(1);
     const unsigned generation = ++generation_;
-    bench().at(t + delay_, [this, generation] {
+    at(t + delay_, [this, generation] {
         if (generation != generation_) {
             return;
         }
@@ -78,11 +78,11 @@ void Ultrasonic::changed() {
     ++measurements_;
     const uint64_t rise = now() + 200;
     const uint64_t width = static_cast<uint64_t>(llround(distance_ * 58.0));
-    bench().at(rise, [this] {
+    at(rise, [this] {
         nets().drive(echo_, Drive::level(true));
         trace(1);
     });
-    bench().at(rise + width, [this] {
+    at(rise + width, [this] {
         nets().drive(echo_, Drive::level(false));
         trace(0);
         measuring_ = false;
@@ -146,11 +146,11 @@ void Dht22::respond() {
     ++readings_;
     trace(static_cast<int32_t>(readings_));
     uint64_t t = now() + 30;
-    const auto low = [this](uint64_t at) {
-        bench().at(at, [this] { nets().drive(driver_, Drive::level(false)); });
+    const auto low = [this](uint64_t when) {
+        at(when, [this] { nets().drive(driver_, Drive::level(false)); });
     };
-    const auto release = [this](uint64_t at) {
-        bench().at(at, [this] { nets().drive(driver_, Drive::off()); });
+    const auto release = [this](uint64_t when) {
+        at(when, [this] { nets().drive(driver_, Drive::off()); });
     };
     low(t);
     release(t += 80);
@@ -164,7 +164,7 @@ void Dht22::respond() {
     }
     low(t);
     release(t += 50);
-    bench().at(t, [this] { answering_ = false; });
+    at(t, [this] { answering_ = false; });
 }
 
 void Dht22::setControl(const std::string& name, double value) {

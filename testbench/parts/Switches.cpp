@@ -32,7 +32,7 @@ void Contact::set(bool closed) {
     const std::vector<uint64_t>& times = bounceTimes();
     for (size_t i = 0; i < times.size(); ++i) {
         const bool shut = i % 2 == 1;
-        bench_.at(start + times[i], [this, generation, shut] {
+        at_(start + times[i], [this, generation, shut] {
             // A release (or a new press) has taken over.
             if (generation_ == generation) {
                 nets_.setSwitch(switch_, shut);
@@ -43,7 +43,7 @@ void Contact::set(bool closed) {
 
 Pushbutton::Pushbutton(Circuit& circuit, const PartSpec& def)
     : Part(circuit, def),
-      contact_(circuit.nets(), circuit.bench(),
+      contact_(circuit.nets(), circuit.bench(), scheduler(),
                circuit.nets().addSwitch(addPin("1.l"), addPin("2.l"), false),
                def.attrs.text("bounce") != "0") {
     alias("1.r", pin("1.l"));
@@ -73,10 +73,10 @@ void Pushbutton::setControl(const std::string& name, double value) {
 
 SlideSwitch::SlideSwitch(Circuit& circuit, const PartSpec& def)
     : Part(circuit, def),
-      left_(circuit.nets(), circuit.bench(),
+      left_(circuit.nets(), circuit.bench(), scheduler(),
             circuit.nets().addSwitch(addPin("1"), addPin("2"), false),
             def.attrs.text("bounce") != "0"),
-      rightContact_(circuit.nets(), circuit.bench(),
+      rightContact_(circuit.nets(), circuit.bench(), scheduler(),
                     circuit.nets().addSwitch(addPin("3"), pin("2"), false),
                     def.attrs.text("bounce") != "0") {
     // The start position, without bouncing: nothing runs yet.
@@ -200,7 +200,7 @@ RotaryEncoder::RotaryEncoder(Circuit& circuit, const PartSpec& def)
     : Part(circuit, def),
       clk_(addDriver(addPin("CLK"))),
       dt_(addDriver(addPin("DT"))),
-      button_(circuit.nets(), circuit.bench(),
+      button_(circuit.nets(), circuit.bench(), scheduler(),
               circuit.nets().addSwitch(addPin("SW"), addPin("GND"), false), false) {
     addPin("VCC");
     // The module's own 10 k pull-ups on CLK and DT.
@@ -215,17 +215,17 @@ void RotaryEncoder::turn(int steps) {
     for (int i = 0; i < (clockwise ? steps : -steps); ++i, t += 5000) {
         const int first = clockwise ? clk_ : dt_;
         const int second = clockwise ? dt_ : clk_;
-        const auto low = [this](int d, uint64_t at) {
-            bench().at(at, [this, d] { nets().drive(d, Drive::level(false)); });
+        const auto low = [this](int d, uint64_t when) {
+            at(when, [this, d] { nets().drive(d, Drive::level(false)); });
         };
-        const auto up = [this](int d, uint64_t at) {
-            bench().at(at, [this, d] { nets().drive(d, Drive::pull(kSupplyVolts, 10000)); });
+        const auto up = [this](int d, uint64_t when) {
+            at(when, [this, d] { nets().drive(d, Drive::pull(kSupplyVolts, 10000)); });
         };
         low(first, t);
         low(second, t + 500);
         up(first, t + 2000);
         up(second, t + 2500);
-        bench().at(t + 2500, [this, clockwise] {
+        at(t + 2500, [this, clockwise] {
             position_ += clockwise ? 1 : -1;
             trace(static_cast<int32_t>(position_));
         });

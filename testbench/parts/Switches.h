@@ -8,18 +8,22 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "parts/Part.h"
 
 namespace norv::testbench {
 
-// A contact that bounces as it closes.
+// A contact that bounces as it closes. It schedules the bounce through `at`, its part's
+// scheduler(), so that none of it runs once the part is gone.
 class Contact {
   public:
-    Contact(Nets& nets, Bench& bench, int nswitch, bool bounce)
-        : nets_(nets), bench_(bench), switch_(nswitch), bounce_(bounce) {}
+    using Schedule = std::function<void(uint64_t, std::function<void()>)>;
+    Contact(Nets& nets, Bench& bench, Schedule at, int nswitch, bool bounce)
+        : nets_(nets), bench_(bench), at_(std::move(at)), switch_(nswitch), bounce_(bounce) {}
     void set(bool closed);
     // The state at the start, without bouncing.
     void init(bool closed);
@@ -30,6 +34,7 @@ class Contact {
   private:
     Nets& nets_;
     Bench& bench_;
+    Schedule at_;
     int switch_;
     bool bounce_;
     bool closed_ = false;

@@ -1,10 +1,12 @@
 // The catalogue's parts beyond the first ones, each driven as its datasheet or page has it.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "Arduino.h"
 #include "BenchTest.h"
+#include "Export.h"
 #include "Wire.h"
 #include "circuit/Circuit.h"
 #include "circuit/circuits.h"
@@ -175,6 +177,44 @@ TEST_F(CatalogueTest, AnalogSensorsGiveTheirDocumentedReadings) {
         const double back = 1 / (log(a / (1023 - a)) / 3950 + 1 / 298.15) - 273.15;
         EXPECT_NEAR(back, celsius, 0.6);
     }
+}
+
+// The gas sensor: AO rises with the concentration (10,000 ppm at the default switching point,
+// 4.4 V), DO goes low once AO is over the threshold; the start concentration and the threshold
+// from the attributes; each change of concentration in the trace.
+TEST_F(CatalogueTest, AGasSensorRaisesAoWithTheConcentrationAndDropsDoOverItsThreshold) {
+    Circuit circuit(bench,
+                    circuitText({R"({ "type": "wokwi-gas-sensor", "id": "gas" })",
+                                 R"({ "type": "wokwi-gas-sensor", "id": "low",
+                          "attrs": { "ppm": "2000", "threshold": "3" } })"},
+                                {R"([ "gas:AO", "uno:A0", "" ])", R"([ "gas:DO", "uno:7", "" ])",
+                                 R"([ "low:AO", "uno:A1", "" ])", R"([ "low:DO", "uno:8", "" ])"}),
+                    "gas.json");
+    GasSensor& gas = circuit.part<GasSensor>("gas");
+    EXPECT_EQ(gas.ppm(), 400);
+    EXPECT_EQ(digitalRead(7), HIGH);
+    // The readings of the curve the README gives, rising all the way.
+    const struct {
+        double ppm;
+        int reading;
+        int digital;
+    } table[] = {{0, 0, HIGH},      {100, 468, HIGH},  {400, 632, HIGH}, {1000, 729, HIGH},
+                 {9000, 895, HIGH}, {11000, 905, LOW}, {50000, 961, LOW}};
+    for (const auto& row : table) {
+        circuit.part("gas").setControl("ppm", row.ppm);
+        EXPECT_NEAR(analogRead(A0), row.reading, 1) << row.ppm << " ppm";
+        EXPECT_EQ(digitalRead(7), row.digital) << row.ppm << " ppm";
+    }
+    gas.setPpm(10000);
+    EXPECT_NEAR(gas.volts(), 4.4, 1e-9);
+    // 2000 ppm is 3.87 V: over a threshold of 3 V from the start.
+    EXPECT_NEAR(analogRead(A1), 793, 1);
+    EXPECT_EQ(digitalRead(8), LOW);
+    EXPECT_TRUE(circuit.part<GasSensor>("low").alarm());
+    EXPECT_THROW(circuit.part("gas").setControl("lux", 1), std::invalid_argument);
+    std::ostringstream vcd;
+    writeVcd(bench.trace(), vcd);
+    EXPECT_NE(vcd.str().find("part_gas"), std::string::npos);
 }
 
 TEST_F(CatalogueTest, LightsShowWhatThePinsDrive) {

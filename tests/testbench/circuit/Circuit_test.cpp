@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -129,6 +130,35 @@ TEST(Circuit, APushbuttonBouncesForAMillisecondUnlessTold) {
         } else {
             EXPECT_EQ(edges, 1u);
         }
+    }
+}
+
+TEST_F(CircuitTest, ASwitchGoneWithItsCircuitMidBounceLeavesTheBenchRunningOn) {
+    // Each is left with calls pending on the bench: a closing contact's bounce (the joystick's
+    // button is one too), the encoder's steps. The bench runs on past them, into nothing (under the
+    // sanitizers, a call into the part gone would be caught).
+    const struct {
+        const char* name;
+        std::string part;
+        std::function<void(Circuit&)> start;
+    } rows[] = {
+        {"pushbutton", R"({ "type": "wokwi-pushbutton", "id": "sw" })",
+         [](Circuit& circuit) { circuit.part<Pushbutton>("sw").press(); }},
+        {"slide switch", R"({ "type": "wokwi-slide-switch", "id": "sw" })",
+         [](Circuit& circuit) { circuit.part<SlideSwitch>("sw").set(true); }},
+        {"joystick's button", R"({ "type": "wokwi-analog-joystick", "id": "sw" })",
+         [](Circuit& circuit) { circuit.part("sw").setControl("pressed", 1); }},
+        {"rotary encoder", R"({ "type": "wokwi-ky-040", "id": "sw" })",
+         [](Circuit& circuit) { circuit.part<RotaryEncoder>("sw").turn(3); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            Circuit circuit(bench, circuitText({row.part}, {}), "switch.json");
+            row.start(circuit);
+            delayMicroseconds(100);
+        }
+        delay(100);
     }
 }
 

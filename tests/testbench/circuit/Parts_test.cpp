@@ -1,6 +1,7 @@
 // The parts that answer a protocol, driven by the program as the common libraries drive them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "Arduino.h"
@@ -8,6 +9,7 @@
 #include "Wire.h"
 #include "circuit/Circuit.h"
 #include "circuit/circuits.h"
+#include "circuit/four_bit_lcd.h"
 #include "parts/CharacterDisplays.h"
 #include "parts/Indicators.h"
 #include "parts/Sensors.h"
@@ -18,54 +20,6 @@ namespace norv::testbench {
 namespace {
 
 using PartsTest = BenchTest;
-
-// The HD44780 in four-bit mode as the parallel LCD library drives it: a nibble on D4..D7, a
-// pulse on E; the initialization by instruction of the datasheet.
-struct FourBit {
-    uint8_t rs, e, d[4];
-    void nibble(uint8_t v) {
-        for (int i = 0; i < 4; ++i) {
-            digitalWrite(d[i], (v >> i) & 1);
-        }
-        digitalWrite(e, LOW);
-        delayMicroseconds(1);
-        digitalWrite(e, HIGH);
-        delayMicroseconds(1);
-        digitalWrite(e, LOW);
-        delayMicroseconds(100);
-    }
-    void send(uint8_t v, bool data) {
-        digitalWrite(rs, data ? HIGH : LOW);
-        nibble(v >> 4);
-        nibble(v & 0x0F);
-    }
-    void begin() {
-        pinMode(rs, OUTPUT);
-        pinMode(e, OUTPUT);
-        for (uint8_t p : d) {
-            pinMode(p, OUTPUT);
-        }
-        delay(50);
-        digitalWrite(rs, LOW);
-        nibble(0x03);
-        delayMicroseconds(4500);
-        nibble(0x03);
-        delayMicroseconds(4500);
-        nibble(0x03);
-        delayMicroseconds(150);
-        nibble(0x02);
-        send(0x28, false);  // two lines, 5x8
-        send(0x0C, false);  // display on
-        send(0x01, false);  // clear
-        delayMicroseconds(2000);
-        send(0x06, false);  // entry mode
-    }
-    void print(const char* s) {
-        while (*s != '\0') {
-            send(static_cast<uint8_t>(*s++), true);
-        }
-    }
-};
 
 TEST_F(PartsTest, ACharacterLcdOnSixPinsShowsWhatTheProgramWrote) {
     Circuit circuit(
@@ -259,6 +213,53 @@ TEST_F(PartsTest, ADht22AnswersTheStartSignalWithItsFortyBits) {
     delay(2000);
     pinMode(2, INPUT_PULLUP);
     EXPECT_EQ(pulseIn(2, LOW, 10000), 0u);
+}
+
+TEST_F(PartsTest, ASensorGoneWithItsCircuitMidAnswerLeavesTheBenchRunningOn) {
+    // Each is left with calls pending on the bench: the ranger mid-echo, the DHT22 mid-frame,
+    // the motion sensor holding OUT high. The bench runs on past them all, into nothing (under
+    // the sanitizers, a call into the part gone would be caught).
+    const struct {
+        const char* name;
+        std::string circuit;
+        std::function<void(Circuit&)> start;
+    } rows[] = {
+        {"ranger", kRanger,
+         [](Circuit&) {
+             pinMode(9, OUTPUT);
+             digitalWrite(9, HIGH);
+             delayMicroseconds(10);
+             digitalWrite(9, LOW);
+             delayMicroseconds(300);
+             EXPECT_EQ(digitalRead(10), HIGH);
+         }},
+        {"dht22",
+         circuitText({R"({ "type": "wokwi-dht22", "id": "dht" })"},
+                     {R"([ "dht:SDA", "uno:2", "" ])"}),
+         [](Circuit& circuit) {
+             pinMode(2, OUTPUT);
+             digitalWrite(2, LOW);
+             delayMicroseconds(1100);
+             pinMode(2, INPUT_PULLUP);
+             delayMicroseconds(500);
+             EXPECT_EQ(circuit.part<Dht22>("dht").readings(), 1u);
+         }},
+        {"motion sensor",
+         circuitText({R"({ "type": "wokwi-pir-motion-sensor", "id": "pir" })"},
+                     {R"([ "pir:OUT", "uno:3", "" ])"}),
+         [](Circuit& circuit) {
+             circuit.part("pir").setControl("motion", 1);
+             EXPECT_EQ(digitalRead(3), HIGH);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            Circuit circuit(bench, row.circuit, "sensor.json");
+            row.start(circuit);
+        }
+        delay(10000);
+    }
 }
 
 }  // namespace
