@@ -1,6 +1,8 @@
 // The runner without circuits: the build found no libyaml.
 #include "Circuits.h"
 
+#include "Bench.h"
+
 #include <stdexcept>
 
 #include "Network.h"

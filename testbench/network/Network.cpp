@@ -204,11 +204,12 @@ Network& Network::wire(const std::string& a, const std::string& b) {
                 for (size_t j = i + 1; j < net.size(); ++j) {
                     if (net[i].board == net[j].board) {
                         wires_.pop_back();
-                        throw std::invalid_argument(
-                            "\"" + a + "\" and \"" + b + "\": the wires would join " +
-                            boards_[net[i].board].name_ + ":" + net[i].what + " and " +
-                            boards_[net[j].board].name_ + ":" + net[j].what +
-                            ", two pins of one board");
+                        std::string why = "\"";
+                        why += a + "\" and \"";
+                        why += b + "\": the wires would join ";
+                        why += boards_[net[i].board].name_ + ":" + net[i].what;
+                        why += " and " + boards_[net[j].board].name_ + ":" + net[j].what;
+                        throw std::invalid_argument(why + ", two pins of one board");
                     }
                 }
             }
@@ -323,15 +324,15 @@ int Network::run(uint64_t until) {
                                             " wired pins on " + boards_[e.board].name_);
             }
             index.push_back(static_cast<uint8_t>(s.pinEnds));
-            network::PinEnd& end = s.pins[s.pinEnds++];
-            end = network::PinEnd{};
-            e.what.copy(end.pin, network::kPinNameBytes - 1);
+            network::PinEnd& pinEnd = s.pins[s.pinEnds++];
+            pinEnd = network::PinEnd{};
+            e.what.copy(pinEnd.pin, network::kPinNameBytes - 1);
         }
         for (size_t i = 0; i < net.size(); ++i) {
-            network::PinEnd& end = shared.board[net[i].board].pins[index[i]];
+            network::PinEnd& pinEnd = shared.board[net[i].board].pins[index[i]];
             for (size_t j = 0; j < net.size(); ++j) {
                 if (j != i) {
-                    end.peer[end.peers++] = {static_cast<uint8_t>(net[j].board), index[j]};
+                    pinEnd.peer[pinEnd.peers++] = {static_cast<uint8_t>(net[j].board), index[j]};
                 }
             }
         }
