@@ -124,6 +124,8 @@ class Network {
     End end(const std::string& text) const;
     // The pin ends the wires join, net by net.
     std::vector<std::vector<End>> pinNets() const;
+    // Reads what a board left in the run's folder once it has ended.
+    void gather(Board& b) const;
     // Refuses a second wire from a port's TX.
     void transmitting(const End& port) const;
 };
