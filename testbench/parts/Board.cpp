@@ -60,6 +60,15 @@ int Board::benchPin(const std::string& name) const {
     return -1;
 }
 
+int Board::benchPinOn(Terminal t) const {
+    for (const BoardPin& p : pins_) {
+        if (nets().net(p.terminal) == nets().net(t)) {
+            return p.number;
+        }
+    }
+    return -1;
+}
+
 void Board::started() {
     std::vector<int> terminalsPerNet(nets().netCount(), 0);
     for (size_t t = 0; t < nets().terminalCount(); ++t) {
