@@ -73,6 +73,8 @@ if(TARGET norv_circuit)
     install(FILES testbench/circuit/Circuit.h testbench/circuit/Document.h
         testbench/circuit/Nets.h testbench/circuit/Scenario.h testbench/circuit/ScenarioTest.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/circuit")
+    install(FILES testbench/page/CircuitPictures.h
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/page")
     install(FILES testbench/parts/Part.h testbench/parts/Registry.h testbench/parts/Board.h
         testbench/parts/Passives.h testbench/parts/Switches.h testbench/parts/Indicators.h
         testbench/parts/Potentiometer.h testbench/parts/CharacterDisplays.h

@@ -2,11 +2,15 @@
 
 #include <stdio.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "Bench.h"
 #include "circuit/Circuit.h"
+#include "circuit/CircuitNetwork.h"
 #include "circuit/Scenario.h"
+#include "page/CircuitPictures.h"
 #include "parts/CharacterDisplays.h"
 
 namespace norv {
@@ -33,7 +37,10 @@ bool loadCircuit(testbench::Bench& bench, const Options& o, std::string& error) 
     }
     Loaded& l = loaded();
     try {
-        l.circuit = testbench::loadCircuit(bench, o.circuit);
+        l.circuit = o.circuitBoard.empty()
+                        ? testbench::loadCircuit(bench, o.circuit)
+                        : std::make_unique<testbench::Circuit>(
+                              bench, o.circuit, testbench::Circuit::Only{o.circuitBoard});
         if (!o.scenario.empty()) {
             l.scenario = std::make_unique<testbench::Scenario>(
                 testbench::readScenario(o.scenario, l.circuit.get()));
@@ -55,6 +62,16 @@ bool loadCircuit(testbench::Bench& bench, const Options& o, std::string& error) 
     }
     l.run = !o.scenario.empty() || !o.expectText.empty() || !o.failText.empty();
     return true;
+}
+
+std::unique_ptr<testbench::Network> circuitNetwork(
+    const std::string& circuit, const std::vector<std::pair<std::string, std::string>>& boards,
+    const std::vector<std::vector<std::string>>& options) {
+    std::vector<testbench::CircuitNetwork::Program> programs;
+    for (size_t k = 0; k < boards.size(); ++k) {
+        programs.push_back({boards[k].first, boards[k].second, options[k]});
+    }
+    return std::make_unique<testbench::CircuitNetwork>(circuit, programs);
 }
 
 bool scenarioLoaded() {
@@ -88,6 +105,25 @@ std::vector<PageLcd> circuitLcds() {
     return out;
 }
 
+bool circuitPictures(const testbench::Trace& trace, const std::string& file, uint64_t end,
+                     std::vector<testbench::PagePicture>& pictures, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file + ": cannot be read again";
+        return false;
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    try {
+        testbench::CircuitReplay replay = testbench::replayCircuit(trace, text, file, end);
+        pictures.insert(pictures.end(), std::make_move_iterator(replay.pictures.begin()),
+                        std::make_move_iterator(replay.pictures.end()));
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
+}
+
 bool circuitScreenshots(const std::string& folder, std::string& error) {
     if (!loaded().circuit) {
         return true;
@@ -107,14 +143,7 @@ std::string circuitDisplays() {
     }
     for (const auto& p : loaded().circuit->parts()) {
         if (const auto* lcd = dynamic_cast<const testbench::CharacterDisplay*>(p.get())) {
-            out += "LCD " + lcd->id() + ":\n";
-            const std::string text = lcd->text();
-            size_t from = 0;
-            for (size_t end = text.find('\n'); end != std::string::npos;
-                 end = text.find('\n', from)) {
-                out += "|" + text.substr(from, end - from) + "|\n";
-                from = end + 1;
-            }
+            out += "LCD " + lcd->id() + ":\n" + lcd->lcd().framed();
         }
     }
     return out;

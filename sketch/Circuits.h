@@ -4,15 +4,19 @@
 #define NORV_SKETCH_CIRCUITS_H
 
 #include <exception>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Options.h"
 #include "RunPage.h"
+#include "page/Page.h"
 
 namespace norv {
 namespace testbench {
 class Bench;
+class Network;
 }  // namespace testbench
 namespace sketch {
 
@@ -32,8 +36,21 @@ std::string circuitDisplays();
 bool circuitScreenshots(const std::string& folder, std::string& error);
 // The circuit's LCDs behind an I2C backpack, for the run's page.
 std::vector<PageLcd> circuitLcds();
-// Whether `e` is parts fighting on a net (a contention of the circuit).
+// The pictures of the displays of the circuit file `file` over the run, for its page: the
+// circuit built again and the trace played into it until `end`. False, with the reason, when it
+// cannot be built again (a part type the program registers itself), or while a bench is
+// installed.
+bool circuitPictures(const testbench::Trace& trace, const std::string& file, uint64_t end,
+                     std::vector<testbench::PagePicture>& pictures, std::string& error);
+// Whether `e` is parts fighting on a net (a contention of the circuit, or of boards wired
+// together).
 bool isContention(const std::exception& e);
+// The network of a circuit file with several board parts: each board part's program (NAME,
+// PROGRAM) with its own options. Throws std::invalid_argument for a board it cannot match, and
+// the refusal of the file (FILE:LINE:COLUMN) as a std::runtime_error.
+std::unique_ptr<testbench::Network> circuitNetwork(
+    const std::string& circuit, const std::vector<std::pair<std::string, std::string>>& boards,
+    const std::vector<std::vector<std::string>>& options);
 // Drops the circuit; before the bench goes.
 void releaseCircuit();
 

@@ -46,8 +46,9 @@ bool duration(const char* text, std::optional<uint64_t>& out, std::string& error
     return true;
 }
 
-// The end of a run in time: a time, or a bare count of milliseconds as --millis has always taken.
-bool until(const char* text, std::optional<uint64_t>& out, std::string& error) {
+}  // namespace
+
+bool parseUntil(const char* text, std::optional<uint64_t>& out, std::string& error) {
     std::optional<unsigned long> ms;
     if (count(text, ms)) {
         if (*ms > UINT64_MAX / 1000) {
@@ -63,6 +64,8 @@ bool until(const char* text, std::optional<uint64_t>& out, std::string& error) {
     error += "; or a number of milliseconds";
     return false;
 }
+
+namespace {
 
 // A file name: anything but empty.
 bool text(const char* value, std::string& out) {
@@ -142,7 +145,7 @@ const Option kOptions[] = {
     {"--millis", "TIME",
      "stop before a loop() that would start at TIME or later; a bare number\n"
      "                        is milliseconds (--millis 250 is --millis 250ms)",
-     [](Options& o, const char* v, std::string& e) { return until(v, o.until, e); }},
+     [](Options& o, const char* v, std::string& e) { return parseUntil(v, o.until, e); }},
     {"--virtual", nullptr, "run on board time: waits cost nothing, and TIME above is board time",
      [](Options& o, const char*, std::string&) {
          o.virtualTime = true;
@@ -242,6 +245,10 @@ const Option kOptions[] = {
      "the parts and wires of a circuit file (diagram.json) on the bench; the\n"
      "                        README's \"Circuits\" lists the parts",
      [](Options& o, const char* v, std::string&) { return text(v, o.circuit); }},
+    {"--circuit-board", "ID",
+     "with a circuit of several boards: this program is the board part ID, with\n"
+     "                        the parts wired to it (the README's \"Several boards\")",
+     [](Options& o, const char* v, std::string&) { return text(v, o.circuitBoard); }},
     {"--scenario", "FILE",
      "run the steps of a scenario file against the circuit, on board time\n"
      "                        (exit status 4 when a step fails, 42 at the time-out)",
@@ -249,7 +256,7 @@ const Option kOptions[] = {
     {"--timeout", "TIME",
      "the board time a scenario may take (milliseconds, or a time such as\n"
      "                        10s); 30 s unless set",
-     [](Options& o, const char* v, std::string& e) { return until(v, o.timeout, e); }},
+     [](Options& o, const char* v, std::string& e) { return parseUntil(v, o.timeout, e); }},
     {"--expect-text", "TEXT",
      "with --circuit: the run passes once Serial has printed TEXT; repeatable",
      [](Options& o, const char* v, std::string&) {
@@ -321,6 +328,16 @@ Parsed parse(int argc, const char* const* argv) {
     }
     Options& o = parsed.options;
     const bool scenario = !o.scenario.empty() || !o.expectText.empty() || !o.failText.empty();
+    if (o.circuit.empty() && !o.circuitBoard.empty()) {
+        parsed.error = "--circuit-board needs --circuit FILE";
+        return parsed;
+    }
+    if (!o.circuitBoard.empty() && scenario) {
+        parsed.error =
+            "--scenario, --expect-text and --fail-text run on a circuit of one board, not on "
+            "one board of several";
+        return parsed;
+    }
     if (o.circuit.empty() && (scenario || o.timeout)) {
         parsed.error = "--scenario, --timeout, --expect-text and --fail-text need --circuit FILE";
         return parsed;

@@ -48,6 +48,8 @@ struct Options {
     // A circuit file on the bench, and a scenario run against it on board time, with its
     // time-out (board time) and the texts the run expects or fails on.
     std::string circuit;
+    // With a circuit of several boards: the board part this program is.
+    std::string circuitBoard;
     std::string scenario;
     std::optional<uint64_t> timeout;
     std::vector<std::string> expectText;
@@ -61,6 +63,10 @@ struct Parsed {
 
 // Reads argv[1..argc-1]. Values follow their option as the next argument or after '='.
 Parsed parse(int argc, const char* const* argv);
+
+// The end of a run in time, as --millis and --timeout take it: a time (1.5s, 200ms, 0) or a
+// bare count of milliseconds, in microseconds; false, with what one looks like in `error`.
+bool parseUntil(const char* text, std::optional<uint64_t>& out, std::string& error);
 
 // The usage text, listing every option.
 std::string usage(const char* program);

@@ -29,9 +29,17 @@ bool writeRunPage(const testbench::Trace& trace, const Options& options, const c
             page.pictures.insert(page.pictures.end(), pictures.begin(), pictures.end());
         }
     }
-    for (const PageLcd& d : more) {
-        auto pictures = testbench::lcdBackpackPictures(trace, d.address, d.columns, d.rows);
-        page.pictures.insert(page.pictures.end(), pictures.begin(), pictures.end());
+    // The circuit's displays, whatever drives them, come from the circuit built again with the
+    // trace played into it. Should that fail, its LCDs on I2C still come from their bus.
+    std::string why;
+    if (!options.circuit.empty() &&
+        !circuitPictures(trace, options.circuit, end, page.pictures, why)) {
+        fprintf(stderr, "%s: the page shows only the circuit's I2C LCDs over time: %s\n", program,
+                why.c_str());
+        for (const PageLcd& d : more) {
+            auto pictures = testbench::lcdBackpackPictures(trace, d.address, d.columns, d.rows);
+            page.pictures.insert(page.pictures.end(), pictures.begin(), pictures.end());
+        }
     }
     return testbench::writePage(trace, options.html, page, &error);
 }

@@ -25,8 +25,9 @@ struct PageLcd {
 };
 
 // Writes options.html from the trace, the board time at the end giving the axis its length,
-// with the pictures of the --i2c LCDs and of `more` (the circuit's); false, with the reason,
-// when the file cannot be written.
+// with the pictures of the --i2c LCDs and of the circuit's displays over the run (replayed on a
+// bench of their own: no bench may be installed), or of `more` (the circuit's I2C LCDs) when the
+// circuit cannot be built again; false, with the reason, when the file cannot be written.
 bool writeRunPage(const testbench::Trace& trace, const Options& options, const char* program,
                   uint64_t end, const std::vector<PageLcd>& more, std::string& error);
 

@@ -202,12 +202,8 @@ void printDisplays(FILE* out) {
     } noted;
     for (const auto& d : devices().displays) {
         fprintf(out, "LCD at 0x%02X:\n", d.first);
-        const std::string text = d.second->text();
-        size_t from = 0;
-        for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', from)) {
-            fprintf(out, "|%s|\n", text.substr(from, end - from).c_str());
-            from = end + 1;
-        }
+        const std::string rows = d.second->lcd().framed();
+        fwrite(rows.data(), 1, rows.size(), out);
     }
 }
 
@@ -301,6 +297,11 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         }
     }
     testbench::Bench& bench = makeBoard(options, program);
+    if (link && !link->refusal().empty()) {
+        fprintf(stderr, "%s: %s\n", program, link->refusal().c_str());
+        release();
+        return kRefused;
+    }
     std::string refused;
     if (!loadCircuit(bench, options, refused)) {
         fprintf(stderr, "%s: %s\n", program, refused.c_str());
@@ -402,11 +403,14 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         status = status == kNormalEnd ? kTraceFailed : status;
     }
     std::string failed;
-    // A supervised run's page is the supervisor's to write, however the run ends.
-    if (!options.html.empty() && shared() == nullptr &&
-        !writeRunPage(bench.trace(), options, program, bench.now(), circuitLcds(), failed)) {
-        fprintf(stderr, "%s: %s\n", program, failed.c_str());
-        status = status == kNormalEnd ? kTraceFailed : status;
+    // A supervised run's page is the supervisor's to write, however the run ends. Otherwise it
+    // is written once this bench is gone, as the page replays the circuit on a bench of its own.
+    std::unique_ptr<testbench::Trace> pageTrace;
+    const uint64_t pageEnd = bench.now();
+    std::vector<PageLcd> pageLcds;
+    if (!options.html.empty() && shared() == nullptr) {
+        pageTrace = std::make_unique<testbench::Trace>(bench.trace());
+        pageLcds = circuitLcds();
     }
     if (!options.screenshots.empty()) {
         std::vector<RunDisplay> shown;
@@ -426,6 +430,10 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         from = end + 1;
     }
     release();
+    if (pageTrace && !writeRunPage(*pageTrace, options, program, pageEnd, pageLcds, failed)) {
+        fprintf(stderr, "%s: %s\n", program, failed.c_str());
+        status = status == kNormalEnd ? kTraceFailed : status;
+    }
     return status;
 }
 

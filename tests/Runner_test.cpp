@@ -23,6 +23,7 @@
 #include "pictures/LcdPicture.h"
 #include "scripted_clock.h"
 #include "temp_path.h"
+#include "testbench/devices/lcd_driver.h"
 
 namespace {
 
@@ -299,6 +300,19 @@ const BenchCase kBenchCases[] = {
      "",
      "cannot write /no/such/dir/t.csv",
      {}},
+    // Several boards take their bound as --millis does.
+    {"BoardsNegativeBound",
+     {"--board", "a=no-such-program", "--millis", "-5"},
+     2,
+     "",
+     "--millis \"-5\": expected a time",
+     {}},
+    {"BoardsBoundOutOfRange",
+     {"--board", "a=no-such-program", "--millis", "18446744073709552"},
+     2,
+     "",
+     "--millis \"18446744073709552\": time out of range",
+     {}},
     {"ShortHelp", {"-h"}, 0, "~usage: blink", "", {}},
     // Standard output is what a serial monitor shows: an LCD's display goes to standard error.
     {"DisplayOnStandardError",
@@ -518,6 +532,25 @@ TEST_F(Runner, DisplaysGoToTheDisplayFile) {
     EXPECT_EQ(contents(path), "LCD at 0x27:\n" + blank16 + blank16 + "LCD at 0x3F:\n" + blank20 +
                                   blank20 + blank20 + blank20);
     remove(path.c_str());
+}
+
+// A custom character 0 is a cell like any other: its row keeps the cells after it.
+TEST_F(Runner, ADisplaysRowIsFramedWholeWithACustomCharacterZeroInIt) {
+    const std::string path = tempPath("display.txt");
+    const char* argv[] = {"blink", "--virtual", "--loops",   "1",
+                          "--i2c", "0x27=lcd",  "--display", path.c_str()};
+    StdoutCapture out;
+    const auto setup = [] {
+        Wire.begin();
+        lcd_driver::start();
+        lcd_driver::print("a");
+        lcd_driver::send(0, lcd_driver::kRs);
+        lcd_driver::print("b");
+    };
+    EXPECT_EQ(norv::sketch::run(8, argv, setup, [] {}), 0);
+    EXPECT_EQ(out.text(), "");
+    EXPECT_EQ(contents(path), "LCD at 0x27:\n|a" + std::string(1, '\0') + "b" +
+                                  std::string(13, ' ') + "|\n|" + std::string(16, ' ') + "|\n");
 }
 
 TEST_F(Runner, ThePageAndTheDisplaysPicturesAtTheEnd) {

@@ -196,6 +196,14 @@ std::string CharacterLcd::text() const {
     return out;
 }
 
+std::string CharacterLcd::framed() const {
+    std::string out;
+    for (int r = 0; r < rows_; ++r) {
+        out += "|" + line(r) + "|\n";
+    }
+    return out;
+}
+
 LcdBackpack::LcdBackpack(int columns, int rows) : lcd_(columns, rows) {
     expander_.onOutput([this](uint8_t p) {
         lcd_.pins((p & 0x01) != 0, (p & 0x02) != 0, (p & 0x04) != 0,

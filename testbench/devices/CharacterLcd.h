@@ -38,6 +38,8 @@ class CharacterLcd {
     std::string line(int row) const;
     // All rows, each ended by "\n".
     std::string text() const;
+    // All rows, each between bars so that its blanks show, then "\n": how a run's end prints it.
+    std::string framed() const;
     int columns() const { return columns_; }
     int rows() const { return rows_; }
     // Where the cursor stands on the glass: false when the address counter points at a cell

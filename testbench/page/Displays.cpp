@@ -46,6 +46,9 @@ std::vector<PagePicture> lcdBackpackPictures(const Trace& trace, uint8_t address
     const auto keep = [&](uint64_t time) {
         LcdLook l = style;
         l.backlight = backpack.backlight();
+        if (limits.pictures == 0) {
+            return;
+        }
         if (pictures.size() >= limits.pictures) {
             pictures.back() = PagePicture{time, name, renderLcd(backpack.lcd(), l)};
         } else {

@@ -18,6 +18,9 @@ namespace norv::testbench {
 struct ReplayLimits {
     uint64_t hold = 20000;   // board microseconds a look must last to be a picture of its own
     size_t pictures = 5000;  // past this many, only the last look is kept
+    // A circuit's display is looked at again once it has been left alone for this many board
+    // microseconds (a picture's time is then within it), or, kept busy, every half hold.
+    uint64_t step = 1000;
 };
 
 // The LCD backpack at `address`, columns by rows, from its first byte in the trace on. The last
