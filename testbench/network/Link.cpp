@@ -194,13 +194,23 @@ uint64_t Link::horizon() const {
 void Link::sleep(uint32_t seen, uint64_t wants) {
     bench_.clock_.beat();
     shared_.board[index_].wants.store(wants, std::memory_order_seq_cst);
-    waitChange(shared_, index_, seen, next_.data());
+    // A board that published after the snapshot but read `wants` before it was stored did not
+    // ring: its time is looked at once more here, after the store.
+    for (uint32_t j = 0; j < shared_.boards; ++j) {
+        if (j != index_ && shared_.board[j].next.load(std::memory_order_seq_cst) != next_[j]) {
+            shared_.board[index_].wants.store(kNever, std::memory_order_relaxed);
+            return;
+        }
+    }
+    waitBell(shared_, index_, seen);
     shared_.board[index_].wants.store(kNever, std::memory_order_relaxed);
 }
 
 void Link::open(uint64_t t) {
     Clock& clock = bench_.clock_;
     for (;;) {
+        // A transaction served on the way may have moved the clock past t.
+        t = std::max(t, clock.now());
         const uint32_t seen = shared_.board[index_].bell.load(std::memory_order_seq_cst);
         // The others' times first: a message sent before a time was published is then in the
         // ring when it is drained.
@@ -331,6 +341,9 @@ bool Link::serve() {
         std::copy(out.begin(), out.end(), reply.data);
     }
     clock.setHorizon(0);
+    // Where the transaction left this board, published before the reply: the controller then
+    // goes on through the rest of its transaction without waiting for this board to say so.
+    publish(std::min(clock.now(), clock.nextDue()));
     post(r.from, reply);
     return true;
 }

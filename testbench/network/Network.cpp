@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <iterator>
+#include <future>
 #include <map>
 #include <new>
 #include <sstream>
@@ -33,7 +33,11 @@ namespace {
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ostringstream all;
+    if (in) {
+        all << in.rdbuf();
+    }
+    return std::move(all).str();
 }
 
 bool validName(const std::string& name) {
@@ -362,33 +366,48 @@ int Network::run(uint64_t until) {
             }
         }
         if (!any) {
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            // A board that has left the network ends within moments (its trace written): it is
+            // looked for sooner than one that may still be running.
+            bool leaving = false;
+            for (size_t k = 0; k < pids.size(); ++k) {
+                leaving = leaving || (pids[k] > 0 && shared.board[k].ended.load() != 0);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(leaving ? 50 : 500));
         }
     }
-    int result = 0;
+    // Each board's files read on a thread of its own: a long run's traces take a while.
+    std::vector<std::future<void>> reading;
     for (Board& b : boards_) {
-        const std::string base = folder_ + "/" + b.name_;
-        b.output_ = readFile(base + ".out");
-        b.errors_ = readFile(base + ".err");
-        b.trace_.clear();
-        if (!vcd_) {
-            std::istringstream csv(readFile(base + ".csv"));
-            readCsv(csv, b.trace_);
-        }
-        for (Board::Port& p : b.ports_) {
-            p = Board::Port{};
-        }
-        for (const Entry& e : b.trace_.entries()) {
-            if (e.kind == Entry::Tx && e.where < b.ports_.size()) {
-                b.ports_[e.where].text_.push_back(static_cast<char>(e.value));
-                b.ports_[e.where].written_.emplace_back(e.time, static_cast<uint8_t>(e.value));
-            }
-        }
-        if (b.status_ != 0) {
+        reading.push_back(std::async(std::launch::async, [this, &b] { gather(b); }));
+    }
+    int result = 0;
+    for (size_t k = 0; k < boards_.size(); ++k) {
+        reading[k].get();
+        if (boards_[k].status_ != 0) {
             result = 1;
         }
     }
     return result;
+}
+
+void Network::gather(Board& b) const {
+    const std::string base = folder_ + "/" + b.name_;
+    b.output_ = readFile(base + ".out");
+    b.errors_ = readFile(base + ".err");
+    b.trace_.clear();
+    if (!vcd_) {
+        std::istringstream csv(readFile(base + ".csv"));
+        readCsv(csv, b.trace_);
+    }
+    for (Board::Port& p : b.ports_) {
+        p = Board::Port{};
+    }
+    for (const Entry& e : b.trace_.entries()) {
+        if (e.kind == Entry::Tx && e.where < b.ports_.size()) {
+            b.ports_[e.where].text_.push_back(static_cast<char>(e.value));
+            b.ports_[e.where].written_.emplace_back(e.time, static_cast<uint8_t>(e.value));
+        }
+    }
 }
 
 const Network::Board& Network::board(const std::string& name) const {

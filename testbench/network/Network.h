@@ -119,6 +119,8 @@ class Network {
     bool keep_ = false;
     bool vcd_ = false;
     End end(const std::string& text) const;
+    // Reads what a board left in the run's folder once it has ended.
+    void gather(Board& b) const;
     // Refuses a second wire from a port's TX.
     void transmitting(const End& port) const;
 };

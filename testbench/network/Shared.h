@@ -82,9 +82,9 @@ struct Shared {
 void ringBell(BoardSlot& board);
 // Rings the doorbell of every board that waits for a time `next` has reached.
 void ringWaiting(Shared& s, uint32_t from, uint64_t next);
-// Waits until `me`'s doorbell differs from `seen` or another board's next time differs from
-// `nexts`: spinning a while, then asleep, at most 50 ms at a time.
-void waitChange(Shared& s, uint32_t me, uint32_t seen, const uint64_t* nexts);
+// Waits until `me`'s doorbell differs from `seen`: spinning a while if another board is awake,
+// then asleep, at most 50 ms at a time.
+void waitBell(Shared& s, uint32_t me, uint32_t seen);
 
 }  // namespace norv::testbench::network
 
