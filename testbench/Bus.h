@@ -56,6 +56,13 @@ class Device {
         write(out);
         return in;
     }
+    // A run of SPI bytes (SPI.transfer(buffer, n)), each replaced by the answer: transfer() a
+    // byte at a time unless the model takes the run at once.
+    virtual void transferBytes(uint8_t* bytes, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            bytes[i] = transfer(bytes[i]);
+        }
+    }
     virtual void stop() {}
 
   protected:
@@ -162,6 +169,8 @@ class Buses {
         spiByteNs_ = byteNs(8, spiClock_);
     }
     uint8_t spiTransfer(uint8_t out);
+    // A run of bytes, each replaced by the answer; one device selected takes it at once.
+    void spiTransfer(uint8_t* bytes, size_t n);
     // The program wrote a pin: a chip select selects its device when low.
     void pinWritten(uint8_t pin, int level) {
         if (spi_[pin] != nullptr) {
@@ -174,13 +183,12 @@ class Buses {
     void report(std::string& out) const;
 
   private:
-    // A byte of `bits` bit times at `hz` passes: board time moves on, with the fractions of a
-    // microsecond carried to the next byte.
-    // The nanoseconds `bits` take at `hz`, worked out when a clock is set rather than at each
-    // byte.
+    // The nanoseconds `bits` bit times take at `hz`, worked out when a clock is set rather than
+    // at each byte.
     static uint64_t byteNs(unsigned bits, uint32_t hz) { return uint64_t{bits} * 1000000000u / hz; }
-    // A byte's time passes on the bus: whole microseconds on the clock, the rest carried.
-    void pass(uint64_t ns) {
+    // A byte of `ns` passes: board time moves on, with the fractions of a microsecond carried
+    // to the next byte.
+    void passNs(uint64_t ns) {
         carryNs_ += ns;
         const uint64_t whole = carryNs_ / 1000u;
         carryNs_ %= 1000u;
@@ -208,8 +216,8 @@ class Buses {
     std::array<uint64_t, 256> selectedAt_{};
     uint32_t i2cClock_ = 100000;
     uint32_t spiClock_ = 4000000;
-    uint64_t i2cByteNs_ = byteNs(9, 100000);
-    uint64_t spiByteNs_ = byteNs(8, 4000000);
+    uint64_t i2cByteNs_ = byteNs(9, 100000);  // nine bits at i2cClock_
+    uint64_t spiByteNs_ = byteNs(8, 4000000);  // eight bits at spiClock_
     uint64_t carryNs_ = 0;
     // The address of a transaction that ended without a stop: the bus is still held.
     int held_ = -1;

@@ -183,6 +183,28 @@ TEST(NetworkPins, OutputsThatFightAreReportedWithBothEndsAndTheBoardTime) {
     }
 }
 
+// a:7, b:2 and c:2 on one net by two wires: b is wired to a alone, yet reads what c drives.
+TEST(NetworkPins, PinsWiredTogetherAreOneNet) {
+    const auto three = [](Network& net, const Steps& a, const Steps& c) {
+        net.add("a", PINS_PROGRAM, played(a))
+            .add("b", PINS_PROGRAM, played({{"x 2 C", 0}}))
+            .add("c", PINS_PROGRAM, played(c));
+        net.wire("a:7", "b:2").wire("c:2", "a:7").common({"--no-line-rate"});
+    };
+    Network net;
+    three(net, {{"u 7", 1}}, {{"o 2", 2}, {"i 2", 3}});
+    ASSERT_EQ(net.run(4 * kMs), 0) << net.report();
+    EXPECT_EQ(net.board("b").serial().text(), "irq@1\r\nirq@2\r\nirq@3\r\n");
+    Network fight;
+    three(fight, {{"o 7", 1}, {"h 7", 1}}, {{"o 2", 2}});
+    EXPECT_EQ(fight.run(4 * kMs), 1);
+    EXPECT_EQ(fight.board("c").status(), 4) << fight.report();
+    EXPECT_NE(fight.report().find("c:2 (LOW) and a:7 (HIGH) drive a pin wire against each other "
+                                  "at 0.002000 s (c:2, a:7, b:2)"),
+              std::string::npos)
+        << fight.report();
+}
+
 TEST(NetworkPins, TheRunnerEndsAFightWithStatusFour) {
     const std::string command = std::string(PINS_PROGRAM) + " --board a=" + PINS_PROGRAM +
                                 " --serial '\"o 7\\n\"@1ms' --board b=" + PINS_PROGRAM +
