@@ -216,7 +216,7 @@ class Buses {
     std::array<uint64_t, 256> selectedAt_{};
     uint32_t i2cClock_ = 100000;
     uint32_t spiClock_ = 4000000;
-    uint64_t i2cByteNs_ = byteNs(9, 100000);  // nine bits at i2cClock_
+    uint64_t i2cByteNs_ = byteNs(9, 100000);   // nine bits at i2cClock_
     uint64_t spiByteNs_ = byteNs(8, 4000000);  // eight bits at spiClock_
     uint64_t carryNs_ = 0;
     // The address of a transaction that ended without a stop: the bus is still held.
