@@ -1,5 +1,5 @@
 # The example sketches, one row each: norv_example_sketch(Name [runner options...]
-# [EXPECT regex]) builds Name/Name.ino beside this file with norv_add_sketch into the program
+# [EXPECT regex] [BOARD profile]) builds Name/Name.ino beside this file with norv_add_sketch into the program
 # Name, and adds the CTest run sketch.Name with the options (a bound, so that it ends), which
 # must exit with 0; with EXPECT, a second run sketch.Name.output must print what the regular
 # expression matches. The norv project includes this file when its tests are on, and so does
@@ -7,8 +7,12 @@
 set(norv_examples_dir "${CMAKE_CURRENT_LIST_DIR}")
 
 function(norv_example_sketch name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "EXPECT" "")
-    norv_add_sketch(${name} "${norv_examples_dir}/${name}/${name}.ino")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "EXPECT;BOARD" "")
+    if(DEFINED arg_BOARD)
+        norv_add_sketch(${name} "${norv_examples_dir}/${name}/${name}.ino" BOARD ${arg_BOARD})
+    else()
+        norv_add_sketch(${name} "${norv_examples_dir}/${name}/${name}.ino")
+    endif()
     add_test(NAME sketch.${name} COMMAND ${name} ${arg_UNPARSED_ARGUMENTS})
     if(DEFINED arg_EXPECT)
         add_test(NAME sketch.${name}.output COMMAND ${name} ${arg_UNPARSED_ARGUMENTS})
@@ -43,8 +47,10 @@ norv_example_sketch(SettingsLcd --virtual --i2c 0x27=lcd --i2c 0x50=eeprom
     "^start 1, set point 20\\.0\r\nsaved 21\\.5\r\nLCD at 0x27:\n\\|Set point 21\\.5  \\|\n\\|Starts 1        \\|\n$")
 # Two boards on one board time: the sensor node sends its readings over serial to the display
 # node, which shows them on its LCD; the runner prints each board's output after its name.
-norv_example_sketch(SensorNode --virtual --analog A0=48@0 --millis 1200 EXPECT "^T=23\\.4\r\n")
-norv_add_sketch(DisplayNode "${norv_examples_dir}/DisplayNode/DisplayNode.ino")
+# Both are Unos (BOARD atmega328p), as the circuit file of the pair (SensorDisplay/) has them.
+norv_example_sketch(SensorNode --virtual --analog A0=48@0 --millis 1200 EXPECT "^T=23\\.4\r\n"
+    BOARD atmega328p)
+norv_add_sketch(DisplayNode "${norv_examples_dir}/DisplayNode/DisplayNode.ino" BOARD atmega328p)
 add_test(NAME sketch.SensorDisplay COMMAND DisplayNode
     --board sensor=$<TARGET_FILE:SensorNode> --analog A0=48@0,49@1s
     --board display=$<TARGET_FILE:DisplayNode> --i2c 0x27=lcd
@@ -99,4 +105,12 @@ if(TARGET norv::circuit)
         "LCD lcd:\n\\|T 18\\.0 set 21\\.0 \\|\n\\|heat 100%       \\|\n")
     # A code lock: a membrane keypad scanned by the sketch, a servo as the bolt.
     norv_example_circuit(KeypadLock opens)
+    # The sensor and display nodes as one circuit file of two Unos: a potentiometer as the
+    # sensor, the sensor's TX to the display's RX, the LCD part on the display's bus.
+    add_test(NAME sketch.SensorDisplay.circuit COMMAND DisplayNode
+        --circuit "${norv_examples_dir}/SensorDisplay/diagram.json"
+        --board sensor=$<TARGET_FILE:SensorNode> --board display=$<TARGET_FILE:DisplayNode>
+        --millis 2000)
+    set_tests_properties(sketch.SensorDisplay.circuit PROPERTIES PASS_REGULAR_EXPRESSION
+        "display: LCD lcd:\ndisplay: \\|Temp 23\\.4 C     \\|\ndisplay: \\|Readings 4      \\|\n")
 endif()

@@ -4,15 +4,18 @@
 #include <string.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Circuits.h"
 #include "Export.h"
 #include "Guard.h"
 #include "Network.h"
 #include "Options.h"
+#include "Supervisor.h"
 
 namespace norv {
 namespace sketch {
@@ -64,6 +67,17 @@ void printPrefixed(const std::string& name, const std::string& text, FILE* to) {
     }
 }
 
+// The options of a scenario, which runs on one board.
+bool scenarioOption(const char* arg) {
+    for (const char* name : {"--scenario", "--expect-text", "--fail-text", "--timeout"}) {
+        const size_t n = strlen(name);
+        if (strncmp(arg, name, n) == 0 && (arg[n] == 0 || arg[n] == '=')) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool isNetwork(int argc, const char* const* argv) {
@@ -77,7 +91,7 @@ bool isNetwork(int argc, const char* const* argv) {
 
 int runNetwork(int argc, const char* const* argv) {
     const char* program = argc > 0 ? argv[0] : "sketch";
-    testbench::Network net;
+    std::unique_ptr<testbench::Network> net;
     std::string trace;
     uint64_t until = 0;
     try {
@@ -86,6 +100,7 @@ int runNetwork(int argc, const char* const* argv) {
         std::vector<std::string>* args = &common;
         std::vector<std::vector<std::string>> own;
         std::vector<std::pair<std::string, std::string>> boards;
+        std::string circuit;
         bool bounded = false;
         for (int k = 1; k < argc && argv[k] != nullptr; ++k) {
             if (const char* v = value(argc, argv, k, "--board")) {
@@ -104,6 +119,14 @@ int runNetwork(int argc, const char* const* argv) {
                 bounded = true;
             } else if (const char* t = value(argc, argv, k, "--trace")) {
                 trace = t;
+            } else if (const char* c =
+                           args == &common ? value(argc, argv, k, "--circuit") : nullptr) {
+                circuit = c;
+            } else if (scenarioOption(argv[k])) {
+                throw std::invalid_argument(
+                    std::string(argv[k]) +
+                    ": a scenario runs on one board; with several, check each board's output "
+                    "from a test (CircuitNetwork, Network)");
             } else if (strcmp(argv[k], "--virtual") != 0) {
                 args->push_back(argv[k]);
             }
@@ -114,18 +137,26 @@ int runNetwork(int argc, const char* const* argv) {
         if (!trace.empty() && testbench::isVcdName(trace)) {
             throw std::invalid_argument("--trace " + trace + ": the boards' merged trace is CSV");
         }
-        for (size_t k = 0; k < boards.size(); ++k) {
-            net.add(boards[k].first, boards[k].second, own[k]);
+        if (!circuit.empty()) {
+            net = circuitNetwork(circuit, boards, own);
+        } else {
+            net = std::make_unique<testbench::Network>();
+            for (size_t k = 0; k < boards.size(); ++k) {
+                net->add(boards[k].first, boards[k].second, own[k]);
+            }
         }
         for (const auto& w : wires) {
-            net.wire(w.first, w.second);
+            net->wire(w.first, w.second);
         }
-        net.common(common);
+        net->common(common);
     } catch (const std::invalid_argument& e) {
         fprintf(stderr,
-                "%s: %s\nusage: %s --board NAME=PROGRAM [its options]... --wire END=END "
-                "--millis T [--trace FILE]\n",
+                "%s: %s\nusage: %s [--circuit FILE] --board NAME=PROGRAM [its options]... "
+                "[--wire END=END]... --millis T [--trace FILE]\n",
                 program, e.what(), program);
+        return 2;
+    } catch (const std::runtime_error& e) {
+        fprintf(stderr, "%s: %s\n", program, e.what());  // a refused circuit file
         return 2;
     }
     std::ofstream merged;
@@ -138,22 +169,30 @@ int runNetwork(int argc, const char* const* argv) {
     }
     int status = 0;
     try {
-        status = net.run(until);
+        status = net->run(until);
     } catch (const std::exception& e) {
         fprintf(stderr, "%s: %s\n", program, e.what());
         return 1;
     }
-    for (const auto& b : net.boards()) {
+    bool refused = false;
+    for (const auto& b : net->boards()) {
         printPrefixed(b.name(), b.output(), stdout);
         if (b.status() == testbench::kHangStatus) {
             status = testbench::kHangStatus;
+        } else if (b.status() == kCircuitFailed && status != testbench::kHangStatus) {
+            status = kCircuitFailed;  // it fought another board's pin, or its circuit failed
         }
+        refused = refused || b.status() == 2;
+    }
+    // A board that refused its input (its circuit, its options) did not run at all.
+    if (refused) {
+        status = 2;
     }
     fflush(stdout);
-    fputs(net.report().c_str(), stderr);
+    fputs(net->report().c_str(), stderr);
     if (merged.is_open()) {
-        net.writeTrace(merged);
-        for (const auto& b : net.boards()) {
+        net->writeTrace(merged);
+        for (const auto& b : net->boards()) {
             if (!testbench::writeTrace(b.trace(), boardTrace(trace, b.name()))) {
                 fprintf(stderr, "%s: cannot write %s\n", program,
                         boardTrace(trace, b.name()).c_str());

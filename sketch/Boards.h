@@ -11,8 +11,11 @@ bool isNetwork(int argc, const char* const* argv);
 
 // Runs the network the command line describes. Options before the first --board are every
 // board's, those after one are that board's alone; --wire, --millis and --trace are the
-// network's. Exit status 0 when every board ran to the bound, 3 when one hung, 1 when one
-// ended otherwise, 2 for a command line it cannot read.
+// network's, and so is a --circuit FILE before the first --board: a circuit file with several
+// board parts, each --board NAME one of them (its parts on that board, the wires between the
+// boards' pins the network's). Exit status 0 when every board ran to the bound, 3 when one
+// hung, 1 when one ended otherwise, 2 for a command line or a circuit it cannot read, or a
+// board that refused its input.
 int runNetwork(int argc, const char* const* argv);
 
 }  // namespace sketch

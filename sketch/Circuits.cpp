@@ -8,6 +8,7 @@
 
 #include "Bench.h"
 #include "circuit/Circuit.h"
+#include "circuit/CircuitNetwork.h"
 #include "circuit/Scenario.h"
 #include "page/CircuitPictures.h"
 #include "parts/CharacterDisplays.h"
@@ -36,7 +37,10 @@ bool loadCircuit(testbench::Bench& bench, const Options& o, std::string& error) 
     }
     Loaded& l = loaded();
     try {
-        l.circuit = testbench::loadCircuit(bench, o.circuit);
+        l.circuit = o.circuitBoard.empty()
+                        ? testbench::loadCircuit(bench, o.circuit)
+                        : std::make_unique<testbench::Circuit>(
+                              bench, o.circuit, testbench::Circuit::Only{o.circuitBoard});
         if (!o.scenario.empty()) {
             l.scenario = std::make_unique<testbench::Scenario>(
                 testbench::readScenario(o.scenario, l.circuit.get()));
@@ -58,6 +62,16 @@ bool loadCircuit(testbench::Bench& bench, const Options& o, std::string& error) 
     }
     l.run = !o.scenario.empty() || !o.expectText.empty() || !o.failText.empty();
     return true;
+}
+
+std::unique_ptr<testbench::Network> circuitNetwork(
+    const std::string& circuit, const std::vector<std::pair<std::string, std::string>>& boards,
+    const std::vector<std::vector<std::string>>& options) {
+    std::vector<testbench::CircuitNetwork::Program> programs;
+    for (size_t k = 0; k < boards.size(); ++k) {
+        programs.push_back({boards[k].first, boards[k].second, options[k]});
+    }
+    return std::make_unique<testbench::CircuitNetwork>(circuit, programs);
 }
 
 bool scenarioLoaded() {

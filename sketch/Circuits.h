@@ -4,7 +4,9 @@
 #define NORV_SKETCH_CIRCUITS_H
 
 #include <exception>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Options.h"
@@ -14,6 +16,7 @@
 namespace norv {
 namespace testbench {
 class Bench;
+class Network;
 }  // namespace testbench
 namespace sketch {
 
@@ -39,8 +42,15 @@ std::vector<PageLcd> circuitLcds();
 // installed.
 bool circuitPictures(const testbench::Trace& trace, const std::string& file, uint64_t end,
                      std::vector<testbench::PagePicture>& pictures, std::string& error);
-// Whether `e` is parts fighting on a net (a contention of the circuit).
+// Whether `e` is parts fighting on a net (a contention of the circuit, or of boards wired
+// together).
 bool isContention(const std::exception& e);
+// The network of a circuit file with several board parts: each board part's program (NAME,
+// PROGRAM) with its own options. Throws std::invalid_argument for a board it cannot match, and
+// the refusal of the file (FILE:LINE:COLUMN) as a std::runtime_error.
+std::unique_ptr<testbench::Network> circuitNetwork(
+    const std::string& circuit, const std::vector<std::pair<std::string, std::string>>& boards,
+    const std::vector<std::vector<std::string>>& options);
 // Drops the circuit; before the bench goes.
 void releaseCircuit();
 

@@ -1,6 +1,12 @@
 // The runner without circuits: the build found no libyaml.
 #include "Circuits.h"
 
+#include "Bench.h"
+
+#include <stdexcept>
+
+#include "Network.h"
+
 namespace norv {
 namespace sketch {
 
@@ -12,6 +18,14 @@ bool loadCircuit(testbench::Bench&, const Options& o, std::string& error) {
         "circuit and scenario files need libyaml, which this build lacks "
         "(apt-get install libyaml-dev, then configure again)";
     return false;
+}
+
+std::unique_ptr<testbench::Network> circuitNetwork(
+    const std::string&, const std::vector<std::pair<std::string, std::string>>&,
+    const std::vector<std::vector<std::string>>&) {
+    throw std::invalid_argument(
+        "circuit files need libyaml, which this build lacks (apt-get install libyaml-dev, then "
+        "configure again)");
 }
 
 bool scenarioLoaded() {
@@ -41,8 +55,9 @@ bool circuitScreenshots(const std::string&, std::string&) {
 
 void releaseCircuit() {}
 
-bool isContention(const std::exception&) {
-    return false;
+bool isContention(const std::exception& e) {
+    // Boards wired together fight as parts do.
+    return dynamic_cast<const testbench::ContentionError*>(&e) != nullptr;
 }
 
 }  // namespace sketch

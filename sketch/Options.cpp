@@ -245,6 +245,10 @@ const Option kOptions[] = {
      "the parts and wires of a circuit file (diagram.json) on the bench; the\n"
      "                        README's \"Circuits\" lists the parts",
      [](Options& o, const char* v, std::string&) { return text(v, o.circuit); }},
+    {"--circuit-board", "ID",
+     "with a circuit of several boards: this program is the board part ID, with\n"
+     "                        the parts wired to it (the README's \"Several boards\")",
+     [](Options& o, const char* v, std::string&) { return text(v, o.circuitBoard); }},
     {"--scenario", "FILE",
      "run the steps of a scenario file against the circuit, on board time\n"
      "                        (exit status 4 when a step fails, 42 at the time-out)",
@@ -324,6 +328,16 @@ Parsed parse(int argc, const char* const* argv) {
     }
     Options& o = parsed.options;
     const bool scenario = !o.scenario.empty() || !o.expectText.empty() || !o.failText.empty();
+    if (o.circuit.empty() && !o.circuitBoard.empty()) {
+        parsed.error = "--circuit-board needs --circuit FILE";
+        return parsed;
+    }
+    if (!o.circuitBoard.empty() && scenario) {
+        parsed.error =
+            "--scenario, --expect-text and --fail-text run on a circuit of one board, not on "
+            "one board of several";
+        return parsed;
+    }
     if (o.circuit.empty() && (scenario || o.timeout)) {
         parsed.error = "--scenario, --timeout, --expect-text and --fail-text need --circuit FILE";
         return parsed;

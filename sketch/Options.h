@@ -48,6 +48,8 @@ struct Options {
     // A circuit file on the bench, and a scenario run against it on board time, with its
     // time-out (board time) and the texts the run expects or fails on.
     std::string circuit;
+    // With a circuit of several boards: the board part this program is.
+    std::string circuitBoard;
     std::string scenario;
     std::optional<uint64_t> timeout;
     std::vector<std::string> expectText;

@@ -249,6 +249,10 @@ TEST(Parse, AFaultyInputNamesItsArgumentOrLineAndItsColumn) {
          "SPI chip select 10: thermocouple reads 0 to 1023.75, not -1"},
         {{"--scenario", "a.test.yaml"},
          "--scenario, --timeout, --expect-text and --fail-text need --circuit FILE"},
+        {{"--circuit-board", "uno1"}, "--circuit-board needs --circuit FILE"},
+        {{"--circuit", "d.json", "--circuit-board", "uno1", "--scenario", "a.test.yaml"},
+         "--scenario, --expect-text and --fail-text run on a circuit of one board, not on one "
+         "board of several"},
         {{"--circuit", "d.json", "--timeout", "10x"},
          "invalid value '10x' for --timeout: argument 4, a time needs a unit: us, ms or s; a time "
          "is a number with us, ms or s (250us, 1.5ms, 5s), or 0; or a number of milliseconds"},
@@ -270,7 +274,8 @@ TEST(Usage, NamesTheProgramAndEveryOption) {
             "[--no-line-rate] [--pin PIN=LEVEL@TIME,...] [--analog PIN=VALUE@TIME,...] "
             "[--serial TEXT@TIME,...] [--script FILE] [--pin-log WHERE] "
             "[--hang-limit TIME] [--watchdog TIME] [--idle-step TIME] [--i2c ADDRESS=MODEL] "
-            "[--spi PIN=MODEL] [--circuit FILE] [--scenario FILE] [--timeout TIME] "
+            "[--spi PIN=MODEL] [--circuit FILE] [--circuit-board ID] [--scenario FILE] [--timeout "
+            "TIME] "
             "[--expect-text TEXT] [--fail-text TEXT] [--help]\n",
             0),
         0u)

@@ -1,5 +1,7 @@
 #include "circuit/Circuit.h"
 
+#include <algorithm>
+
 #include "Arduino.h"
 #include "parts/Board.h"
 #include "parts/Registry.h"
@@ -12,6 +14,16 @@ Circuit::Circuit(Bench& bench, const std::string& path) : bench_(bench), file_(p
 
 Circuit::Circuit(Bench& bench, const std::string& text, const std::string& file)
     : bench_(bench), file_(file) {
+    load(parseDocument(text, file));
+}
+
+Circuit::Circuit(Bench& bench, const std::string& path, const Only& board)
+    : bench_(bench), file_(path), only_(board.board) {
+    load(readDocument(path));
+}
+
+Circuit::Circuit(Bench& bench, const std::string& text, const std::string& file, const Only& board)
+    : bench_(bench), file_(file), only_(board.board) {
     load(parseDocument(text, file));
 }
 
@@ -61,6 +73,18 @@ void Circuit::load(const Document& doc) {
         doc.fail(root, "a circuit needs a list of parts");
     }
     doc.expect(*list, Node::List, "parts");
+    if (!only_.empty()) {
+        split_.emplace(doc);
+        const std::vector<std::string>& boards = split_->boards();
+        if (std::find(boards.begin(), boards.end(), only_) == boards.end()) {
+            std::string names;
+            for (const std::string& b : boards) {
+                names += (names.empty() ? "" : ", ") + b;
+            }
+            doc.fail(*list, "no board part has the id " + only_ +
+                                " (its boards: " + (names.empty() ? "none" : names) + ")");
+        }
+    }
     Registry& registry = Registry::parts();
     std::vector<const Node*> where;
     for (const Node& p : list->items) {
@@ -81,6 +105,10 @@ void Circuit::load(const Document& doc) {
             }
         }
         if (registry.visual(type->text)) {
+            continue;
+        }
+        // Another board's part is that board's program's.
+        if (split_ && !split_->owner(id->text).empty() && split_->owner(id->text) != only_) {
             continue;
         }
         const PartFactory* make = registry.find(type->text);
@@ -104,8 +132,10 @@ void Circuit::load(const Document& doc) {
         std::unique_ptr<Part> made = (*make)(*this, def);
         if (auto* b = dynamic_cast<Board*>(made.get())) {
             if (board_ != nullptr) {
-                doc.fail(*type,
-                         "a second board (" + id->text + "): one board to a circuit is supported");
+                doc.fail(*type, "a second board (" + id->text +
+                                    "): a circuit of several boards runs as a network, each "
+                                    "board a program of its own (CircuitNetwork; the runner's "
+                                    "--circuit FILE with --board ID=PROGRAM for each board)");
             }
             board_ = b;
         }
@@ -141,14 +171,33 @@ void Circuit::connect(const Document& doc, const Node& list) {
                             " must list two endpoints, a colour and a route");
         }
         Nets::Terminal ends[2];
+        bool others = false;
         for (int k = 0; k < 2; ++k) {
             const Node& e = c.items[k];
             if (e.kind != Node::Scalar) {
                 doc.fail(e, "connection " + std::to_string(i) + ": an endpoint is \"part:pin\"");
             }
-            ends[k] = endpoint(doc, e, i, e.text);
+            std::string text = e.text;
+            if (split_) {
+                // A wire to another board's part is that board's; to its ground or supply, it
+                // is to this board's (the boards' grounds are one).
+                const std::string id = text.substr(0, text.find(':'));
+                const std::string owner = split_->owner(id);
+                if (!owner.empty() && owner != only_) {
+                    const std::string rail = Board::rail(text.substr(text.find(':') + 1));
+                    if (id != owner || rail.empty()) {
+                        others = true;
+                        continue;
+                    }
+                    text = only_ + ":" + rail;
+                }
+            }
+            ends[k] = endpoint(doc, e, i, text);
         }
         connectionText_.push_back(c.items[0].text + " - " + c.items[1].text);
+        if (others) {
+            continue;
+        }
         if (ends[0] >= 0 && ends[1] >= 0) {
             nets_.join(ends[0], ends[1]);
             firsts_.emplace_back(ends[0], i);

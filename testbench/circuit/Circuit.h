@@ -13,6 +13,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,16 +21,13 @@
 #include "Bench.h"
 #include "circuit/Document.h"
 #include "circuit/Nets.h"
+#include "circuit/Split.h"
 #include "parts/Part.h"
 
 namespace norv::testbench {
 
-// Two strong drivers fought on a net while the program ran (a board would be damaged): what()
-// names the file, a connection of the net, both drivers and the board time.
-class ContentionError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
+// Two strong drivers fought on a net while the program ran: a ContentionError (Bench.h) whose
+// what() names the file, a connection of the net, both drivers and the board time.
 
 class Board;
 
@@ -40,6 +38,14 @@ class Circuit {
     // is destroyed, which it must be before the bench.
     Circuit(Bench& bench, const std::string& path);
     Circuit(Bench& bench, const std::string& text, const std::string& file);
+    // One board of a circuit with several board parts (Split.h): the bench is the board part
+    // `board`, and it has the parts wired to that board alone; the others' ground and supply
+    // pins are its own.
+    struct Only {
+        std::string board;
+    };
+    Circuit(Bench& bench, const std::string& path, const Only& board);
+    Circuit(Bench& bench, const std::string& text, const std::string& file, const Only& board);
     ~Circuit();
     Circuit(const Circuit&) = delete;
     Circuit& operator=(const Circuit&) = delete;
@@ -84,6 +90,8 @@ class Circuit {
 
     Bench& bench_;
     std::string file_;
+    std::string only_;
+    std::optional<Split> split_;  // with only_: how the boards share the file
     Nets nets_;
     std::vector<std::unique_ptr<Part>> parts_;
     Board* board_ = nullptr;

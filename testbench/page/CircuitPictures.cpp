@@ -40,7 +40,8 @@ std::vector<Nets::Terminal> netsOf(const Part& part, const Nets& nets) {
 
 // A display part and its looks so far. Its look is taken again only when something reached it
 // (a net it is on changed, or a bus moved) and then either stayed quiet for a step or has been
-// busy for one since the last look: a picture's time is that of the last touch before it.
+// busy for half a hold since the last look: a picture's time is that of the last touch before
+// it.
 struct Watched {
     const Part* part;
     std::vector<Nets::Terminal> nets;
@@ -84,7 +85,10 @@ struct Watched {
         if (touched < fresh) {
             return;
         }
-        if (!last && now - touched < limits.step && now - looked < limits.step) {
+        // Kept busy, a display is looked at twice in a hold, so that no look that holds is
+        // missed; left alone, it is looked at once it has been for a step.
+        const uint64_t busy = std::max(limits.step, limits.hold / 2);
+        if (!last && now - touched < limits.step && now - looked < busy) {
             return;
         }
         offer(std::min(touched, now), part->picture(), limits);

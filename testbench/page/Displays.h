@@ -18,8 +18,8 @@ namespace norv::testbench {
 struct ReplayLimits {
     uint64_t hold = 20000;   // board microseconds a look must last to be a picture of its own
     size_t pictures = 5000;  // past this many, only the last look is kept
-    // A circuit's display kept busy is looked at once in this many board microseconds, and
-    // one left alone once it has been for as long: a picture's time is within it.
+    // A circuit's display is looked at again once it has been left alone for this many board
+    // microseconds (a picture's time is then within it), or, kept busy, every half hold.
     uint64_t step = 1000;
 };
 

@@ -8,14 +8,35 @@
 
 namespace norv::testbench {
 
+namespace {
+
+// The digital and analog pin counts of a board type.
+struct Layout {
+    bool mega;
+    int digital;
+    int analog;
+};
+Layout layout(const std::string& type) {
+    const bool mega = type == "wokwi-arduino-mega";
+    return Layout{mega, mega ? 54 : 14, mega ? 16 : (type == "wokwi-arduino-nano" ? 8 : 6)};
+}
+
+// A decimal number of at most three digits, or -1.
+int decimal(const std::string& text) {
+    if (text.empty() || text.size() > 3 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return -1;
+    }
+    return std::stoi(text);
+}
+
+}  // namespace
+
 Board::Board(Circuit& circuit, const PartSpec& def)
     : Part(circuit, def),
       profile_(def.type == "wokwi-arduino-mega" ? "atmega2560" : "atmega328p"),
       byNumber_(256, -1) {
-    const bool mega = def.type == "wokwi-arduino-mega";
-    const bool nano = def.type == "wokwi-arduino-nano";
-    const int digital = mega ? 54 : 14;
-    const int analog = mega ? 16 : (nano ? 8 : 6);
+    const auto [mega, digital, analog] = layout(def.type);
     const auto add = [&](const std::string& name, int number, bool isAnalog, bool isDigital) {
         const Terminal t = addPin(name);
         byNumber_[number] = static_cast<int>(pins_.size());
@@ -30,6 +51,11 @@ Board::Board(Circuit& circuit, const PartSpec& def)
         add("A" + std::to_string(n), digital + n, true, n < 6 || mega);
     }
     // Rails: every ground pin is one net, every 5 V pin another.
+    if (mega) {
+        // The I2C pins' names on the header beside AREF.
+        alias("SDA", pin("20"));
+        alias("SCL", pin("21"));
+    }
     const Terminal ground = addPin("GND");
     nets().drive(addDriver(ground), Drive::level(false));
     for (int n = 1; n <= 5; ++n) {
@@ -58,6 +84,58 @@ int Board::benchPin(const std::string& name) const {
         }
     }
     return -1;
+}
+
+bool Board::isBoardType(const std::string& type) {
+    return type == "wokwi-arduino-uno" || type == "wokwi-arduino-nano" ||
+           type == "wokwi-arduino-mega";
+}
+
+int Board::pinNumber(const std::string& type, const std::string& name) {
+    const Layout l = layout(type);
+    if (l.mega && (name == "SDA" || name == "SCL")) {
+        return name == "SDA" ? 20 : 21;
+    }
+    const bool analog = !name.empty() && name[0] == 'A';
+    const std::string digits = analog ? name.substr(1) : name;
+    const int n = decimal(digits);
+    if (n < 0 || std::to_string(n) != digits || n >= (analog ? l.analog : l.digital)) {
+        return -1;
+    }
+    return analog ? l.digital + n : n;
+}
+
+std::string Board::rail(const std::string& name) {
+    if (name == "GND" ||
+        (name.size() == 5 && name.compare(0, 4, "GND.") == 0 && name[4] >= '1' && name[4] <= '5')) {
+        return "GND";
+    }
+    if (name == "5V" || name == "VIN" || name == "IOREF" || name == "5V.1" || name == "5V.2") {
+        return "5V";
+    }
+    return name == "3.3V" ? "3.3V" : "";
+}
+
+Board::Role Board::role(const std::string& type, int pin, int* port) {
+    const Layout l = layout(type);
+    int p = -1;
+    Role r = Role::Plain;
+    if (pin == 0 || pin == 1) {
+        p = 0;
+        r = pin == 1 ? Role::Tx : Role::Rx;
+    } else if (l.mega && pin >= 14 && pin <= 19) {
+        // Serial3 on 14 (TX) and 15 (RX), Serial2 on 16 and 17, Serial1 on 18 and 19.
+        p = 3 - (pin - 14) / 2;
+        r = pin % 2 == 0 ? Role::Tx : Role::Rx;
+    } else if (l.mega ? pin == 20 : pin == l.digital + 4) {
+        r = Role::Sda;
+    } else if (l.mega ? pin == 21 : pin == l.digital + 5) {
+        r = Role::Scl;
+    }
+    if (port != nullptr) {
+        *port = p;
+    }
+    return r;
 }
 
 void Board::started() {
@@ -94,14 +172,14 @@ void Board::programChanged(const Entry& e) {
     BoardPin& p = pins_[index];
     switch (e.kind) {
         case Entry::Mode:
-            p.mode = e.value;
             if (e.value == INPUT_PULLUP) {
                 p.pullUp = true;
             } else if (e.value == INPUT) {
                 p.pullUp = false;
-            } else if (e.value == OUTPUT && p.pullUp) {
-                p.level = 1;
+            } else if (e.value == OUTPUT && p.mode != OUTPUT) {
+                p.level = p.pullUp ? 1 : 0;  // the latch the pull-up was kept in
             }
+            p.mode = e.value;
             break;
         case Entry::Digital:
             p.duty = -1;

@@ -26,6 +26,19 @@ class Board final : public Part {
     int benchPin(const std::string& name) const;
     void started() override;
 
+    // What the pins of a board type are, without a board (how a circuit of several boards
+    // splits, before any runs). Whether the type is a board's:
+    static bool isBoardType(const std::string& type);
+    // The bench pin of a pin name ("13", "A0", the Mega's "SDA"), or -1 for any other name.
+    static int pinNumber(const std::string& type, const std::string& name);
+    // The rail a pin name is on, "GND", "5V" or "3.3V" (as its aliases "GND.2", "VIN"...), or
+    // empty for any other name.
+    static std::string rail(const std::string& name);
+    // What a bench pin does beside its level: a serial port's transmit or receive pin
+    // (`port` 0 for Serial, 1..3 for the Mega's Serial1..3), or the I2C bus's SDA or SCL.
+    enum class Role { Plain, Tx, Rx, Sda, Scl };
+    static Role role(const std::string& type, int pin, int* port = nullptr);
+
   private:
     struct BoardPin {
         Terminal terminal;

@@ -21,24 +21,34 @@ Rail::Rail(Circuit& circuit, const PartSpec& def) : Part(circuit, def) {
     nets().drive(addDriver(t), Drive::volt(volts));
 }
 
-Breadboard::Breadboard(Circuit& circuit, const PartSpec& def) : Part(circuit, def), self_(this) {
-    columns_ = def.type == "wokwi-breadboard-mini"   ? 17
-               : def.type == "wokwi-breadboard-half" ? 30
-                                                     : 63;
-    rails_ = def.type != "wokwi-breadboard-mini";
+Breadboard::Breadboard(Circuit& circuit, const PartSpec& def) : Part(circuit, def), self_(this) {}
+
+namespace {
+
+// The columns of a breadboard type, and whether it has rails.
+int columns(const std::string& type) {
+    return type == "wokwi-breadboard-mini" ? 17 : type == "wokwi-breadboard-half" ? 30 : 63;
+}
+bool hasRails(const std::string& type) {
+    return type != "wokwi-breadboard-mini";
 }
 
-// Holes are made as the connections name them: every hole of a strip is the strip's one
-// terminal.
-Part::Terminal Breadboard::pin(const std::string& name) const {
-    std::string strip;
+}  // namespace
+
+bool Breadboard::isBreadboardType(const std::string& type) {
+    return type == "wokwi-breadboard" || type == "wokwi-breadboard-half" ||
+           type == "wokwi-breadboard-mini";
+}
+
+std::string Breadboard::strip(const std::string& type, const std::string& name) {
     const size_t dot = name.find('.');
     if (dot == std::string::npos || dot + 1 >= name.size()) {
-        return -1;
+        return "";
     }
+    const int high = columns(type);
     const std::string head = name.substr(0, dot);
     const std::string tail = name.substr(dot + 1);
-    const auto number = [](const std::string& s, int high) {
+    const auto number = [high](const std::string& s) {
         if (s.empty() || s.size() > 3) {
             return -1;
         }
@@ -50,34 +60,41 @@ Part::Terminal Breadboard::pin(const std::string& name) const {
         const int n = atoi(s.c_str());
         return n >= 1 && n <= high ? n : -1;
     };
-    if (rails_ && (head == "tp" || head == "tn" || head == "bp" || head == "bn")) {
-        if (number(tail, columns_) < 0) {
-            return -1;
-        }
-        strip = head;
-    } else if (head.size() >= 2 && (head.back() == 't' || head.back() == 'b') && tail.size() == 1) {
-        const int column = number(head.substr(0, head.size() - 1), columns_);
+    if (hasRails(type) && (head == "tp" || head == "tn" || head == "bp" || head == "bn")) {
+        return number(tail) < 0 ? "" : head;
+    }
+    if (head.size() >= 2 && (head.back() == 't' || head.back() == 'b') && tail.size() == 1) {
+        const int column = number(head.substr(0, head.size() - 1));
         const char row = tail[0];
         const bool top = head.back() == 't';
         if (column < 0 || (top && (row < 'a' || row > 'e')) || (!top && (row < 'f' || row > 'j'))) {
-            return -1;
+            return "";
         }
-        strip = std::to_string(column) + head.back();
-    } else {
+        return std::to_string(column) + head.back();
+    }
+    return "";
+}
+
+// Holes are made as the connections name them: every hole of a strip is the strip's one
+// terminal.
+Part::Terminal Breadboard::pin(const std::string& name) const {
+    const std::string s = strip(type(), name);
+    if (s.empty()) {
         return -1;
     }
-    auto it = strips_.find(strip);
+    auto it = strips_.find(s);
     if (it != strips_.end()) {
         return it->second;
     }
-    const Terminal t = self_->addPin(strip);
-    strips_.emplace(strip, t);
+    const Terminal t = self_->addPin(s);
+    strips_.emplace(s, t);
     return t;
 }
 
 std::string Breadboard::pinList() const {
-    return "1t.a to " + std::to_string(columns_) + "t.e, 1b.f to " + std::to_string(columns_) +
-           "b.j" + (rails_ ? ", tp.N, tn.N, bp.N, bn.N" : "");
+    const std::string n = std::to_string(columns(type()));
+    return "1t.a to " + n + "t.e, 1b.f to " + n + "b.j" +
+           (hasRails(type()) ? ", tp.N, tn.N, bp.N, bn.N" : "");
 }
 
 }  // namespace norv::testbench

@@ -32,10 +32,11 @@ class Breadboard final : public Part {
     Breadboard(Circuit& circuit, const PartSpec& def);
     Terminal pin(const std::string& name) const override;
     std::string pinList() const override;
+    // The strip a hole (by name) of a breadboard type is on ("12t", "tn"), or empty for none.
+    static std::string strip(const std::string& type, const std::string& name);
+    static bool isBreadboardType(const std::string& type);
 
   private:
-    int columns_;
-    bool rails_;
     mutable std::map<std::string, Terminal> strips_;
     Breadboard* self_;
 };

@@ -88,12 +88,8 @@ std::string encodePng(const Image& image) {
         return {};
     }
     png_image png = header(image);
-    png_alloc_size_t size = 0;
-    if (png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels().data(), 0, nullptr) ==
-        0) {
-        png_image_free(&png);
-        return {};
-    }
+    // Room for the largest PNG the picture can make, so that it is compressed once.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
     std::string bytes(size, '\0');
     if (png_image_write_to_memory(&png, bytes.data(), &size, 0, image.pixels().data(), 0,
                                   nullptr) == 0) {
