@@ -42,14 +42,22 @@ class Link;
 }
 
 // What leaves a board for the others in a network (network/Link.h) besides its serial bytes:
-// the levels it writes to its pins and the I2C address it takes as a target (-1: none).
+// each change the program makes to a pin (its mode, a level written, a PWM duty), after the
+// pin has taken it, and the I2C address it takes as a target (-1: none).
 class Outside {
   public:
-    virtual void pinWritten(uint8_t pin, int level) = 0;
+    virtual void pinChanged(uint8_t pin, Entry::Kind kind) = 0;
     virtual void addressTaken(int ownAddress) = 0;
 
   protected:
     ~Outside() = default;
+};
+
+// Two outputs fought on a net while the program ran (a board would be damaged): parts of a
+// circuit, or pins of boards wired together. what() names both and the board time.
+class ContentionError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
 };
 
 // The board time at which a bench made at start-up begins: 0, unless the program defines this
@@ -93,6 +101,12 @@ class Bench final : public Backend {
     // Calls fn at board time t (at once, on the next move of the clock, if t has passed).
     // Callbacks due at the same time run in the order they were scheduled.
     void at(uint64_t t, std::function<void()> fn) { clock_.at(t, std::move(fn)); }
+    // As at(), on behalf of `owner`: cancel(owner) makes what it scheduled do nothing (a part
+    // that goes while the bench runs on).
+    void at(uint64_t t, std::function<void()> fn, const void* owner) {
+        clock_.at(t, std::move(fn), owner);
+    }
+    void cancel(const void* owner) { clock_.cancel(owner); }
     // Board time follows the wall clock from now on (for a person at a terminal): reads see
     // the time that has passed, and waits sleep. Off unless set; it cannot be turned off.
     void followRealTime() { clock_.followRealTime(); }
@@ -253,6 +267,7 @@ class Bench final : public Backend {
     void spiBeginTransaction(uint32_t clock, uint8_t bitOrder, uint8_t dataMode) override;
     void spiEndTransaction() override;
     uint8_t spiTransfer(uint8_t out) override;
+    void spiTransferBytes(uint8_t* bytes, size_t n) override;
 
     // The board's connections to other boards; nullptr: none.
     void connect(Outside* outside) { outside_ = outside; }

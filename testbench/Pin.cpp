@@ -36,7 +36,7 @@ void Pins::report(std::string& out) const {
 }
 
 void Pins::stubLine(const char* format, ...) {
-    if (stubLines_ == StubLines::Drop) {
+    if (!stubbing()) {
         return;
     }
     // The longest line, a tone's with every number at its widest, takes 63 bytes.
@@ -58,17 +58,21 @@ void Pins::stubLine(const char* format, ...) {
 
 void Pins::pinMode(uint8_t pin, uint8_t mode) {
     Pin& p = pins_[pin];
+    const bool wasOutput = p.mode_ == OUTPUT;
     update(p.mode_, mode, Entry::Mode, pin);
     if (mode == INPUT_PULLUP) {
         p.pullUp_ = true;
     } else if (mode == INPUT) {
         p.pullUp_ = false;
-    } else if (mode == OUTPUT && p.pullUp_) {
-        // The pull-up and the output's level are one latch on a board: it now drives HIGH.
-        update(p.level_, 1, Entry::Digital, pin, !p.written_);
-        p.written_ = true;
+    } else if (mode == OUTPUT && !wasOutput) {
+        // The pull-up and the output's level are one latch on a board: an input's pull-up
+        // makes the output drive HIGH, and pinMode(INPUT) has cleared a level written before.
+        update(p.level_, p.pullUp_ ? 1 : 0, Entry::Digital, pin, p.pullUp_ && !p.written_);
+        p.written_ = p.written_ || p.pullUp_;
     }
-    stubLine("Set pin[%d] mode to %c\n", pin, mode);
+    if (stubbing()) {
+        stubLine("Set pin[%d] mode to %c\n", pin, mode);
+    }
 }
 
 void Pins::digitalWrite(uint8_t pin, uint8_t value) {
@@ -82,7 +86,9 @@ void Pins::digitalWrite(uint8_t pin, uint8_t value) {
     if (p.mode_ != OUTPUT) {
         p.pullUp_ = level == 1;
     }
-    stubLine("Set pin[%d] value to %d\n", pin, value);
+    if (stubbing()) {
+        stubLine("Set pin[%d] value to %d\n", pin, value);
+    }
 }
 
 int Pins::digitalRead(uint8_t pin) {
@@ -123,7 +129,9 @@ int Pins::analogRead(uint8_t pin) {
 
 void Pins::analogWrite(uint8_t pin, int value) {
     update(pins_[pin].duty_, value, Entry::Pwm, pin);
-    stubLine("Set pin[%d] value to %d\n", pin, value);
+    if (stubbing()) {
+        stubLine("Set pin[%d] value to %d\n", pin, value);
+    }
 }
 
 void Pins::servoAttach(const void* servo, int pin) {

@@ -41,7 +41,7 @@ Board::Board(Circuit& circuit, const PartSpec& def)
         const Terminal t = addPin(name);
         byNumber_[number] = static_cast<int>(pins_.size());
         pins_.push_back(BoardPin{t, addDriver(t), static_cast<uint8_t>(number), isAnalog, isDigital,
-                                 false, -1, 0, -1, -1, 0, false});
+                                 false, -1, 0, -1, -1, 0, false, nullptr});
     };
     for (int n = 0; n < digital; ++n) {
         add(std::to_string(n), n, false, true);
@@ -80,6 +80,15 @@ int Board::benchPin(const std::string& name) const {
     const Terminal t = pin(name);
     for (const BoardPin& p : pins_) {
         if (p.terminal == t) {
+            return p.number;
+        }
+    }
+    return -1;
+}
+
+int Board::benchPinOn(Terminal t) const {
+    for (const BoardPin& p : pins_) {
+        if (nets().net(p.terminal) == nets().net(t)) {
             return p.number;
         }
     }
@@ -146,6 +155,7 @@ void Board::started() {
     for (BoardPin& p : pins_) {
         p.bound = terminalsPerNet[nets().net(p.terminal)] > 1;
         if (p.bound) {
+            p.pin = &bench().pin(p.number);
             BoardPin* pp = &p;
             nets().listen(p.terminal, [this, pp] { push(*pp); });
         }
@@ -172,14 +182,14 @@ void Board::programChanged(const Entry& e) {
     BoardPin& p = pins_[index];
     switch (e.kind) {
         case Entry::Mode:
-            p.mode = e.value;
             if (e.value == INPUT_PULLUP) {
                 p.pullUp = true;
             } else if (e.value == INPUT) {
                 p.pullUp = false;
-            } else if (e.value == OUTPUT && p.pullUp) {
-                p.level = 1;
+            } else if (e.value == OUTPUT && p.mode != OUTPUT) {
+                p.level = p.pullUp ? 1 : 0;  // the latch the pull-up was kept in
             }
+            p.mode = e.value;
             break;
         case Entry::Digital:
             p.duty = -1;
@@ -229,10 +239,10 @@ void Board::update(const BoardPin& p) {
 }
 
 void Board::push(BoardPin& p) {
-    Pin& pin = bench().pin(p.number);
     if (p.mode == OUTPUT) {
         return;
     }
+    Pin& pin = *p.pin;
     const Level& l = level(p.terminal);
     if (p.analog) {
         const double v = l.driven ? l.volts : 0.0;
