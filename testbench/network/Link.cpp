@@ -461,9 +461,9 @@ bool Link::serve() {
 }
 
 Message Link::call(uint8_t address, const Message& request) {
+    const int target = targetAt(address);
     Message m = request;
     m.time = bench_.clock_.now();
-    const int target = targetAt(address);
     Message refused{};
     refused.kind = Message::Reply;
     refused.b = 2;
@@ -666,7 +666,32 @@ void Link::addressTaken(int ownAddress) {
     me.version.fetch_add(1, std::memory_order_seq_cst);
 }
 
-int Link::targetAt(uint8_t address) const {
+void Link::settle() {
+    for (;;) {
+        const uint32_t seen = shared_.board[index_].bell.load(std::memory_order_seq_cst);
+        own_ = shared_.board[index_].next.load(std::memory_order_seq_cst);
+        snapshot();
+        drain();
+        // A board listed before this one that waits for this one's answer is answered first.
+        if (serve()) {
+            continue;
+        }
+        const uint64_t now = bench_.clock_.now();
+        bool done = true;
+        for (uint32_t k = 0; k < index_; ++k) {
+            done = done && now < next_[k];
+        }
+        if (done) {
+            return;
+        }
+        sleep(seen, now + 1);
+    }
+}
+
+int Link::targetAt(uint8_t address) {
+    // What a board listed before this one does at this board time comes first: at the start, it
+    // may not have done it yet (every board begins without asking).
+    settle();
     const uint64_t now = bench_.clock_.now();
     for (uint32_t k = 0; k < shared_.boards; ++k) {
         const BoardSlot& other = shared_.board[k];

@@ -55,7 +55,7 @@ class Link final : public Gate, public Outside {
     // The controller's side of a transaction with a target on another board: the reply.
     Message call(uint8_t address, const Message& request);
     // The board that is the target at `address` at this board's time, or -1.
-    int targetAt(uint8_t address) const;
+    int targetAt(uint8_t address);
 
   private:
     struct Request {
@@ -100,6 +100,8 @@ class Link final : public Gate, public Outside {
     uint64_t horizon() const;
     // Serves the earliest request that no other board can come before; false when none can.
     bool serve();
+    // Waits until every board listed before this one has done what it does at this board time.
+    void settle();
     void sleep(uint32_t seen, uint64_t wants);
 
     Bench& bench_;
