@@ -15,6 +15,7 @@
 #include "Guard.h"
 #include "Network.h"
 #include "Options.h"
+#include "Supervisor.h"
 
 namespace norv {
 namespace sketch {
@@ -178,6 +179,8 @@ int runNetwork(int argc, const char* const* argv) {
         printPrefixed(b.name(), b.output(), stdout);
         if (b.status() == testbench::kHangStatus) {
             status = testbench::kHangStatus;
+        } else if (b.status() == kCircuitFailed && status != testbench::kHangStatus) {
+            status = kCircuitFailed;  // it fought another board's pin, or its circuit failed
         }
         refused = refused || b.status() == 2;
     }

@@ -42,7 +42,8 @@ std::vector<PageLcd> circuitLcds();
 // installed.
 bool circuitPictures(const testbench::Trace& trace, const std::string& file, uint64_t end,
                      std::vector<testbench::PagePicture>& pictures, std::string& error);
-// Whether `e` is parts fighting on a net (a contention of the circuit).
+// Whether `e` is parts fighting on a net (a contention of the circuit, or of boards wired
+// together).
 bool isContention(const std::exception& e);
 // The network of a circuit file with several board parts: each board part's program (NAME,
 // PROGRAM) with its own options. Throws std::invalid_argument for a board it cannot match, and

@@ -1,6 +1,8 @@
 // The runner without circuits: the build found no libyaml.
 #include "Circuits.h"
 
+#include "Bench.h"
+
 #include <stdexcept>
 
 #include "Network.h"
@@ -53,8 +55,9 @@ bool circuitScreenshots(const std::string&, std::string&) {
 
 void releaseCircuit() {}
 
-bool isContention(const std::exception&) {
-    return false;
+bool isContention(const std::exception& e) {
+    // Boards wired together fight as parts do.
+    return dynamic_cast<const testbench::ContentionError*>(&e) != nullptr;
 }
 
 }  // namespace sketch

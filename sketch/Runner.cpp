@@ -297,6 +297,11 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         }
     }
     testbench::Bench& bench = makeBoard(options, program);
+    if (link && !link->refusal().empty()) {
+        fprintf(stderr, "%s: %s\n", program, link->refusal().c_str());
+        release();
+        return kRefused;
+    }
     std::string refused;
     if (!loadCircuit(bench, options, refused)) {
         fprintf(stderr, "%s: %s\n", program, refused.c_str());

@@ -156,6 +156,9 @@ void Bench::delayMicroseconds(unsigned int us) {
 void Bench::pinMode(uint8_t pin, uint8_t mode) {
     enter("pinMode()");
     pins_.pinMode(pin, mode);
+    if (outside_ != nullptr) {
+        outside_->pinChanged(pin, Entry::Mode);
+    }
 }
 
 void Bench::digitalWrite(uint8_t pin, uint8_t value) {
@@ -163,7 +166,7 @@ void Bench::digitalWrite(uint8_t pin, uint8_t value) {
     pins_.digitalWrite(pin, value);
     buses_.pinWritten(pin, value != 0 ? 1 : 0);
     if (outside_ != nullptr) {
-        outside_->pinWritten(pin, value != 0 ? 1 : 0);
+        outside_->pinChanged(pin, Entry::Digital);
     }
 }
 
@@ -180,6 +183,9 @@ int Bench::analogRead(uint8_t pin) {
 void Bench::analogWrite(uint8_t pin, int value) {
     enter("analogWrite()");
     pins_.analogWrite(pin, value);
+    if (outside_ != nullptr) {
+        outside_->pinChanged(pin, Entry::Pwm);
+    }
 }
 
 void Bench::servoAttach(const void* servo, int pin) {

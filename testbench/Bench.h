@@ -42,14 +42,22 @@ class Link;
 }
 
 // What leaves a board for the others in a network (network/Link.h) besides its serial bytes:
-// the levels it writes to its pins and the I2C address it takes as a target (-1: none).
+// each change the program makes to a pin (its mode, a level written, a PWM duty), after the
+// pin has taken it, and the I2C address it takes as a target (-1: none).
 class Outside {
   public:
-    virtual void pinWritten(uint8_t pin, int level) = 0;
+    virtual void pinChanged(uint8_t pin, Entry::Kind kind) = 0;
     virtual void addressTaken(int ownAddress) = 0;
 
   protected:
     ~Outside() = default;
+};
+
+// Two outputs fought on a net while the program ran (a board would be damaged): parts of a
+// circuit, or pins of boards wired together. what() names both and the board time.
+class ContentionError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
 };
 
 // The board time at which a bench made at start-up begins: 0, unless the program defines this

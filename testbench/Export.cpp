@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "HexDigit.h"
@@ -277,17 +278,26 @@ bool writeTrace(const Trace& trace, const std::string& path) {
 
 namespace {
 
-bool kindByName(const std::string& name, Entry::Kind& kind) {
-    for (int k = 0; k < 256; ++k) {
-        if (name == kindName(static_cast<Entry::Kind>(k))) {
-            kind = static_cast<Entry::Kind>(k);
+bool kindByName(std::string_view name, Entry::Kind& kind) {
+    // The names measured once: a trace reads one for every row.
+    static const std::vector<std::pair<std::string_view, Entry::Kind>> kNames = [] {
+        std::vector<std::pair<std::string_view, Entry::Kind>> names;
+        names.reserve(256);
+        for (int k = 0; k < 256; ++k) {
+            names.emplace_back(kindName(static_cast<Entry::Kind>(k)), static_cast<Entry::Kind>(k));
+        }
+        return names;
+    }();
+    for (const auto& [known, each] : kNames) {
+        if (name == known) {
+            kind = each;
             return true;
         }
     }
     return false;
 }
 
-bool parseUnsigned(const std::string& s, uint64_t max, uint64_t& out) {
+bool parseUnsigned(std::string_view s, uint64_t max, uint64_t& out) {
     if (s.empty() || s.size() > 20) {
         return false;
     }
@@ -306,7 +316,7 @@ bool parseUnsigned(const std::string& s, uint64_t max, uint64_t& out) {
     return true;
 }
 
-bool parseValue(const std::string& s, int32_t& out) {
+bool parseValue(std::string_view s, int32_t& out) {
     const bool negative = !s.empty() && s[0] == '-';
     uint64_t v = 0;
     if (!parseUnsigned(negative ? s.substr(1) : s, negative ? 2147483648u : 2147483647u, v)) {
@@ -317,7 +327,7 @@ bool parseValue(const std::string& s, int32_t& out) {
 }
 
 // One character as appendEscaped wrote it.
-bool parseChar(const std::string& s, int32_t& out) {
+bool parseChar(std::string_view s, int32_t& out) {
     if (s.size() == 1 && s[0] != '\\') {
         out = static_cast<uint8_t>(s[0]);
         return true;
@@ -339,16 +349,29 @@ bool parseChar(const std::string& s, int32_t& out) {
     return false;
 }
 
-std::vector<std::string> fields(const std::string& line) {
-    std::vector<std::string> out(1);
-    for (char c : line) {
-        if (c == ',') {
-            out.emplace_back();
-        } else {
-            out.back().push_back(c);
+// A row's fields, as views of the line: a trace has many rows, and none of them is copied.
+struct Fields {
+    std::string_view f[4];
+    size_t count = 0;  // more than 4 when the row has more
+    const std::string_view& operator[](size_t k) const { return f[k]; }
+    size_t size() const { return count; }
+};
+
+Fields fields(const std::string& line) {
+    Fields out;
+    size_t from = 0;
+    for (;;) {
+        const size_t comma = line.find(',', from);
+        const size_t end = comma == std::string::npos ? line.size() : comma;
+        if (out.count < 4) {
+            out.f[out.count] = std::string_view(line).substr(from, end - from);
         }
+        ++out.count;
+        if (comma == std::string::npos) {
+            return out;
+        }
+        from = comma + 1;
     }
-    return out;
 }
 
 }  // namespace
@@ -371,7 +394,7 @@ bool readCsv(std::istream& in, Trace& trace, std::string* error) {
     std::vector<Entry> entries;
     while (std::getline(in, line)) {
         ++number;
-        const std::vector<std::string> f = fields(line);
+        const Fields f = fields(line);
         if (f.size() == 4 && f[0] == "# dropped" && f[2] == "first at") {
             uint64_t count = 0;
             if (!parseUnsigned(f[1], UINT64_MAX, count) ||
@@ -387,17 +410,17 @@ bool readCsv(std::istream& in, Trace& trace, std::string* error) {
         Entry e{};
         uint64_t where = 0;
         if (!parseUnsigned(f[0], UINT64_MAX, e.time)) {
-            return fail(number, "the time is not a number of microseconds: " + f[0]);
+            return fail(number, "the time is not a number of microseconds: " + std::string(f[0]));
         }
         if (e.time < previous) {
             return fail(number, "the time goes back");
         }
         previous = e.time;
         if (!kindByName(f[1], e.kind)) {
-            return fail(number, "no such kind: " + f[1]);
+            return fail(number, "no such kind: " + std::string(f[1]));
         }
         if (!parseUnsigned(f[2], 255, where)) {
-            return fail(number, "the where field is not 0 to 255: " + f[2]);
+            return fail(number, "the where field is not 0 to 255: " + std::string(f[2]));
         }
         e.where = static_cast<uint8_t>(where);
         const bool character = e.kind == Entry::Tx || e.kind == Entry::Rx ||
@@ -405,7 +428,8 @@ bool readCsv(std::istream& in, Trace& trace, std::string* error) {
                                e.kind == Entry::Mode;
         if (!(character ? parseChar(f[3], e.value) : parseValue(f[3], e.value))) {
             return fail(number, "the value does not read as a " +
-                                    std::string(character ? "character" : "number") + ": " + f[3]);
+                                    std::string(character ? "character" : "number") + ": " +
+                                    std::string(f[3]));
         }
         entries.push_back(e);
     }

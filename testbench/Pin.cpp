@@ -58,15 +58,17 @@ void Pins::stubLine(const char* format, ...) {
 
 void Pins::pinMode(uint8_t pin, uint8_t mode) {
     Pin& p = pins_[pin];
+    const bool wasOutput = p.mode_ == OUTPUT;
     update(p.mode_, mode, Entry::Mode, pin);
     if (mode == INPUT_PULLUP) {
         p.pullUp_ = true;
     } else if (mode == INPUT) {
         p.pullUp_ = false;
-    } else if (mode == OUTPUT && p.pullUp_) {
-        // The pull-up and the output's level are one latch on a board: it now drives HIGH.
-        update(p.level_, 1, Entry::Digital, pin, !p.written_);
-        p.written_ = true;
+    } else if (mode == OUTPUT && !wasOutput) {
+        // The pull-up and the output's level are one latch on a board: an input's pull-up
+        // makes the output drive HIGH, and pinMode(INPUT) has cleared a level written before.
+        update(p.level_, p.pullUp_ ? 1 : 0, Entry::Digital, pin, p.pullUp_ && !p.written_);
+        p.written_ = p.written_ || p.pullUp_;
     }
     stubLine("Set pin[%d] mode to %c\n", pin, mode);
 }

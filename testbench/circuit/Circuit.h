@@ -26,12 +26,8 @@
 
 namespace norv::testbench {
 
-// Two strong drivers fought on a net while the program ran (a board would be damaged): what()
-// names the file, a connection of the net, both drivers and the board time.
-class ContentionError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
+// Two strong drivers fought on a net while the program ran: a ContentionError (Bench.h) whose
+// what() names the file, a connection of the net, both drivers and the board time.
 
 class Board;
 

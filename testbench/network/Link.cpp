@@ -1,10 +1,14 @@
 #include "Link.h"
 
+#include <math.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <stdexcept>
+
+#include "Arduino.h"
 
 namespace norv::testbench::network {
 
@@ -72,7 +76,58 @@ class Remote final : public Device {
     size_t expected_ = kMessageBytes;
 };
 
+bool strong(PinDrive d) {
+    return d == PinDrive::Low || d == PinDrive::High || d == PinDrive::Pwm;
+}
+
+// The level a drive gives a digital input: a PWM duty the level of its mean, as on a circuit's
+// nets.
+int levelOf(PinDrive d, uint8_t duty) {
+    return d == PinDrive::High || d == PinDrive::PullUp || (d == PinDrive::Pwm && duty >= 128) ? 1
+                                                                                               : 0;
+}
+
+std::string driveName(PinDrive d, uint8_t duty) {
+    return d == PinDrive::Pwm ? "PWM " + std::to_string(duty) : levelOf(d, duty) ? "HIGH" : "LOW";
+}
+
+bool analogInput(uint8_t pin) {
+    for (uint8_t c = 0; c < norv::analogInputCount(); ++c) {
+        if (norv::analogInputPin(c) == pin) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+int pinNamed(const std::string& name, std::string& why) {
+    const bool analog = !name.empty() && name[0] == 'A';
+    const std::string digits = name.substr(analog ? 1 : 0);
+    if (digits.empty() || digits.size() > 3 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        why = "a pin is a number or A and an analog input's number, not \"" + name + "\"";
+        return -1;
+    }
+    const int n = std::stoi(digits);
+    if (analog) {
+        const int inputs = norv::analogInputCount();
+        if (n >= inputs) {
+            why = "no analog input A" + std::to_string(n) + " (A0 to A" +
+                  std::to_string(inputs - 1) + ")";
+            return -1;
+        }
+        return norv::analogInputPin(static_cast<uint8_t>(n));
+    }
+    const int pins = norv::boardPinCount();
+    if (n >= pins) {
+        why = "no pin " + std::to_string(n) + " on this board: it has " + std::to_string(pins) +
+              " pins, 0.." + std::to_string(pins - 1);
+        return -1;
+    }
+    return n;
+}
 
 uint8_t garble(uint8_t c, unsigned long otherBaud, unsigned long ownBaud) {
     // The sender's line, bit by bit from the start bit's edge: start (0), eight data bits from
@@ -107,8 +162,33 @@ Link::Link(Bench& bench, Shared& shared, uint8_t index)
             bench_.buses_.joinI2c(a, remotes_.back().get());
         }
     }
+    resolvePins();
     bench_.connect(this);
     bench_.clock_.setGate(this);
+}
+
+void Link::resolvePins() {
+    endOf_.fill(-1);
+    const BoardSlot& me = shared_.board[index_];
+    for (uint32_t k = 0; k < me.pinEnds; ++k) {
+        const std::string name(me.pins[k].pin, strnlen(me.pins[k].pin, kPinNameBytes));
+        std::string why;
+        const int pin = pinNamed(name, why);
+        wired_.emplace_back();
+        if (pin < 0) {
+            refusal_ = "--wire " + endName(index_, static_cast<uint8_t>(k)) + ": " + why +
+                       " (BOARD " + norv::boardProfile() + ")";
+            return;
+        }
+        if (endOf_[pin] >= 0) {
+            refusal_ = "--wire " + endName(index_, static_cast<uint8_t>(endOf_[pin])) + " and " +
+                       endName(index_, static_cast<uint8_t>(k)) +
+                       ": one pin of this board on two nets of pin wires";
+            return;
+        }
+        endOf_[pin] = static_cast<int16_t>(k);
+        wired_.back().pin = static_cast<uint8_t>(pin);
+    }
 }
 
 Link::~Link() {
@@ -194,13 +274,23 @@ uint64_t Link::horizon() const {
 void Link::sleep(uint32_t seen, uint64_t wants) {
     bench_.clock_.beat();
     shared_.board[index_].wants.store(wants, std::memory_order_seq_cst);
-    waitChange(shared_, index_, seen, next_.data());
+    // A board that published after the snapshot but read `wants` before it was stored did not
+    // ring: its time is looked at once more here, after the store.
+    for (uint32_t j = 0; j < shared_.boards; ++j) {
+        if (j != index_ && shared_.board[j].next.load(std::memory_order_seq_cst) != next_[j]) {
+            shared_.board[index_].wants.store(kNever, std::memory_order_relaxed);
+            return;
+        }
+    }
+    waitBell(shared_, index_, seen);
     shared_.board[index_].wants.store(kNever, std::memory_order_relaxed);
 }
 
 void Link::open(uint64_t t) {
     Clock& clock = bench_.clock_;
     for (;;) {
+        // A transaction served on the way may have moved the clock past t.
+        t = std::max(t, clock.now());
         const uint32_t seen = shared_.board[index_].bell.load(std::memory_order_seq_cst);
         // The others' times first: a message sent before a time was published is then in the
         // ring when it is drained.
@@ -266,7 +356,13 @@ void Link::take(uint8_t from, const Message& m) {
             break;
         }
         case Message::Level:
-            bench_.pin(m.a).setAt(m.time, m.b);
+            if (m.a < wired_.size() && refusal_.empty()) {
+                const uint8_t end = m.a;
+                const auto d = static_cast<PinDrive>(m.b);
+                const uint8_t duty = m.n;
+                bench_.clock_.at(m.time,
+                                 [this, end, from, d, duty] { driven(end, from, d, duty); });
+            }
             break;
         case Message::I2cWrite:
         case Message::I2cRead:
@@ -331,6 +427,9 @@ bool Link::serve() {
         std::copy(out.begin(), out.end(), reply.data);
     }
     clock.setHorizon(0);
+    // Where the transaction left this board, published before the reply: the controller then
+    // goes on through the rest of its transaction without waiting for this board to say so.
+    publish(std::min(clock.now(), clock.nextDue()));
     post(r.from, reply);
     return true;
 }
@@ -399,18 +498,122 @@ void Link::sent(uint8_t port, uint64_t end, uint8_t c, unsigned long baud) {
     post(static_cast<uint8_t>(w.board), m);
 }
 
-void Link::pinWritten(uint8_t pin, int level) {
-    const BoardSlot& me = shared_.board[index_];
-    for (uint32_t k = 0; k < me.pinWires; ++k) {
-        if (me.pins[k].pin == pin) {
+PinDrive Link::drive(const WiredPin& w) const {
+    const Pin& p = bench_.pins_[w.pin];
+    if (w.ownDuty >= 0) {
+        return w.ownDuty == 0 ? PinDrive::Low : w.ownDuty == 255 ? PinDrive::High : PinDrive::Pwm;
+    }
+    if (p.mode() == OUTPUT || w.pwmOutput) {
+        return p.level() != 0 ? PinDrive::High : PinDrive::Low;
+    }
+    return p.pullUp() ? PinDrive::PullUp : PinDrive::Released;
+}
+
+void Link::pinChanged(uint8_t pin, Entry::Kind kind) {
+    if (endOf_[pin] < 0) {
+        return;
+    }
+    const auto end = static_cast<uint8_t>(endOf_[pin]);
+    WiredPin& w = wired_[end];
+    const Pin& p = bench_.pins_[pin];
+    if (kind == Entry::Pwm) {
+        // analogWrite makes the pin an output, as a board's runtime does.
+        w.pwmOutput = true;
+        w.ownDuty = std::clamp(p.duty(), 0, 255);
+    } else if (kind == Entry::Digital) {
+        w.ownDuty = -1;
+    } else if (kind == Entry::Mode && p.mode() != OUTPUT) {
+        w.pwmOutput = false;
+        w.ownDuty = -1;
+    }
+    const PinDrive d = drive(w);
+    const auto duty = static_cast<uint8_t>(d == PinDrive::Pwm ? w.ownDuty : 0);
+    if (d != w.own || duty != w.ownSent) {
+        if (strong(d)) {
+            for (uint32_t b = 0; b < shared_.boards; ++b) {
+                const PinDrive o = w.other[b];
+                if (strong(o) && (o == PinDrive::Pwm || d == PinDrive::Pwm || o != d)) {
+                    fought(end, d, duty, static_cast<uint8_t>(b));
+                }
+            }
+        }
+        w.own = d;
+        w.ownSent = duty;
+        const PinEnd& me = shared_.board[index_].pins[end];
+        for (uint8_t k = 0; k < me.peers; ++k) {
             Message m{};
             m.kind = Message::Level;
             m.time = bench_.clock_.now();
-            m.a = me.pins[k].otherPin;
-            m.b = static_cast<uint8_t>(level);
-            post(me.pins[k].board, m);
+            m.a = me.peer[k].end;
+            m.b = static_cast<uint8_t>(d);
+            m.n = duty;
+            post(me.peer[k].board, m);
         }
     }
+    if (kind == Entry::Mode) {
+        reread(w);  // an input reads its net again
+    }
+}
+
+void Link::driven(uint8_t end, uint8_t from, PinDrive d, uint8_t duty) {
+    WiredPin& w = wired_[end];
+    w.other[from] = d;
+    w.otherDuty[from] = duty;
+    reread(w);
+}
+
+void Link::reread(WiredPin& w) {
+    if (strong(w.own)) {
+        return;  // an output reads its own level
+    }
+    PinDrive from = PinDrive::Released;
+    uint8_t duty = 0;
+    bool pulled = w.own == PinDrive::PullUp;
+    for (uint32_t b = 0; b < shared_.boards; ++b) {
+        if (strong(w.other[b])) {
+            from = w.other[b];
+            duty = w.otherDuty[b];
+        } else if (w.other[b] == PinDrive::PullUp) {
+            pulled = true;
+        }
+    }
+    if (from == PinDrive::Released && pulled) {
+        from = PinDrive::PullUp;
+    }
+    // Nothing drives it: it reads as an input nobody wired does, low.
+    const int level = levelOf(from, duty);
+    Pin& p = bench_.pins_[w.pin];
+    if (bench_.pins_.levelNow(w.pin) != level) {
+        p.set(level);
+    }
+    if (from != PinDrive::Released && analogInput(w.pin)) {
+        p.setAnalog(from == PinDrive::Pwm ? static_cast<int>(lround(duty * 1023.0 / 255.0))
+                                          : 1023 * level);
+    }
+}
+
+std::string Link::endName(uint8_t board, uint8_t end) const {
+    const BoardSlot& s = shared_.board[board];
+    return std::string(s.name, strnlen(s.name, kBoardNameBytes)) + ":" +
+           std::string(s.pins[end].pin, strnlen(s.pins[end].pin, kPinNameBytes));
+}
+
+void Link::fought(uint8_t end, PinDrive d, uint8_t duty, uint8_t from) const {
+    const WiredPin& w = wired_[end];
+    const PinEnd& me = shared_.board[index_].pins[end];
+    std::string other;
+    std::string all = endName(index_, end);
+    for (uint8_t k = 0; k < me.peers; ++k) {
+        const std::string name = endName(me.peer[k].board, me.peer[k].end);
+        all += ", " + name;
+        if (me.peer[k].board == from) {
+            other = name;
+        }
+    }
+    throw ContentionError(endName(index_, end) + " (" + driveName(d, duty) + ") and " + other +
+                          " (" + driveName(w.other[from], w.otherDuty[from]) +
+                          ") drive a pin wire against each other at " +
+                          formatTime(bench_.clock_.now()) + " (" + all + ")");
 }
 
 void Link::addressTaken(int ownAddress) {

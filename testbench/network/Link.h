@@ -42,8 +42,14 @@ class Link final : public Gate, public Outside {
     // port it had not begun. Empty when there is nothing to say.
     std::string report() const;
 
+    // Why the board cannot join as wired (a pin end its profile does not have); empty when it
+    // can. A board so refused leaves at once.
+    const std::string& refusal() const { return refusal_; }
+
     void open(uint64_t t) override;
-    void pinWritten(uint8_t pin, int level) override;
+    // Throws ContentionError when the change makes the pin drive its net against another
+    // board's output.
+    void pinChanged(uint8_t pin, Entry::Kind kind) override;
     void addressTaken(int ownAddress) override;
 
     // The controller's side of a transaction with a target on another board: the reply.
@@ -54,6 +60,25 @@ class Link final : public Gate, public Outside {
         uint8_t from;
         Message message;
     };
+    // A wired pin: what it drives, what each other board's end on its net drives (by board),
+    // and the duty of each PWM drive.
+    struct WiredPin {
+        uint8_t pin = 0;
+        PinDrive own = PinDrive::Released;
+        uint8_t ownSent = 0;     // the duty last sent
+        int ownDuty = -1;        // the latest analogWrite, until a digitalWrite
+        bool pwmOutput = false;  // analogWrite made it an output, until pinMode says otherwise
+        std::array<PinDrive, kMaxBoards> other{};
+        std::array<uint8_t, kMaxBoards> otherDuty{};
+    };
+    void resolvePins();
+    PinDrive drive(const WiredPin& w) const;
+    // The pin reads its net again: what the other ends drive, else its own pull-up.
+    void reread(WiredPin& w);
+    void driven(uint8_t end, uint8_t from, PinDrive d, uint8_t duty);
+    // "board:pin" of an end, for reports.
+    std::string endName(uint8_t board, uint8_t end) const;
+    [[noreturn]] void fought(uint8_t end, PinDrive d, uint8_t duty, uint8_t from) const;
     void sent(uint8_t port, uint64_t end, uint8_t c, unsigned long baud);
     void post(uint8_t to, const Message& m);
     void publish(uint64_t next);
@@ -86,7 +111,14 @@ class Link final : public Gate, public Outside {
     };
     std::array<PortCounts, 4> counts_{};
     std::vector<std::unique_ptr<Device>> remotes_;
+    std::vector<WiredPin> wired_;       // by end, as the board's slot lists them
+    std::array<int16_t, 256> endOf_{};  // the end of each pin, -1 when not wired
+    std::string refusal_;
 };
+
+// The bench pin a wire's pin name gives on the board the program is built for: a pin number
+// below the board's count, or A and an analog input's number. -1 with `why` when there is none.
+int pinNamed(const std::string& name, std::string& why);
 
 // The byte a receiver at `ownBaud` reads from a frame sent at `otherBaud`: each of its bits
 // sampled in the middle of the receiver's bit times, as a UART samples.

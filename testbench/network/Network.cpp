@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <iterator>
+#include <future>
 #include <map>
 #include <new>
 #include <sstream>
@@ -33,7 +33,11 @@ namespace {
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ostringstream all;
+    if (in) {
+        all << in.rdbuf();
+    }
+    return std::move(all).str();
 }
 
 bool validName(const std::string& name) {
@@ -53,13 +57,13 @@ int serialPort(const std::string& what) {
     return -1;
 }
 
-int pinNumber(const std::string& what) {
-    if (what.empty() || what.size() > 3 ||
-        !std::all_of(what.begin(), what.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return -1;
-    }
-    const int n = std::stoi(what);
-    return n <= 255 ? n : -1;
+// A pin as a wire names it: its number, or A and the number of an analog input. Each board
+// resolves the name by its own profile (A0 is pin 14 on one board, 54 on another).
+bool pinName(const std::string& what) {
+    const size_t digits = !what.empty() && what[0] == 'A' ? 1 : 0;
+    return what.size() > digits && what.size() <= digits + 3 &&
+           std::all_of(what.begin() + static_cast<std::ptrdiff_t>(digits), what.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The shared memory of a run, unmapped and closed at the end.
@@ -111,6 +115,10 @@ std::string ending(int status) {
     }
     if (code == 5) {
         return "crashed (its runner's exit status 5)";
+    }
+    if (code == 4) {
+        return "stopped: it drove a net against another part or board (its runner's exit "
+               "status 4)";
     }
     if (code == 6) {
         return "called exit() before the bound (its runner's exit status 6)";
@@ -166,11 +174,12 @@ Network::End Network::end(const std::string& text) const {
     const std::string what = colon == std::string::npos ? "" : text.substr(colon + 1);
     for (size_t k = 0; k < boards_.size(); ++k) {
         if (boards_[k].name_ == name) {
-            if (what == "I2C" || serialPort(what) >= 0 || pinNumber(what) >= 0) {
+            if (what == "I2C" || serialPort(what) >= 0 || pinName(what)) {
                 return End{k, what};
             }
             throw std::invalid_argument(
-                "\"" + text + "\": an end is NAME:Serial, NAME:Serial1..3, NAME:I2C or NAME:PIN");
+                "\"" + text +
+                "\": an end is NAME:Serial, NAME:Serial1..3, NAME:I2C or NAME:PIN (13, A0)");
         }
     }
     throw std::invalid_argument("\"" + text + "\": no board named " + name);
@@ -193,7 +202,51 @@ Network& Network::wire(const std::string& a, const std::string& b) {
         transmitting(y);
     }
     wires_.emplace_back(x, y);
+    if (!bus && !port) {
+        for (const auto& net : pinNets()) {
+            for (size_t i = 0; i < net.size(); ++i) {
+                for (size_t j = i + 1; j < net.size(); ++j) {
+                    if (net[i].board == net[j].board) {
+                        wires_.pop_back();
+                        std::string why = "\"";
+                        why += a + "\" and \"";
+                        why += b + "\": the wires would join ";
+                        why += boards_[net[i].board].name_ + ":" + net[i].what;
+                        why += " and " + boards_[net[j].board].name_ + ":" + net[j].what;
+                        throw std::invalid_argument(why + ", two pins of one board");
+                    }
+                }
+            }
+        }
+    }
     return *this;
+}
+
+std::vector<std::vector<Network::End>> Network::pinNets() const {
+    std::vector<std::vector<End>> nets;
+    const auto netOf = [&nets](const End& e) {
+        for (size_t k = 0; k < nets.size(); ++k) {
+            for (const End& f : nets[k]) {
+                if (f.board == e.board && f.what == e.what) {
+                    return k;
+                }
+            }
+        }
+        nets.push_back({e});
+        return nets.size() - 1;
+    };
+    for (const auto& w : wires_) {
+        if (w.first.what == "I2C" || serialPort(w.first.what) >= 0) {
+            continue;
+        }
+        const size_t x = netOf(w.first);
+        const size_t y = netOf(w.second);
+        if (x != y) {
+            nets[x].insert(nets[x].end(), nets[y].begin(), nets[y].end());
+            nets.erase(nets.begin() + static_cast<std::ptrdiff_t>(y));
+        }
+    }
+    return nets;
 }
 
 void Network::transmitting(const End& port) const {
@@ -249,6 +302,9 @@ int Network::run(uint64_t until) {
     Memory memory;
     Shared& shared = *memory.shared;
     shared.boards = static_cast<uint32_t>(boards_.size());
+    for (size_t k = 0; k < boards_.size(); ++k) {
+        boards_[k].name_.copy(shared.board[k].name, network::kBoardNameBytes - 1);
+    }
     for (const auto& w : wires_) {
         const End& x = w.first;
         const End& y = w.second;
@@ -260,16 +316,28 @@ int Network::run(uint64_t until) {
             const auto py = static_cast<uint8_t>(serialPort(y.what));
             shared.board[x.board].serial[px] = {static_cast<int8_t>(y.board), py};
             shared.board[y.board].serial[py] = {static_cast<int8_t>(x.board), px};
-        } else {
-            const auto px = static_cast<uint8_t>(pinNumber(x.what));
-            const auto py = static_cast<uint8_t>(pinNumber(y.what));
-            for (const auto& [from, pin, to, other] : {std::make_tuple(x.board, px, y.board, py),
-                                                       std::make_tuple(y.board, py, x.board, px)}) {
-                network::BoardSlot& s = shared.board[from];
-                if (s.pinWires >= network::kMaxPinWires) {
-                    throw std::invalid_argument("more than 32 pin wires on one board");
+        }
+    }
+    // Each pin end knows every other end of its net, and the net has one end on each board.
+    for (const auto& net : pinNets()) {
+        std::vector<uint8_t> index;
+        for (const End& e : net) {
+            network::BoardSlot& s = shared.board[e.board];
+            if (s.pinEnds >= network::kMaxPinWires) {
+                throw std::invalid_argument("more than " + std::to_string(network::kMaxPinWires) +
+                                            " wired pins on " + boards_[e.board].name_);
+            }
+            index.push_back(static_cast<uint8_t>(s.pinEnds));
+            network::PinEnd& pinEnd = s.pins[s.pinEnds++];
+            pinEnd = network::PinEnd{};
+            e.what.copy(pinEnd.pin, network::kPinNameBytes - 1);
+        }
+        for (size_t i = 0; i < net.size(); ++i) {
+            network::PinEnd& pinEnd = shared.board[net[i].board].pins[index[i]];
+            for (size_t j = 0; j < net.size(); ++j) {
+                if (j != i) {
+                    pinEnd.peer[pinEnd.peers++] = {static_cast<uint8_t>(net[j].board), index[j]};
                 }
-                s.pins[s.pinWires++] = {pin, static_cast<uint8_t>(to), other};
             }
         }
     }
@@ -362,33 +430,48 @@ int Network::run(uint64_t until) {
             }
         }
         if (!any) {
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            // A board that has left the network ends within moments (its trace written): it is
+            // looked for sooner than one that may still be running.
+            bool leaving = false;
+            for (size_t k = 0; k < pids.size(); ++k) {
+                leaving = leaving || (pids[k] > 0 && shared.board[k].ended.load() != 0);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(leaving ? 50 : 500));
         }
     }
-    int result = 0;
+    // Each board's files read on a thread of its own: a long run's traces take a while.
+    std::vector<std::future<void>> reading;
     for (Board& b : boards_) {
-        const std::string base = folder_ + "/" + b.name_;
-        b.output_ = readFile(base + ".out");
-        b.errors_ = readFile(base + ".err");
-        b.trace_.clear();
-        if (!vcd_) {
-            std::istringstream csv(readFile(base + ".csv"));
-            readCsv(csv, b.trace_);
-        }
-        for (Board::Port& p : b.ports_) {
-            p = Board::Port{};
-        }
-        for (const Entry& e : b.trace_.entries()) {
-            if (e.kind == Entry::Tx && e.where < b.ports_.size()) {
-                b.ports_[e.where].text_.push_back(static_cast<char>(e.value));
-                b.ports_[e.where].written_.emplace_back(e.time, static_cast<uint8_t>(e.value));
-            }
-        }
-        if (b.status_ != 0) {
+        reading.push_back(std::async(std::launch::async, [this, &b] { gather(b); }));
+    }
+    int result = 0;
+    for (size_t k = 0; k < boards_.size(); ++k) {
+        reading[k].get();
+        if (boards_[k].status_ != 0) {
             result = 1;
         }
     }
     return result;
+}
+
+void Network::gather(Board& b) const {
+    const std::string base = folder_ + "/" + b.name_;
+    b.output_ = readFile(base + ".out");
+    b.errors_ = readFile(base + ".err");
+    b.trace_.clear();
+    if (!vcd_) {
+        std::istringstream csv(readFile(base + ".csv"));
+        readCsv(csv, b.trace_);
+    }
+    for (Board::Port& p : b.ports_) {
+        p = Board::Port{};
+    }
+    for (const Entry& e : b.trace_.entries()) {
+        if (e.kind == Entry::Tx && e.where < b.ports_.size()) {
+            b.ports_[e.where].text_.push_back(static_cast<char>(e.value));
+            b.ports_[e.where].written_.emplace_back(e.time, static_cast<uint8_t>(e.value));
+        }
+    }
 }
 
 const Network::Board& Network::board(const std::string& name) const {

@@ -1,6 +1,7 @@
 // Several boards, each its own sketch program in a process of its own, on one board time and
 // wired together: serial ports (each end's TX to the other's RX, at each end's line rate), pins
-// (a level one board writes is the other's input, firing its interrupts) and I2C buses joined
+// (what one board's pin drives is the other's input, firing its interrupts; two outputs that
+// fight stop the board whose change made the fight) and I2C buses joined
 // (a controller's transaction reaches the target on another board, whose onReceive or onRequest
 // answers within it). Each board keeps its own bench; the network gathers what each recorded.
 //
@@ -51,7 +52,8 @@ class Network {
         // The program's standard output (its Serial, LCDs printed at the end) and error.
         const std::string& output() const { return output_; }
         const std::string& errors() const { return errors_; }
-        // The exit status (as a shell shows it: 128 + N for signal N); 0 at the bound.
+        // The exit status (as a shell shows it: 128 + N for signal N); 0 at the bound, 4 when
+        // its pin fought another board's.
         int status() const { return status_; }
         // How it ended, in a sentence, when it did not end at the bound; else empty.
         const std::string& ending() const { return ending_; }
@@ -81,7 +83,8 @@ class Network {
     Network& add(const std::string& name, const std::string& program,
                  std::vector<std::string> args = {});
     // Wires two ends: "NAME:Serial" to "NAME:Serial3" (a port: each end's TX to the other's
-    // RX), "NAME:PIN" (a pin number, or A0.. of the host board), "NAME:I2C" (the buses
+    // RX), "NAME:PIN" (a pin number, or A0..: the board's own profile resolves it; pins wired
+    // together are one net, with at most one pin of each board), "NAME:I2C" (the buses
     // joined). Throws std::invalid_argument naming the end it cannot read.
     Network& wire(const std::string& a, const std::string& b);
     // Wires one way: the port `from`'s TX to the port `to`'s RX (named as wire() names
@@ -111,7 +114,7 @@ class Network {
     std::vector<std::string> common_;
     struct End {
         size_t board;
-        std::string what;  // "Serial1", "I2C", or a pin number
+        std::string what;  // "Serial1", "I2C", or a pin ("13", "A0")
     };
     std::vector<std::pair<End, End>> wires_;
     std::vector<std::pair<End, End>> sends_;  // one way, from the first's TX
@@ -119,6 +122,10 @@ class Network {
     bool keep_ = false;
     bool vcd_ = false;
     End end(const std::string& text) const;
+    // The pin ends the wires join, net by net.
+    std::vector<std::vector<End>> pinNets() const;
+    // Reads what a board left in the run's folder once it has ended.
+    void gather(Board& b) const;
     // Refuses a second wire from a port's TX.
     void transmitting(const End& port) const;
 };

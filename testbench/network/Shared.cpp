@@ -15,11 +15,16 @@ long futex(std::atomic<uint32_t>& word, int op, uint32_t value, const timespec* 
     return syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), op, value, timeout, nullptr, 0);
 }
 
-// A board that waits spins this many polls first (about a microsecond): another board on
-// another core often answers within them, sooner than a sleep and a wake-up would let it. On a
-// busy machine a longer spin takes the core from the board that would answer (bench/run's
-// network rows: 20000 polls ran three times slower there than 100).
-const int kSpins = 200;
+// A board that waits polls its doorbell while another board is awake, as that one is the board
+// that may ring it, for about 6 us: another board on another core answers within that, sooner
+// than a sleep and a wake-up would let it. Then it sleeps, and so does it at once when every
+// other board sleeps. It never gives the core up between polls: on a busy machine the scheduler
+// then runs something else for a whole time slice (bench/run's loaded network rows: 20 yields
+// after the polls ran ten times slower than a sleep).
+const int kSpins = 256;
+// How often a spin looks at whether the others are still awake (their slots are other cores'
+// cache lines).
+const int kAwakeEvery = 16;
 
 void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -27,12 +32,10 @@ void relax() {
 #endif
 }
 
-bool changed(const Shared& s, uint32_t me, uint32_t seen, const uint64_t* nexts) {
-    if (s.board[me].bell.load(std::memory_order_seq_cst) != seen) {
-        return true;
-    }
+bool othersAwake(const Shared& s, uint32_t me) {
     for (uint32_t j = 0; j < s.boards; ++j) {
-        if (j != me && s.board[j].next.load(std::memory_order_seq_cst) != nexts[j]) {
+        if (j != me && s.board[j].asleep.load(std::memory_order_relaxed) == 0 &&
+            s.board[j].ended.load(std::memory_order_relaxed) == 0) {
             return true;
         }
     }
@@ -43,7 +46,8 @@ bool changed(const Shared& s, uint32_t me, uint32_t seen, const uint64_t* nexts)
 
 void ringBell(BoardSlot& board) {
     board.bell.fetch_add(1, std::memory_order_seq_cst);
-    if (board.asleep.load(std::memory_order_seq_cst) != 0) {
+    // Awake from here on, as others see it: one that waits for it spins rather than sleeps too.
+    if (board.asleep.exchange(0, std::memory_order_seq_cst) != 0) {
         futex(board.bell, FUTEX_WAKE, INT_MAX, nullptr);
     }
 }
@@ -56,18 +60,21 @@ void ringWaiting(Shared& s, uint32_t from, uint64_t next) {
     }
 }
 
-void waitChange(Shared& s, uint32_t me, uint32_t seen, const uint64_t* nexts) {
+void waitBell(Shared& s, uint32_t me, uint32_t seen) {
+    BoardSlot& slot = s.board[me];
     for (int k = 0; k < kSpins; ++k) {
-        if (changed(s, me, seen, nexts)) {
+        if (slot.bell.load(std::memory_order_seq_cst) != seen) {
             return;
+        }
+        if (k % kAwakeEvery == 0 && !othersAwake(s, me)) {
+            break;
         }
         relax();
     }
-    BoardSlot& slot = s.board[me];
     slot.asleep.store(1, std::memory_order_seq_cst);
     // At most 50 ms asleep, so that the caller can show its hang guard it is waiting, not hung.
     const timespec slice{0, 50000000};
-    if (!changed(s, me, seen, nexts)) {
+    if (slot.bell.load(std::memory_order_seq_cst) == seen) {
         futex(slot.bell, FUTEX_WAIT, seen, &slice);
     }
     slot.asleep.store(0, std::memory_order_seq_cst);

@@ -13,7 +13,9 @@
 namespace norv::testbench::network {
 
 constexpr size_t kMaxBoards = 8;
-constexpr size_t kMaxPinWires = 32;
+constexpr size_t kMaxPinWires = 32;  // pin ends on one board
+constexpr size_t kPinNameBytes = 8;  // a pin end's name as written ("13", "A0"), with its zero
+constexpr size_t kBoardNameBytes = 32;
 constexpr size_t kRingSize = 256;  // messages in flight from one board to another
 constexpr size_t kMessageBytes = 32;
 
@@ -23,7 +25,8 @@ constexpr uint64_t kNever = UINT64_MAX;
 struct Message {
     enum Kind : uint8_t {
         Byte,      // a serial byte, its stop bit ending at `time`: `a` the port, `b` the byte
-        Level,     // a level driven at `time`: `a` the receiving pin, `b` the level
+        Level,     // what a pin drives from `time`: `a` the receiving end, `b` the PinDrive, `n`
+                   // the duty of a PWM drive
         I2cWrite,  // a controller's write: `a` the address, `n` bytes in `data`
         I2cRead,   // a controller's read of up to `n` bytes from address `a`
         Reply,     // the target's answer: `b` the status, `n` bytes in `data`
@@ -48,10 +51,24 @@ struct SerialWire {
     uint8_t port = 0;
 };
 
-struct PinWire {
-    uint8_t pin;
-    uint8_t board;
-    uint8_t otherPin;
+// What a board's pin does to the wire it is on.
+enum class PinDrive : uint8_t {
+    Released,  // an input without its pull-up
+    PullUp,    // an input with its pull-up: a weak HIGH
+    Low,       // an output
+    High,
+    Pwm,  // an output analogWrite drives with a duty between 0 and 255
+};
+
+// A pin of a board wired to pins of other boards: all of them one net.
+struct PinEnd {
+    // The pin as the wire names it, resolved by the board itself (its own profile's A0).
+    char pin[kPinNameBytes];
+    uint8_t peers;
+    struct Peer {
+        uint8_t board;
+        uint8_t end;  // its index in that board's `pins`
+    } peer[kMaxBoards - 1];
 };
 
 struct BoardSlot {
@@ -64,9 +81,10 @@ struct BoardSlot {
     std::atomic<uint32_t> asleep{0};
     std::atomic<uint64_t> wants{kNever};
     std::atomic<uint32_t> ended{0};  // 1 ended at its bound, 2 ended otherwise (crash, hang)
+    char name[kBoardNameBytes];      // for reports (a longer name is cut)
     SerialWire serial[4];
-    uint32_t pinWires = 0;
-    PinWire pins[kMaxPinWires];
+    uint32_t pinEnds = 0;
+    PinEnd pins[kMaxPinWires];
     uint32_t bus = 0;  // its I2C bus is joined to the others'
 };
 
@@ -82,9 +100,9 @@ struct Shared {
 void ringBell(BoardSlot& board);
 // Rings the doorbell of every board that waits for a time `next` has reached.
 void ringWaiting(Shared& s, uint32_t from, uint64_t next);
-// Waits until `me`'s doorbell differs from `seen` or another board's next time differs from
-// `nexts`: spinning a while, then asleep, at most 50 ms at a time.
-void waitChange(Shared& s, uint32_t me, uint32_t seen, const uint64_t* nexts);
+// Waits until `me`'s doorbell differs from `seen`: spinning a while if another board is awake,
+// then asleep, at most 50 ms at a time.
+void waitBell(Shared& s, uint32_t me, uint32_t seen);
 
 }  // namespace norv::testbench::network
 

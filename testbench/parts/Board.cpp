@@ -172,14 +172,14 @@ void Board::programChanged(const Entry& e) {
     BoardPin& p = pins_[index];
     switch (e.kind) {
         case Entry::Mode:
-            p.mode = e.value;
             if (e.value == INPUT_PULLUP) {
                 p.pullUp = true;
             } else if (e.value == INPUT) {
                 p.pullUp = false;
-            } else if (e.value == OUTPUT && p.pullUp) {
-                p.level = 1;
+            } else if (e.value == OUTPUT && p.mode != OUTPUT) {
+                p.level = p.pullUp ? 1 : 0;  // the latch the pull-up was kept in
             }
+            p.mode = e.value;
             break;
         case Entry::Digital:
             p.duty = -1;

@@ -106,6 +106,39 @@ TEST_F(Pins, AnOutputAfterAPullUpDrivesHigh) {
     EXPECT_EQ(digitalRead(8), 0);
 }
 
+// The output's level and the pull-up are one latch: pinMode(OUTPUT) drives what it holds.
+TEST_F(Pins, AnOutputDrivesTheLatch) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<char, int>> calls;  // 'm': pinMode, 'w': digitalWrite
+        int drives;
+    } rows[] = {
+        {"pinMode(INPUT) cleared a HIGH",
+         {{'m', OUTPUT}, {'w', HIGH}, {'m', INPUT}, {'m', OUTPUT}},
+         0},
+        {"an output's second pinMode keeps its level",
+         {{'m', OUTPUT}, {'w', HIGH}, {'m', OUTPUT}},
+         1},
+        {"a LOW written over the pull-up stays",
+         {{'m', INPUT_PULLUP}, {'m', OUTPUT}, {'w', LOW}, {'m', OUTPUT}},
+         0},
+        {"HIGH written to an input", {{'w', HIGH}, {'m', OUTPUT}}, 1},
+    };
+    uint8_t pin = 2;
+    for (const auto& row : rows) {
+        for (const auto& call : row.calls) {
+            if (call.first == 'm') {
+                pinMode(pin, static_cast<byte>(call.second));
+            } else {
+                digitalWrite(pin, static_cast<byte>(call.second));
+            }
+        }
+        EXPECT_EQ(digitalRead(pin), row.drives) << row.name;
+        EXPECT_EQ(bench.pin(pin).level(), row.drives) << row.name;
+        ++pin;
+    }
+}
+
 TEST_F(Pins, AnalogInputsAreClampedToTenBits) {
     EXPECT_EQ(analogRead(A0), 0);
     bench.pin(A0).setAnalog(512);

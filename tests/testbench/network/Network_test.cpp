@@ -43,10 +43,12 @@ TEST(Network, BoardsAnswerEachOtherOnOneBoardTime) {
     // onRequest answers within each read with the count just written, which its onReceive has
     // taken. The letters go over serial at 9600 baud and come back in capitals, each with the
     // count of pin 7's edges that the target's interrupt saw by then.
-    EXPECT_EQ(text.rfind("2 2 0 1\r\n0 2 1 2\r\nA1", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("2 2 0 1\r\n0 2 1 2\r\nA0", 0), 0u) << text;
     EXPECT_NE(text.find("0 2 4 5\r\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("C3"), std::string::npos) << text;
-    EXPECT_EQ(net.board("target").history(2, norv::testbench::Entry::Input).size(),
+    EXPECT_NE(text.find("C2"), std::string::npos) << text;
+    // Pin 2 follows each change of pin 7; the first write drives the level pinMode(OUTPUT)
+    // drove already, which is no edge.
+    EXPECT_EQ(net.board("target").history(2, norv::testbench::Entry::Input).size() + 1,
               net.board("controller").history(7).size());
 }
 
@@ -110,6 +112,9 @@ TEST(Network, RefusesWiresItCannotMake) {
         {"a port to a pin", "controller:Serial1", "target:2"},
         {"a board to itself", "controller:Serial1", "controller:Serial2"},
         {"a port wired twice", "controller:Serial1", "target:Serial1"},
+        {"not a pin's name", "controller:B7", "target:3"},
+        {"no number after A", "controller:A", "target:3"},
+        {"two pins of one board on one net", "target:2", "controller:8"},
     };
     for (const auto& c : cases) {
         Network net;
