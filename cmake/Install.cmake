@@ -72,6 +72,7 @@ if(TARGET norv_circuit)
     set_target_properties(norv_circuit PROPERTIES EXPORT_NAME circuit)
     install(FILES testbench/circuit/Circuit.h testbench/circuit/Document.h
         testbench/circuit/Nets.h testbench/circuit/Scenario.h testbench/circuit/ScenarioTest.h
+        testbench/circuit/Split.h testbench/circuit/CircuitNetwork.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/circuit")
     install(FILES testbench/page/CircuitPictures.h
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/norv/testbench/page")

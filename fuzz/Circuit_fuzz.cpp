@@ -1,7 +1,8 @@
 // Fuzzes the circuit loader with any text as a circuit file on a fresh bench: it loads, or it is
 // refused with FILE:LINE:COLUMN (or FILE: for a whole-file fault), or, for parts wired to fight,
 // with the contention; nothing else escapes, and a circuit that loads runs a moment of board
-// time with every bound pin driven both ways.
+// time with every bound pin driven both ways. A circuit of several boards splits (Split.h) and
+// loads as its first board.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -12,6 +13,7 @@
 #include "Arduino.h"
 #include "Bench.h"
 #include "circuit/Circuit.h"
+#include "circuit/Split.h"
 
 namespace {
 
@@ -26,7 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     norv::testbench::Bench bench;
     try {
-        norv::testbench::Circuit circuit(bench, text, "c.json");
+        const norv::testbench::Split split(norv::testbench::parseDocument(text, "c.json"));
+        const std::vector<std::string>& boards = split.boards();
+        norv::testbench::Circuit circuit(
+            bench, text, "c.json",
+            norv::testbench::Circuit::Only{boards.size() > 1 ? boards.front() : ""});
         for (uint8_t pin = 0; pin < 20; ++pin) {
             pinMode(pin, OUTPUT);
             digitalWrite(pin, HIGH);

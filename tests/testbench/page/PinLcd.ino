@@ -1,7 +1,7 @@
 // An LCD on six pins, driven as the parallel LCD library drives it, that crashes at 1 s: the run's
 // page still shows each text the LCD showed, at its time.
 const int rs = 12, en = 11, d4 = 5, d5 = 4, d6 = 3, d7 = 2;
-volatile int* nowhere = nullptr;
+volatile int* nowhere = nullptr;  // where the crash writes
 
 void nibble(int v) {
     digitalWrite(d4, v & 1);
