@@ -12,6 +12,7 @@
 
 #include "Arduino.h"
 #include "Bench.h"
+#include "SPI.h"
 #include "Wire.h"
 #include "board_rate.h"
 #include "circuit/Circuit.h"
@@ -23,6 +24,7 @@
 #include "parts/OneWireThermometer.h"
 #include "parts/RealTimeClock.h"
 #include "parts/Steppers.h"
+#include "parts/TftDisplay.h"
 #include "parts/Tm1637Display.h"
 
 namespace {
@@ -431,6 +433,124 @@ void gasScripted(benchmark::State& state) {
     gasRun(state, false);
 }
 
+// ---- ILI9341 on SPI at 8 MHz: the whole frame in a new colour every second and a 50x50 square
+// moved every 100 ms, as a graphics library sends them (a command with D/C low, its parameters
+// with D/C high, under CS), the pixels from a line buffer or one transfer16 each.
+
+bool tftBuffered = true;
+void tftCommand(uint8_t op, std::initializer_list<uint8_t> params) {
+    digitalWrite(10, LOW);
+    digitalWrite(9, LOW);
+    SPI.transfer(op);
+    digitalWrite(9, HIGH);
+    for (uint8_t p : params) {
+        SPI.transfer(p);
+    }
+    digitalWrite(10, HIGH);
+}
+void tftFill(int x, int y, int w, int h, uint16_t colour) {
+    const int x1 = x + w - 1;
+    const int y1 = y + h - 1;
+    SPI.beginTransaction(SPISettings(8000000, MSBFIRST, SPI_MODE0));
+    tftCommand(0x2A, {uint8_t(x >> 8), uint8_t(x), uint8_t(x1 >> 8), uint8_t(x1)});
+    tftCommand(0x2B, {uint8_t(y >> 8), uint8_t(y), uint8_t(y1 >> 8), uint8_t(y1)});
+    tftCommand(0x2C, {});
+    digitalWrite(10, LOW);
+    digitalWrite(9, HIGH);
+    static uint8_t pixels[480];
+    for (int done = 0; done < h; ++done) {
+        if (tftBuffered) {
+            for (int i = 0; i < 2 * w; i += 2) {
+                pixels[i] = uint8_t(colour >> 8);
+                pixels[i + 1] = uint8_t(colour);
+            }
+            SPI.transfer(pixels, 2 * static_cast<size_t>(w));
+        } else {
+            for (int i = 0; i < w; ++i) {
+                SPI.transfer16(colour);
+            }
+        }
+    }
+    digitalWrite(10, HIGH);
+    SPI.endTransaction();
+}
+void tftSetup() {
+    pinMode(10, OUTPUT);
+    pinMode(9, OUTPUT);
+    digitalWrite(10, HIGH);
+    SPI.begin();
+    SPI.beginTransaction(SPISettings(8000000, MSBFIRST, SPI_MODE0));
+    tftCommand(0x01, {});
+    delay(150);
+    tftCommand(0x36, {0x48});
+    tftCommand(0x3A, {0x55});
+    tftCommand(0x11, {});
+    delay(120);
+    tftCommand(0x29, {});
+    SPI.endTransaction();
+}
+void tftLoop() {
+    ++passes;
+    const unsigned long tenths = millis() / 100;
+    if (tenths % 10 == 0) {
+        tftFill(0, 0, 240, 320, static_cast<uint16_t>(tenths * 0x0841));
+    }
+    tftFill(static_cast<int>(tenths % 4) * 50, 100, 50, 50, 0xF800);
+    delay(100 - millis() % 100);
+}
+const std::string kTft = uno(R"({ "type": "wokwi-ili9341", "id": "tft" })",
+                             R"(["tft:CS", "uno:10", ""], ["tft:D/C", "uno:9", ""],
+                                ["tft:MOSI", "uno:11", ""], ["tft:SCK", "uno:13", ""])");
+// The sketch on a fresh bench each iteration, with the display or (the reference) a device
+// behind pin 10 that takes every byte and does nothing with it, the bus's own cost; with the
+// trace as a test has it, or with none (capacity 0), which shows what recording each byte costs.
+struct TftRow {
+    bool buffered;
+    bool sink;
+    bool traced;
+};
+void tftRun(benchmark::State& state, TftRow row) {
+    tftBuffered = row.buffered;
+    passes = 0;
+    for (auto _ : state) {
+        Bench bench;
+        if (!row.traced) {
+            bench.setTraceCapacity(0);
+        }
+        if (row.sink) {
+            Sink sink;
+            bench.attachSpi(10, sink);
+            bench.runSketch(tftSetup, tftLoop, kBoardTime);
+            continue;
+        }
+        Circuit circuit(bench, kTft, "bench.json");
+        bench.runSketch(tftSetup, tftLoop, kBoardTime);
+        if (circuit.part<TftDisplay>("tft").pixel(25, 125) != Rgb{255, 0, 0}) {
+            state.SkipWithError("the display did not show what the sketch drew");
+            return;
+        }
+    }
+    reportBoardRate(state, passes, kBoardTime);
+}
+void ili9341(benchmark::State& state) {
+    tftRun(state, {true, false, true});
+}
+void ili9341Sink(benchmark::State& state) {
+    tftRun(state, {true, true, true});
+}
+void ili9341Pixels(benchmark::State& state) {
+    tftRun(state, {false, false, true});
+}
+void ili9341PixelsSink(benchmark::State& state) {
+    tftRun(state, {false, true, true});
+}
+void ili9341Untraced(benchmark::State& state) {
+    tftRun(state, {true, false, false});
+}
+void ili9341UntracedSink(benchmark::State& state) {
+    tftRun(state, {true, true, false});
+}
+
 }  // namespace
 
 BENCHMARK(tm1637)->Name("circuit_tm1637/norv")->Unit(benchmark::kMillisecond);
@@ -451,3 +571,13 @@ BENCHMARK(a4988)->Name("circuit_a4988_stepper/norv")->Unit(benchmark::kMilliseco
 BENCHMARK(a4988Unwired)->Name("circuit_a4988_stepper/pins_unwired")->Unit(benchmark::kMillisecond);
 BENCHMARK(gasSensor)->Name("circuit_gas_sensor/norv")->Unit(benchmark::kMillisecond);
 BENCHMARK(gasScripted)->Name("circuit_gas_sensor/pins_scripted")->Unit(benchmark::kMillisecond);
+BENCHMARK(ili9341)->Name("circuit_ili9341/norv")->Unit(benchmark::kMillisecond);
+BENCHMARK(ili9341Sink)->Name("circuit_ili9341/device_sink")->Unit(benchmark::kMillisecond);
+BENCHMARK(ili9341Pixels)->Name("circuit_ili9341_pixels/norv")->Unit(benchmark::kMillisecond);
+BENCHMARK(ili9341PixelsSink)
+    ->Name("circuit_ili9341_pixels/device_sink")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ili9341Untraced)->Name("circuit_ili9341_untraced/norv")->Unit(benchmark::kMillisecond);
+BENCHMARK(ili9341UntracedSink)
+    ->Name("circuit_ili9341_untraced/device_sink")
+    ->Unit(benchmark::kMillisecond);

@@ -235,4 +235,10 @@ uint8_t Backend::spiTransfer(uint8_t out) {
     return 0xFF;
 }
 
+void Backend::spiTransferBytes(uint8_t* bytes, size_t n) {
+    for (size_t k = 0; k < n; ++k) {
+        bytes[k] = spiTransfer(bytes[k]);
+    }
+}
+
 }  // namespace norv

@@ -96,6 +96,9 @@ class Backend {
     virtual void spiBeginTransaction(uint32_t clock, uint8_t bitOrder, uint8_t dataMode);
     virtual void spiEndTransaction();
     virtual uint8_t spiTransfer(uint8_t out);
+    // A run of bytes, each replaced by the byte received: spiTransfer() a byte at a time unless
+    // a backend takes the run at once.
+    virtual void spiTransferBytes(uint8_t* bytes, size_t n);
 
   protected:
     // Backends are installed by pointer and never deleted through one.

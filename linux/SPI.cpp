@@ -37,10 +37,7 @@ uint16_t SPIClass::transfer16(uint16_t data) {
 }
 
 void SPIClass::transfer(void* buffer, size_t count) {
-    auto* bytes = static_cast<uint8_t*>(buffer);
-    for (size_t k = 0; k < count; ++k) {
-        bytes[k] = transfer(bytes[k]);
-    }
+    norv::backend().spiTransferBytes(static_cast<uint8_t*>(buffer), count);
 }
 
 void SPIClass::setBitOrder(uint8_t bitOrder) {

@@ -379,4 +379,9 @@ uint8_t Bench::spiTransfer(uint8_t out) {
     return buses_.spiTransfer(out);
 }
 
+void Bench::spiTransferBytes(uint8_t* bytes, size_t n) {
+    enter("SPI.transfer()");
+    buses_.spiTransfer(bytes, n);
+}
+
 }  // namespace norv::testbench

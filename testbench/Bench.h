@@ -261,6 +261,7 @@ class Bench final : public Backend {
     void spiBeginTransaction(uint32_t clock, uint8_t bitOrder, uint8_t dataMode) override;
     void spiEndTransaction() override;
     uint8_t spiTransfer(uint8_t out) override;
+    void spiTransferBytes(uint8_t* bytes, size_t n) override;
 
     // The board's connections to other boards; nullptr: none.
     void connect(Outside* outside) { outside_ = outside; }

@@ -1,6 +1,7 @@
 #include "Bus.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
 #include <exception>
@@ -218,13 +219,6 @@ void Buses::attachSpi(uint8_t chipSelect, Device* device) {
     }
 }
 
-void Buses::pass(unsigned bits, uint32_t hz) {
-    carryNs_ += uint64_t{bits} * 1000000000u / hz;
-    const uint64_t whole = carryNs_ / 1000u;
-    carryNs_ %= 1000u;
-    clock_.moveTo(clock_.now() + whole);
-}
-
 void Buses::failed(const char* bus, uint8_t where, const char* what) {
     char place[16];
     snprintf(place, sizeof place, bus[0] == 'I' ? "0x%02X" : "cs %u", where);
@@ -394,7 +388,7 @@ void Buses::chipSelect(uint8_t pin, int level) {
 }
 
 uint8_t Buses::spiTransfer(uint8_t out) {
-    pass(8, spiClock_);
+    passNs(spiByteNs_);
     // Several devices selected at once drive the data line together: each gets the byte, and
     // the board reads the bits they all leave high.
     uint8_t in = 0xFF;
@@ -417,6 +411,44 @@ uint8_t Buses::spiTransfer(uint8_t out) {
     }
     record(Entry::Spi, static_cast<uint8_t>(where < 0 ? 255 : where), out * 256 + in);
     return in;
+}
+
+// The device takes the run a block at a time, and board time then passes over the block's bytes
+// as it does byte by byte (the trace is the same): what the clock fires meanwhile sees the
+// device at most a block ahead.
+void Buses::spiTransfer(uint8_t* bytes, size_t n) {
+    constexpr size_t kBlock = 64;
+    size_t done = 0;
+    while (done < n) {
+        int where = -1;
+        bool several = false;
+        for (const uint8_t pin : spiPins_) {
+            if (selected_[pin]) {
+                several = several || where >= 0;
+                where = pin;
+            }
+        }
+        if (where < 0 || several) {
+            bytes[done] = spiTransfer(bytes[done]);
+            ++done;
+            continue;
+        }
+        uint8_t* block = bytes + done;
+        const size_t k = std::min(n - done, kBlock);
+        uint8_t sent[kBlock];
+        memcpy(sent, block, k);
+        try {
+            spi_[where]->transferBytes(block, k);
+        } catch (...) {
+            failed("SPI", static_cast<uint8_t>(where), message());
+            memset(block, 0xFF, k);
+        }
+        for (size_t i = 0; i < k; ++i) {
+            passNs(spiByteNs_);
+            record(Entry::Spi, static_cast<uint8_t>(where), sent[i] * 256 + block[i]);
+        }
+        done += k;
+    }
 }
 
 namespace {

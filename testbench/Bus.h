@@ -56,6 +56,13 @@ class Device {
         write(out);
         return in;
     }
+    // A run of SPI bytes (SPI.transfer(buffer, n)), each replaced by the answer: transfer() a
+    // byte at a time unless the model takes the run at once.
+    virtual void transferBytes(uint8_t* bytes, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            bytes[i] = transfer(bytes[i]);
+        }
+    }
     virtual void stop() {}
 
   protected:
@@ -154,8 +161,13 @@ class Buses {
     std::vector<uint8_t> fromBoard(uint8_t address, size_t n);
     uint8_t i2cWrite(uint8_t address, const uint8_t* data, size_t n, bool stop);
     size_t i2cRead(uint8_t address, uint8_t* data, size_t n, bool stop);
-    void spiSettings(uint32_t clock) { spiClock_ = clock != 0 ? clock : 4000000; }
+    void spiSettings(uint32_t clock) {
+        spiClock_ = clock != 0 ? clock : 4000000;
+        spiByteNs_ = uint64_t{8} * 1000000000u / spiClock_;
+    }
     uint8_t spiTransfer(uint8_t out);
+    // A run of bytes, each replaced by the answer; one device selected takes it at once.
+    void spiTransfer(uint8_t* bytes, size_t n);
     // The program wrote a pin: a chip select selects its device when low.
     void pinWritten(uint8_t pin, int level) {
         if (spi_[pin] != nullptr) {
@@ -170,7 +182,13 @@ class Buses {
   private:
     // A byte of `bits` bit times at `hz` passes: board time moves on, with the fractions of a
     // microsecond carried to the next byte.
-    void pass(unsigned bits, uint32_t hz);
+    void pass(unsigned bits, uint32_t hz) { passNs(uint64_t{bits} * 1000000000u / hz); }
+    void passNs(uint64_t ns) {
+        carryNs_ += ns;
+        const uint64_t whole = carryNs_ / 1000u;
+        carryNs_ %= 1000u;
+        clock_.moveTo(clock_.now() + whole);
+    }
     void record(Entry::Kind kind, uint8_t where, int32_t value) {
         trace_.add(Entry{clock_.now(), kind, where, value});
     }
@@ -193,6 +211,7 @@ class Buses {
     std::array<uint64_t, 256> selectedAt_{};
     uint32_t i2cClock_ = 100000;
     uint32_t spiClock_ = 4000000;
+    uint64_t spiByteNs_ = 2000;  // eight bits at spiClock_
     uint64_t carryNs_ = 0;
     // The address of a transaction that ended without a stop: the bus is still held.
     int held_ = -1;

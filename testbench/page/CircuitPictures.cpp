@@ -240,8 +240,8 @@ CircuitReplay replayCircuit(const Trace& trace, const std::string& text, const s
         }
         Image look = p->picture();
         if (!look.empty()) {
-            watched.push_back(
-                Watched{p.get(), netsOf(*p, circuit->nets()), first, first, look, first, {}, false, {}});
+            watched.push_back(Watched{
+                p.get(), netsOf(*p, circuit->nets()), first, first, look, first, {}, false, {}});
         }
     }
     CircuitReplay out;

@@ -86,6 +86,15 @@ int Board::benchPin(const std::string& name) const {
     return -1;
 }
 
+int Board::benchPinOn(Terminal t) const {
+    for (const BoardPin& p : pins_) {
+        if (nets().net(p.terminal) == nets().net(t)) {
+            return p.number;
+        }
+    }
+    return -1;
+}
+
 bool Board::isBoardType(const std::string& type) {
     return type == "wokwi-arduino-uno" || type == "wokwi-arduino-nano" ||
            type == "wokwi-arduino-mega";

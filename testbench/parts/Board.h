@@ -24,6 +24,8 @@ class Board final : public Part {
     const std::string& profile() const { return profile_; }
     // The bench pin of a pin name ("13", "A0"), or -1.
     int benchPin(const std::string& name) const;
+    // The bench pin on the net of a terminal (another part's pin), or -1.
+    int benchPinOn(Terminal t) const;
     void started() override;
 
     // What the pins of a board type are, without a board (how a circuit of several boards

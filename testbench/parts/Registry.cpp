@@ -18,6 +18,7 @@
 #include "parts/ShiftRegisters.h"
 #include "parts/Steppers.h"
 #include "parts/Switches.h"
+#include "parts/TftDisplay.h"
 #include "parts/Tm1637Display.h"
 
 namespace norv::testbench {
@@ -68,6 +69,7 @@ Registry::Registry() {
     add<ShiftRegister165>("wokwi-74hc165");
     add<Oled>("board-ssd1306");
     add<Oled>("wokwi-ssd1306");
+    add<TftDisplay>("wokwi-ili9341");
     add<EepromPart>("norv-i2c-eeprom");
     add<TemperaturePart>("norv-i2c-temperature");
     add<Tm1637Display>("wokwi-tm1637-7segment");

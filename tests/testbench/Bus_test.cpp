@@ -231,6 +231,74 @@ TEST_F(Bus, AnSpiDeviceAnswersWhileItsChipSelectIsLow) {
     EXPECT_EQ(bench.report(), "");
 }
 
+// SPI.transfer(buffer, n) gives what n single transfers give: the answers, the board time and
+// the trace, whether the device takes the run at once or a byte at a time, and with nobody or
+// two devices selected.
+TEST_F(Bus, ABufferTransferIsTheSameAsItsBytesOneByOne) {
+    // Answers each byte by itself, a run at once (counting the runs) or a byte at a time.
+    struct Answerer final : Device {
+        Answerer(uint8_t key, bool runs) : key(key), takesRuns(runs) {}
+        bool write(uint8_t) override { return true; }
+        uint8_t transfer(uint8_t out) override { return out ^ key; }
+        void transferBytes(uint8_t* bytes, size_t n) override {
+            if (!takesRuns) {
+                Device::transferBytes(bytes, n);
+                return;
+            }
+            ++runs;
+            for (size_t i = 0; i < n; ++i) {
+                bytes[i] ^= key;
+            }
+        }
+        uint8_t key;
+        bool takesRuns;
+        int runs = 0;
+    };
+    Answerer block(0x5A, true);
+    Answerer echo(0x0F, false);
+    Answerer other(0x3C, true);
+    bench.attachSpi(10, block);
+    bench.attachSpi(9, echo);
+    bench.attachSpi(8, other);
+    SPI.beginTransaction(SPISettings(1000000, MSBFIRST, SPI_MODE0));
+    std::vector<uint8_t> sent(150);
+    for (size_t i = 0; i < sent.size(); ++i) {
+        sent[i] = static_cast<uint8_t>(i * 7 + 1);
+    }
+    const auto run = [&](uint8_t pin, bool buffered) {
+        if (pin != 255) {
+            digitalWrite(pin, LOW);
+        }
+        if (pin == 8) {
+            digitalWrite(9, LOW);
+        }
+        std::vector<uint8_t> bytes = sent;
+        const uint64_t t = bench.now();
+        if (buffered) {
+            SPI.transfer(bytes.data(), bytes.size());
+        } else {
+            for (uint8_t& b : bytes) {
+                b = SPI.transfer(b);
+            }
+        }
+        EXPECT_EQ(bench.now() - t, 8 * sent.size()) << int(pin);
+        digitalWrite(8, HIGH);
+        digitalWrite(9, HIGH);
+        digitalWrite(10, HIGH);
+        return bytes;
+    };
+    for (uint8_t pin : {10, 9, 8, 255}) {
+        EXPECT_EQ(run(pin, true), run(pin, false)) << int(pin);
+    }
+    EXPECT_EQ(block.runs, 3);  // 150 bytes in blocks of 64
+    const std::vector<Transaction> h = bench.spiHistory(10);
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[0].bytes, sent);
+    EXPECT_EQ(h[0].bytes, h[1].bytes);
+    EXPECT_EQ(h[0].answer, h[1].answer);
+    EXPECT_EQ(h[0].end - h[0].start, h[1].end - h[1].start);
+}
+
 TEST_F(Bus, TwoChipSelectsLowAtOnceAndOneLeftLowAreReported) {
     Echo a(0xF3);
     Echo b(0x3F);

@@ -67,9 +67,10 @@ void expectShots(const std::vector<PagePicture>& pictures, const std::vector<Pag
 
 const std::string kPinLcd = circuitText(
     {R"({ "type": "wokwi-lcd1602", "id": "lcd", "attrs": { "color": "white", "background": "blue" } })"},
-    {R"([ "lcd:RS", "uno:12", "" ])", R"([ "lcd:E", "uno:11", "" ])", R"([ "lcd:D4", "uno:5", "" ])",
-     R"([ "lcd:D5", "uno:4", "" ])", R"([ "lcd:D6", "uno:3", "" ])", R"([ "lcd:D7", "uno:2", "" ])",
-     R"([ "lcd:RW", "uno:GND.1", "" ])", R"([ "lcd:A", "uno:7", "" ])"});
+    {R"([ "lcd:RS", "uno:12", "" ])", R"([ "lcd:E", "uno:11", "" ])",
+     R"([ "lcd:D4", "uno:5", "" ])", R"([ "lcd:D5", "uno:4", "" ])", R"([ "lcd:D6", "uno:3", "" ])",
+     R"([ "lcd:D7", "uno:2", "" ])", R"([ "lcd:RW", "uno:GND.1", "" ])",
+     R"([ "lcd:A", "uno:7", "" ])"});
 
 TEST(CircuitPictures, AnLcdOnPinsShowsEachTextAtTheTimeItWasWritten) {
     std::vector<PagePicture> shots;
@@ -219,9 +220,9 @@ TEST(CircuitPictures, DigitsOnAChipOrBehindAShiftRegisterShowAtTheirTimes) {
 }
 
 TEST(CircuitPictures, AnLcdOnI2cShowsItsTextsAndTheReplayStopsWherePartsFought) {
-    const std::string text = circuitText(
-        {R"({ "type": "wokwi-lcd1602", "id": "lcd", "attrs": { "pins": "i2c" } })"},
-        {R"([ "uno:5", "uno:6", "" ])"});
+    const std::string text =
+        circuitText({R"({ "type": "wokwi-lcd1602", "id": "lcd", "attrs": { "pins": "i2c" } })"},
+                    {R"([ "uno:5", "uno:6", "" ])"});
     std::vector<PagePicture> shots;
     Trace trace(0);
     uint64_t end = 0;

@@ -1,6 +1,7 @@
 // An LCD on six pins, driven as the parallel LCD library drives it, that crashes at 1 s: the run's
 // page still shows each text the LCD showed, at its time.
 const int rs = 12, en = 11, d4 = 5, d5 = 4, d6 = 3, d7 = 2;
+volatile int* nowhere = nullptr;  // where the crash writes
 
 void nibble(int v) {
     digitalWrite(d4, v & 1);
@@ -50,7 +51,6 @@ void loop() {
         delay(2);
         print("two");
     } else {
-        volatile int* nowhere = nullptr;
         *nowhere = 1;
     }
 }
