@@ -406,10 +406,12 @@ TftDisplay::TftDisplay(Circuit& circuit, const PartSpec& def)
       cs_(addPin("CS")),
       dc_(addPin("D/C")),
       rst_(addPin("RST")),
+      mosi_(addPin("MOSI")),
+      sck_(addPin("SCK")),
       swap_(def.attrs.flag("swapXY")),
       flipX_(def.attrs.flag("flipHorizontal")),
       flipY_(def.attrs.flag("flipVertical")) {
-    for (const char* name : {"VCC", "GND", "MOSI", "SCK", "LED", "MISO"}) {
+    for (const char* name : {"VCC", "GND", "LED", "MISO"}) {
         addPin(name);
     }
     // A reset while RST is driven low (an unwired RST floats, and the module's pull-up keeps it
@@ -422,18 +424,41 @@ TftDisplay::TftDisplay(Circuit& circuit, const PartSpec& def)
         }
         inReset_ = low;
     });
+    nets().listen(sck_, [this] { clocked(); });
+    nets().listen(cs_, [this] { clocked(); });
+}
+
+// Bits clocked on the pins: a whole byte goes to the controller as the bus's bytes do. Raising
+// CS drops a byte not yet whole.
+void TftDisplay::clocked() {
+    const bool sck = level(sck_).high();
+    const bool selected = !level(cs_).high();
+    if (selected && sck && !sckWas_) {
+        shift_ = static_cast<uint8_t>(shift_ << 1 | (level(mosi_).high() ? 1u : 0u));
+        if (++bits_ == 8) {
+            bits_ = 0;
+            link_.write(shift_);
+        }
+    }
+    if (!selected && !csWas_) {
+        bits_ = 0;
+        traceIfChanged();
+    }
+    sckWas_ = sck;
+    csWas_ = !selected;
 }
 
 void TftDisplay::started() {
     if (const Board* board = circuit().board()) {
         chipSelect_ = board->benchPinOn(cs_);
     }
-    if (chipSelect_ < 0) {
+    if (chipSelect_ >= 0) {
+        bench().attachSpi(static_cast<uint8_t>(chipSelect_), link_);
+    } else if (!level(cs_).low()) {
         throw FormatError(circuit().file() + ": " + id() + " (" + type() +
-                          "): its CS is wired to no pin of the board; the bench's SPI selects a "
-                          "device by its chip-select pin");
+                          "): its CS is wired to no pin of the board and not to ground; the "
+                          "bench's SPI selects a device by its chip-select pin");
     }
-    bench().attachSpi(static_cast<uint8_t>(chipSelect_), link_);
 }
 
 void TftDisplay::traceIfChanged() {

@@ -1,6 +1,8 @@
 // The 240x320 colour TFT on its ILI9341 controller, on the board's SPI bus behind the chip
-// select its CS is wired to. D/C low makes a byte a command, high a parameter or pixel data;
-// the command in force takes the data bytes that follow, whatever CS does between them.
+// select its CS is wired to, and on its pins for a program that clocks SCK itself (MOSI read
+// at each rising edge while CS is low, most significant bit first). D/C low makes a byte a
+// command, high a parameter or pixel data; the command in force takes the data bytes that
+// follow, whatever CS does between them.
 //
 // Modelled: software reset (0x01, and RST driven low), sleep in/out (0x10/0x11), partial and
 // normal mode (0x12/0x13: normal ends vertical scrolling), inversion off/on (0x20/0x21), display
@@ -119,7 +121,8 @@ class TftDisplay final : public Part {
     // `flipVertical` (in that order).
     Rgb pixel(int x, int y) const;
     int rotation() const { return tft_.rotation(); }
-    // The board pin its CS is wired to (-1 before the circuit is built).
+    // The board pin its CS is wired to (-1 before the circuit is built, or with CS on ground,
+    // which selects it for bits clocked on its pins but not for the board's SPI bus).
     int chipSelect() const { return chipSelect_; }
     // One picture pixel a pixel.
     Image picture() const override;
@@ -141,13 +144,18 @@ class TftDisplay final : public Part {
     };
     bool dataMode() const { return level(dc_).high(); }
     void traceIfChanged();
+    // SCK or CS changed on the nets.
+    void clocked();
 
     Ili9341 tft_;
     Link link_;
-    Terminal cs_, dc_, rst_;
+    Terminal cs_, dc_, rst_, mosi_, sck_;
     bool swap_, flipX_, flipY_;
     int chipSelect_ = -1;
     bool inReset_ = false;
+    bool sckWas_ = false, csWas_ = true;
+    uint8_t shift_ = 0;  // the bits of a byte clocked on the pins so far
+    int bits_ = 0;
     uint32_t traced_ = 0;
 };
 

@@ -296,12 +296,49 @@ TEST_F(TftDisplayTest, AttributesResetAndScrolling) {
     digitalWrite(kRst, HIGH);
 }
 
-TEST_F(TftDisplayTest, ACsWiredToNoBoardPinIsRefused) {
+// A program that clocks the pins itself (shiftOut on pins of its choice, CS tied to ground)
+// reaches the controller as the bus does.
+TEST_F(TftDisplayTest, BitsClockedOnThePinsReachTheController) {
+    Circuit circuit(
+        bench,
+        circuitText({R"({ "type": "wokwi-ili9341", "id": "tft" })"},
+                    {R"([ "tft:CS", "uno:GND.1", "" ])", R"([ "tft:D/C", "uno:9", "" ])",
+                     R"([ "tft:MOSI", "uno:2", "" ])", R"([ "tft:SCK", "uno:3", "" ])"}),
+        "tft.json");
+    const TftDisplay& screen = circuit.part<TftDisplay>("tft");
+    EXPECT_EQ(screen.chipSelect(), -1);
+    for (uint8_t p : {uint8_t{2}, uint8_t{3}, kDc}) {
+        pinMode(p, OUTPUT);
+    }
+    const auto send = [](bool data, std::initializer_list<uint8_t> bytes) {
+        digitalWrite(kDc, data ? HIGH : LOW);
+        for (uint8_t b : bytes) {
+            shiftOut(2, 3, MSBFIRST, b);
+        }
+    };
+    send(false, {0x11});
+    send(false, {0x29});
+    send(false, {0x36});
+    send(true, {0x48});
+    send(false, {0x3A});
+    send(true, {0x55});
+    send(false, {0x2A});
+    send(true, {0, 100, 0, 101});
+    send(false, {0x2B});
+    send(true, {0, 50, 0, 50});
+    send(false, {0x2C});
+    send(true, {0xF8, 0x00, 0x00, 0x1F});
+    EXPECT_EQ(screen.pixel(100, 50), kRgbRed);
+    EXPECT_EQ(screen.pixel(101, 50), kRgbBlue);
+    EXPECT_EQ(screen.controller().pixelsWritten(), 2u);
+}
+
+TEST_F(TftDisplayTest, ACsWiredToNothingIsRefused) {
     const std::string text = circuitText({R"({ "type": "wokwi-ili9341", "id": "tft" })"},
-                                         {R"([ "tft:CS", "uno:GND.1", "" ])"});
+                                         {R"([ "tft:D/C", "uno:9", "" ])"});
     try {
         Circuit circuit(bench, text, "tft.json");
-        FAIL() << "a CS on ground was taken";
+        FAIL() << "a CS wired to nothing was taken";
     } catch (const FormatError& e) {
         EXPECT_NE(
             std::string(e.what()).find("tft.json: tft (wokwi-ili9341): its CS is wired to no"),
