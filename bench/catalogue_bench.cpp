@@ -11,11 +11,8 @@
 #include <string>
 
 #include "Arduino.h"
-#include "Bench.h"
 #include "SPI.h"
 #include "Wire.h"
-#include "board_rate.h"
-#include "circuit/Circuit.h"
 #include "parts/AnalogSensors.h"
 #include "parts/DotMatrix.h"
 #include "parts/I2cSensors.h"
@@ -26,40 +23,12 @@
 #include "parts/Steppers.h"
 #include "parts/TftDisplay.h"
 #include "parts/Tm1637Display.h"
+#include "sketch_runs.h"
 
 namespace {
 
 using namespace norv::testbench;
-
-const uint64_t kBoardTime = seconds(10);
-int64_t passes = 0;
-
-std::string uno(const std::string& parts, const std::string& connections) {
-    return "{ \"parts\": [ { \"type\": \"wokwi-arduino-uno\", \"id\": \"uno\" }, " + parts +
-           " ], \"connections\": [ " + connections + " ] }";
-}
-
-// Runs the sketch on a fresh bench and circuit per iteration; `check` says whether the part
-// showed what the sketch drove.
-template <class Check>
-void run(benchmark::State& state, const std::string& circuitText, void (*setup)(), void (*loop)(),
-         Check check) {
-    passes = 0;
-    for (auto _ : state) {
-        Bench bench;
-        if (circuitText.empty()) {
-            bench.runSketch(setup, loop, kBoardTime);
-            continue;
-        }
-        Circuit circuit(bench, circuitText, "bench.json");
-        bench.runSketch(setup, loop, kBoardTime);
-        if (!check(circuit)) {
-            state.SkipWithError("the part did not show what the sketch drove");
-            return;
-        }
-    }
-    reportBoardRate(state, passes, kBoardTime);
-}
+using namespace norv::benchruns;
 
 // ---- TM1637: four digits rewritten every 100 ms, open drain on CLK 2 and DIO 3.
 
@@ -180,10 +149,10 @@ void ssd1306(benchmark::State& state) {
         [](const Circuit& c) { return c.part<Oled>("oled").lit() > 0; });
 }
 void tm1637Unwired(benchmark::State& state) {
-    run(state, "", tmSetup, tmLoop, [](Circuit&) { return true; });
+    runBare(state, tmSetup, tmLoop);
 }
 void max7219Unwired(benchmark::State& state) {
-    run(state, "", matrixSetup, matrixLoop, [](Circuit&) { return true; });
+    runBare(state, matrixSetup, matrixLoop);
 }
 // The same frames to a device that takes every byte and does nothing with it: the bus's own
 // cost.
@@ -191,14 +160,11 @@ struct Sink final : Device {
     bool write(uint8_t) override { return true; }
 };
 void ssd1306Sink(benchmark::State& state) {
-    passes = 0;
-    for (auto _ : state) {
-        Bench bench;
+    runBare(state, oledSetup, oledLoop, [](Bench& bench, const auto& run) {
         Sink sink;
         bench.attachI2c(0x3C, sink);
-        bench.runSketch(oledSetup, oledLoop, kBoardTime);
-    }
-    reportBoardRate(state, passes, kBoardTime);
+        run();
+    });
 }
 
 // ---- The register sensors on I2C: the clock's seven bytes, the IMU's fourteen every 10 ms;
@@ -261,7 +227,7 @@ void bmp180(benchmark::State& state) {
         [](const Circuit& c) { return c.part<Bmp180>("p").conversions() >= 190; });
 }
 void i2cUnanswered(benchmark::State& state) {
-    run(state, "", wireSetup, imuLoop, [](Circuit&) { return true; });
+    runBare(state, wireSetup, imuLoop);
 }
 
 // ---- DS18B20: a conversion and a scratchpad read every second, bit-banged on pin 2.
@@ -370,7 +336,7 @@ void stepperLoop() {
     delayMicroseconds(998);
 }
 void a4988Unwired(benchmark::State& state) {
-    run(state, "", stepperSetup, stepperLoop, [](Circuit&) { return true; });
+    runBare(state, stepperSetup, stepperLoop);
 }
 void a4988(benchmark::State& state) {
     run(state,
