@@ -56,6 +56,7 @@ class Link final : public Gate, public Outside {
     Message call(uint8_t address, const Message& request);
     // The board that is the target at `address` at this board's time, or -1.
     int targetAt(uint8_t address);
+    uint64_t now() const { return bench_.now(); }
 
   private:
     struct Request {
