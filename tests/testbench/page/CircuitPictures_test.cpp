@@ -282,8 +282,8 @@ void tftCommand(uint8_t op, const std::vector<uint8_t>& data = {}) {
     digitalWrite(9, LOW);
     SPI.transfer(op);
     digitalWrite(9, HIGH);
-    std::vector<uint8_t> bytes = data;
-    SPI.transfer(bytes.data(), bytes.size());
+    std::vector<uint8_t> sent = data;
+    SPI.transfer(sent.data(), sent.size());
     digitalWrite(10, HIGH);
 }
 void tftSquare(int at, uint8_t high, uint8_t low) {
