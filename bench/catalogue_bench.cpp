@@ -104,12 +104,34 @@ void matrixLoop() {
     }
     delay(50);
 }
+const std::string kMatrix =
+    uno(R"({ "type": "wokwi-max7219-matrix", "id": "m", "attrs": { "chain": "4" } })",
+        R"(["m:DIN", "uno:11", ""], ["m:CS", "uno:10", ""], ["m:CLK", "uno:13", ""])");
 void max7219(benchmark::State& state) {
-    run(state,
-        uno(R"({ "type": "wokwi-max7219-matrix", "id": "m", "attrs": { "chain": "4" } })",
-            R"(["m:DIN", "uno:11", ""], ["m:CS", "uno:10", ""], ["m:CLK", "uno:13", ""])"),
-        matrixSetup, matrixLoop,
+    run(state, kMatrix, matrixSetup, matrixLoop,
         [](const Circuit& c) { return !c.part<DotMatrix>("m").shutdown(); });
+}
+
+// A lighter use of the same chain, a clock's display: set up once, then the rows of the four
+// units rewritten once a second.
+void matrixClockSetup() {
+    matrixSetup();
+    matrixAll(0x0C, 1);
+    matrixAll(0x0B, 7);
+}
+void matrixClockLoop() {
+    ++passes;
+    for (uint8_t row = 1; row <= 8; ++row) {
+        matrixAll(row, static_cast<uint8_t>(millis() / 1000 >> row));
+    }
+    delay(1000);
+}
+void max7219Clock(benchmark::State& state) {
+    run(state, kMatrix, matrixClockSetup, matrixClockLoop,
+        [](const Circuit& c) { return !c.part<DotMatrix>("m").shutdown(); });
+}
+void max7219ClockUnwired(benchmark::State& state) {
+    runBare(state, matrixClockSetup, matrixClockLoop);
 }
 
 // ---- SSD1306: the whole frame every 100 ms at 400 kHz, 31 data bytes a transfer.
@@ -364,33 +386,27 @@ void gasLoop() {
     delay(1);
 }
 void gasRun(benchmark::State& state, bool wired) {
-    passes = 0;
-    for (auto _ : state) {
-        Bench bench;
-        Circuit circuit(bench,
-                        wired ? uno(R"({ "type": "wokwi-gas-sensor", "id": "gas" })",
-                                    R"(["gas:AO", "uno:A0", ""], ["gas:DO", "uno:7", ""])")
-                              : uno("", ""),
-                        "bench.json");
-        GasSensor* gas = wired ? &circuit.part<GasSensor>("gas") : nullptr;
-        for (uint64_t t = ms(50); t < kBoardTime; t += ms(100)) {
-            const bool high = t / ms(100) % 2 == 0;
-            bench.at(t, [&bench, gas, high] {
-                if (gas != nullptr) {
-                    gas->setPpm(high ? 20000 : 400);
-                } else {
-                    bench.pin(A0).setAnalog(high ? 931 : 632);
-                    bench.pin(7).set(high ? LOW : HIGH);
-                }
-            });
-        }
-        bench.runSketch(gasSetup, gasLoop, kBoardTime);
-        if (gasAlarms < 4000) {
-            state.SkipWithError("the sketch did not see the gas");
-            return;
-        }
-    }
-    reportBoardRate(state, passes, kBoardTime);
+    runCircuit(
+        state,
+        wired ? uno(R"({ "type": "wokwi-gas-sensor", "id": "gas" })",
+                    R"(["gas:AO", "uno:A0", ""], ["gas:DO", "uno:7", ""])")
+              : uno("", ""),
+        "bench.json", gasSetup, gasLoop,
+        [wired](Bench& bench, Circuit& circuit) {
+            GasSensor* gas = wired ? &circuit.part<GasSensor>("gas") : nullptr;
+            for (uint64_t t = ms(50); t < kBoardTime; t += ms(100)) {
+                const bool high = t / ms(100) % 2 == 0;
+                bench.at(t, [&bench, gas, high] {
+                    if (gas != nullptr) {
+                        gas->setPpm(high ? 20000 : 400);
+                    } else {
+                        bench.pin(A0).setAnalog(high ? 931 : 632);
+                        bench.pin(7).set(high ? LOW : HIGH);
+                    }
+                });
+            }
+        },
+        [](Bench&, Circuit&) { return gasAlarms >= 4000; }, "the sketch did not see the gas");
 }
 void gasSensor(benchmark::State& state) {
     gasRun(state, true);
@@ -524,6 +540,10 @@ BENCHMARK(tm1637Unwired)->Name("circuit_tm1637/pins_unwired")->Unit(benchmark::k
 BENCHMARK(max7219)->Name("circuit_max7219_chain4/norv")->Unit(benchmark::kMillisecond);
 BENCHMARK(max7219Unwired)
     ->Name("circuit_max7219_chain4/pins_unwired")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(max7219Clock)->Name("circuit_max7219_chain4_1fps/norv")->Unit(benchmark::kMillisecond);
+BENCHMARK(max7219ClockUnwired)
+    ->Name("circuit_max7219_chain4_1fps/pins_unwired")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ssd1306)->Name("circuit_ssd1306/norv")->Unit(benchmark::kMillisecond);
 BENCHMARK(ssd1306Sink)->Name("circuit_ssd1306/device_sink")->Unit(benchmark::kMillisecond);
