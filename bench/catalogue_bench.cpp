@@ -11,11 +11,8 @@
 #include <string>
 
 #include "Arduino.h"
-#include "Bench.h"
 #include "SPI.h"
 #include "Wire.h"
-#include "board_rate.h"
-#include "circuit/Circuit.h"
 #include "parts/AnalogSensors.h"
 #include "parts/DotMatrix.h"
 #include "parts/I2cSensors.h"
@@ -26,40 +23,12 @@
 #include "parts/Steppers.h"
 #include "parts/TftDisplay.h"
 #include "parts/Tm1637Display.h"
+#include "sketch_runs.h"
 
 namespace {
 
 using namespace norv::testbench;
-
-const uint64_t kBoardTime = seconds(10);
-int64_t passes = 0;
-
-std::string uno(const std::string& parts, const std::string& connections) {
-    return "{ \"parts\": [ { \"type\": \"wokwi-arduino-uno\", \"id\": \"uno\" }, " + parts +
-           " ], \"connections\": [ " + connections + " ] }";
-}
-
-// Runs the sketch on a fresh bench and circuit per iteration; `check` says whether the part
-// showed what the sketch drove.
-template <class Check>
-void run(benchmark::State& state, const std::string& circuitText, void (*setup)(), void (*loop)(),
-         Check check) {
-    passes = 0;
-    for (auto _ : state) {
-        Bench bench;
-        if (circuitText.empty()) {
-            bench.runSketch(setup, loop, kBoardTime);
-            continue;
-        }
-        Circuit circuit(bench, circuitText, "bench.json");
-        bench.runSketch(setup, loop, kBoardTime);
-        if (!check(circuit)) {
-            state.SkipWithError("the part did not show what the sketch drove");
-            return;
-        }
-    }
-    reportBoardRate(state, passes, kBoardTime);
-}
+using namespace norv::benchruns;
 
 // ---- TM1637: four digits rewritten every 100 ms, open drain on CLK 2 and DIO 3.
 
@@ -135,12 +104,34 @@ void matrixLoop() {
     }
     delay(50);
 }
+const std::string kMatrix =
+    uno(R"({ "type": "wokwi-max7219-matrix", "id": "m", "attrs": { "chain": "4" } })",
+        R"(["m:DIN", "uno:11", ""], ["m:CS", "uno:10", ""], ["m:CLK", "uno:13", ""])");
 void max7219(benchmark::State& state) {
-    run(state,
-        uno(R"({ "type": "wokwi-max7219-matrix", "id": "m", "attrs": { "chain": "4" } })",
-            R"(["m:DIN", "uno:11", ""], ["m:CS", "uno:10", ""], ["m:CLK", "uno:13", ""])"),
-        matrixSetup, matrixLoop,
+    run(state, kMatrix, matrixSetup, matrixLoop,
         [](const Circuit& c) { return !c.part<DotMatrix>("m").shutdown(); });
+}
+
+// A lighter use of the same chain, a clock's display: set up once, then the rows of the four
+// units rewritten once a second.
+void matrixClockSetup() {
+    matrixSetup();
+    matrixAll(0x0C, 1);
+    matrixAll(0x0B, 7);
+}
+void matrixClockLoop() {
+    ++passes;
+    for (uint8_t row = 1; row <= 8; ++row) {
+        matrixAll(row, static_cast<uint8_t>(millis() / 1000 >> row));
+    }
+    delay(1000);
+}
+void max7219Clock(benchmark::State& state) {
+    run(state, kMatrix, matrixClockSetup, matrixClockLoop,
+        [](const Circuit& c) { return !c.part<DotMatrix>("m").shutdown(); });
+}
+void max7219ClockUnwired(benchmark::State& state) {
+    runBare(state, matrixClockSetup, matrixClockLoop);
 }
 
 // ---- SSD1306: the whole frame every 100 ms at 400 kHz, 31 data bytes a transfer.
@@ -180,10 +171,10 @@ void ssd1306(benchmark::State& state) {
         [](const Circuit& c) { return c.part<Oled>("oled").lit() > 0; });
 }
 void tm1637Unwired(benchmark::State& state) {
-    run(state, "", tmSetup, tmLoop, [](Circuit&) { return true; });
+    runBare(state, tmSetup, tmLoop);
 }
 void max7219Unwired(benchmark::State& state) {
-    run(state, "", matrixSetup, matrixLoop, [](Circuit&) { return true; });
+    runBare(state, matrixSetup, matrixLoop);
 }
 // The same frames to a device that takes every byte and does nothing with it: the bus's own
 // cost.
@@ -191,14 +182,11 @@ struct Sink final : Device {
     bool write(uint8_t) override { return true; }
 };
 void ssd1306Sink(benchmark::State& state) {
-    passes = 0;
-    for (auto _ : state) {
-        Bench bench;
+    runBare(state, oledSetup, oledLoop, [](Bench& bench, const auto& run) {
         Sink sink;
         bench.attachI2c(0x3C, sink);
-        bench.runSketch(oledSetup, oledLoop, kBoardTime);
-    }
-    reportBoardRate(state, passes, kBoardTime);
+        run();
+    });
 }
 
 // ---- The register sensors on I2C: the clock's seven bytes, the IMU's fourteen every 10 ms;
@@ -261,7 +249,7 @@ void bmp180(benchmark::State& state) {
         [](const Circuit& c) { return c.part<Bmp180>("p").conversions() >= 190; });
 }
 void i2cUnanswered(benchmark::State& state) {
-    run(state, "", wireSetup, imuLoop, [](Circuit&) { return true; });
+    runBare(state, wireSetup, imuLoop);
 }
 
 // ---- DS18B20: a conversion and a scratchpad read every second, bit-banged on pin 2.
@@ -370,7 +358,7 @@ void stepperLoop() {
     delayMicroseconds(998);
 }
 void a4988Unwired(benchmark::State& state) {
-    run(state, "", stepperSetup, stepperLoop, [](Circuit&) { return true; });
+    runBare(state, stepperSetup, stepperLoop);
 }
 void a4988(benchmark::State& state) {
     run(state,
@@ -398,33 +386,27 @@ void gasLoop() {
     delay(1);
 }
 void gasRun(benchmark::State& state, bool wired) {
-    passes = 0;
-    for (auto _ : state) {
-        Bench bench;
-        Circuit circuit(bench,
-                        wired ? uno(R"({ "type": "wokwi-gas-sensor", "id": "gas" })",
-                                    R"(["gas:AO", "uno:A0", ""], ["gas:DO", "uno:7", ""])")
-                              : uno("", ""),
-                        "bench.json");
-        GasSensor* gas = wired ? &circuit.part<GasSensor>("gas") : nullptr;
-        for (uint64_t t = ms(50); t < kBoardTime; t += ms(100)) {
-            const bool high = t / ms(100) % 2 == 0;
-            bench.at(t, [&bench, gas, high] {
-                if (gas != nullptr) {
-                    gas->setPpm(high ? 20000 : 400);
-                } else {
-                    bench.pin(A0).setAnalog(high ? 931 : 632);
-                    bench.pin(7).set(high ? LOW : HIGH);
-                }
-            });
-        }
-        bench.runSketch(gasSetup, gasLoop, kBoardTime);
-        if (gasAlarms < 4000) {
-            state.SkipWithError("the sketch did not see the gas");
-            return;
-        }
-    }
-    reportBoardRate(state, passes, kBoardTime);
+    runCircuit(
+        state,
+        wired ? uno(R"({ "type": "wokwi-gas-sensor", "id": "gas" })",
+                    R"(["gas:AO", "uno:A0", ""], ["gas:DO", "uno:7", ""])")
+              : uno("", ""),
+        "bench.json", gasSetup, gasLoop,
+        [wired](Bench& bench, Circuit& circuit) {
+            GasSensor* gas = wired ? &circuit.part<GasSensor>("gas") : nullptr;
+            for (uint64_t t = ms(50); t < kBoardTime; t += ms(100)) {
+                const bool high = t / ms(100) % 2 == 0;
+                bench.at(t, [&bench, gas, high] {
+                    if (gas != nullptr) {
+                        gas->setPpm(high ? 20000 : 400);
+                    } else {
+                        bench.pin(A0).setAnalog(high ? 931 : 632);
+                        bench.pin(7).set(high ? LOW : HIGH);
+                    }
+                });
+            }
+        },
+        [](Bench&, Circuit&) { return gasAlarms >= 4000; }, "the sketch did not see the gas");
 }
 void gasSensor(benchmark::State& state) {
     gasRun(state, true);
@@ -558,6 +540,10 @@ BENCHMARK(tm1637Unwired)->Name("circuit_tm1637/pins_unwired")->Unit(benchmark::k
 BENCHMARK(max7219)->Name("circuit_max7219_chain4/norv")->Unit(benchmark::kMillisecond);
 BENCHMARK(max7219Unwired)
     ->Name("circuit_max7219_chain4/pins_unwired")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(max7219Clock)->Name("circuit_max7219_chain4_1fps/norv")->Unit(benchmark::kMillisecond);
+BENCHMARK(max7219ClockUnwired)
+    ->Name("circuit_max7219_chain4_1fps/pins_unwired")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ssd1306)->Name("circuit_ssd1306/norv")->Unit(benchmark::kMillisecond);
 BENCHMARK(ssd1306Sink)->Name("circuit_ssd1306/device_sink")->Unit(benchmark::kMillisecond);

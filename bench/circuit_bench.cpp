@@ -8,15 +8,13 @@
 #include <string>
 
 #include "Arduino.h"
-#include "Bench.h"
 #include "Wire.h"
-#include "board_rate.h"
-#include "circuit/Circuit.h"
 #include "devices/CharacterLcd.h"
 #include "parts/CharacterDisplays.h"
 #include "parts/Indicators.h"
 #include "parts/Sensors.h"
 #include "parts/Switches.h"
+#include "sketch_runs.h"
 
 // The thermostat example's sketch, built into this program under other names.
 void thermostatSetup();
@@ -25,14 +23,7 @@ void thermostatLoop();
 namespace {
 
 using namespace norv::testbench;
-
-const uint64_t kBoardTime = seconds(10);
-int64_t passes = 0;
-
-std::string uno(const std::string& parts, const std::string& connections) {
-    return "{ \"parts\": [ { \"type\": \"wokwi-arduino-uno\", \"id\": \"uno\" }, " + parts +
-           " ], \"connections\": [ " + connections + " ] }";
-}
+using namespace norv::benchruns;
 
 // A button on pin 2 mirrored on an LED on 13 through a resistor, polled every millisecond; the
 // button is pressed and released every 100 ms (bouncing).
@@ -71,29 +62,19 @@ void pressEvery100ms(Bench& bench, Pushbutton* button) {
 }
 
 void buttonCircuit(benchmark::State& state) {
-    passes = 0;
-    for (auto _ : state) {
-        Bench bench;
-        Circuit circuit(bench, kButton, "button.json");
-        pressEvery100ms(bench, &circuit.part<Pushbutton>("b"));
-        bench.runSketch(buttonSetup, buttonLoop, kBoardTime);
-        if (bench.pin(13).history().size() < 150) {
-            state.SkipWithError("the LED did not follow the button");
-            return;
-        }
-    }
-    reportBoardRate(state, passes, kBoardTime);
+    runCircuit(
+        state, kButton, "button.json", buttonSetup, buttonLoop,
+        [](Bench& bench, Circuit& c) { pressEvery100ms(bench, &c.part<Pushbutton>("b")); },
+        [](Bench& bench, const Circuit&) { return bench.pin(13).history().size() >= 150; },
+        "the LED did not follow the button");
 }
 
 void buttonScripted(benchmark::State& state) {
-    passes = 0;
-    for (auto _ : state) {
-        Bench bench;
+    runBare(state, buttonSetup, buttonLoop, [](Bench& bench, const auto& run) {
         bench.pin(2).set(HIGH);
         pressEvery100ms(bench, nullptr);
-        bench.runSketch(buttonSetup, buttonLoop, kBoardTime);
-    }
-    reportBoardRate(state, passes, kBoardTime);
+        run();
+    });
 }
 
 // A 16x2 LCD behind its I2C backpack, rewritten every 100 ms (clear, 16 characters), through
@@ -132,33 +113,26 @@ void lcdLoop() {
     delay(100);
 }
 
+const auto noScript = [](Bench&, Circuit&) {};
+
 void lcdCircuit(benchmark::State& state) {
-    passes = 0;
-    for (auto _ : state) {
-        Bench bench;
-        Circuit circuit(
-            bench,
-            uno(R"({ "type": "wokwi-lcd1602", "id": "lcd", "attrs": { "pins": "i2c" } })",
-                R"(["lcd:SDA", "uno:A4", ""], ["lcd:SCL", "uno:A5", ""])"),
-            "lcd.json");
-        bench.runSketch(lcdSetup, lcdLoop, kBoardTime);
-        if (circuit.part<CharacterDisplay>("lcd").line(0).compare(0, 2, "t=") != 0) {
-            state.SkipWithError("the LCD shows nothing");
-            return;
-        }
-    }
-    reportBoardRate(state, passes, kBoardTime);
+    runCircuit(
+        state,
+        uno(R"({ "type": "wokwi-lcd1602", "id": "lcd", "attrs": { "pins": "i2c" } })",
+            R"(["lcd:SDA", "uno:A4", ""], ["lcd:SCL", "uno:A5", ""])"),
+        "lcd.json", lcdSetup, lcdLoop, noScript,
+        [](Bench&, const Circuit& c) {
+            return c.part<CharacterDisplay>("lcd").line(0).compare(0, 2, "t=") == 0;
+        },
+        "the LCD shows nothing");
 }
 
 void lcdDirect(benchmark::State& state) {
-    passes = 0;
-    for (auto _ : state) {
-        Bench bench;
+    runBare(state, lcdSetup, lcdLoop, [](Bench& bench, const auto& run) {
         LcdBackpack lcd;
         bench.attachI2c(0x27, lcd);
-        bench.runSketch(lcdSetup, lcdLoop, kBoardTime);
-    }
-    reportBoardRate(state, passes, kBoardTime);
+        run();
+    });
 }
 
 // A ranger measured every 60 ms (trigger, pulseIn), and a DHT22 read every 2 s: the
@@ -178,21 +152,12 @@ void rangerLoop() {
 }
 
 void rangerCircuit(benchmark::State& state) {
-    passes = 0;
-    for (auto _ : state) {
-        Bench bench;
-        Circuit circuit(
-            bench,
-            uno(R"({ "type": "wokwi-hc-sr04", "id": "s", "attrs": { "distance": "100" } })",
-                R"(["s:TRIG", "uno:9", ""], ["s:ECHO", "uno:10", ""])"),
-            "sonar.json");
-        bench.runSketch(rangerSetup, rangerLoop, kBoardTime);
-        if (lastEcho != 5800) {
-            state.SkipWithError("no echo");
-            return;
-        }
-    }
-    reportBoardRate(state, passes, kBoardTime);
+    runCircuit(
+        state,
+        uno(R"({ "type": "wokwi-hc-sr04", "id": "s", "attrs": { "distance": "100" } })",
+            R"(["s:TRIG", "uno:9", ""], ["s:ECHO", "uno:10", ""])"),
+        "sonar.json", rangerSetup, rangerLoop, noScript,
+        [](Bench&, const Circuit&) { return lastEcho == 5800; }, "no echo");
 }
 
 // A DHT22 read every 2 s as the common libraries read it (counting reads of the pin).
@@ -232,44 +197,27 @@ void dhtLoop() {
 }
 
 void dhtCircuit(benchmark::State& state) {
-    passes = 0;
-    for (auto _ : state) {
-        Bench bench;
-        Circuit circuit(bench,
-                        uno(R"({ "type": "wokwi-dht22", "id": "d" })", R"(["d:SDA", "uno:2", ""])"),
-                        "dht.json");
-        bench.runSketch(dhtSetup, dhtLoop, kBoardTime);
-        if ((frame[2] << 8 | frame[3]) != 240) {
-            state.SkipWithError("the sketch did not read 24.0 degrees");
-            return;
-        }
-    }
-    reportBoardRate(state, passes, kBoardTime);
+    runCircuit(
+        state, uno(R"({ "type": "wokwi-dht22", "id": "d" })", R"(["d:SDA", "uno:2", ""])"),
+        "dht.json", dhtSetup, dhtLoop, noScript,
+        [](Bench&, const Circuit&) { return (frame[2] << 8 | frame[3]) == 240; },
+        "the sketch did not read 24.0 degrees");
 }
 
 // The thermostat example as a whole: its circuit file, a DHT22 read every 2 s, the LCD behind
-// its backpack rewritten, the controller and the relay, for ten board seconds.
+// its backpack rewritten, the controller and the relay, for ten board seconds (counted by runs).
 void thermostatExample(benchmark::State& state) {
-    passes = 0;
-    for (auto _ : state) {
-        Bench bench;
-        Circuit circuit(bench, NORV_THERMOSTAT_CIRCUIT);
-        bench.runSketch(thermostatSetup, thermostatLoop, kBoardTime);
-        if (circuit.part<CharacterDisplay>("lcd").line(0).compare(0, 6, "T 18.0") != 0) {
-            state.SkipWithError("the thermostat shows nothing");
-            return;
-        }
-    }
-    reportBoardRate(state, static_cast<int64_t>(state.iterations()), kBoardTime);
+    runCircuit(
+        state, NORV_THERMOSTAT_CIRCUIT, nullptr, thermostatSetup, thermostatLoop, noScript,
+        [](Bench&, const Circuit& c) {
+            return c.part<CharacterDisplay>("lcd").line(0).compare(0, 6, "T 18.0") == 0;
+        },
+        "the thermostat shows nothing");
 }
 
 // The same sketch on the bare bench: nothing answers on its pins or at its LCD's address.
 void thermostatAlone(benchmark::State& state) {
-    for (auto _ : state) {
-        Bench bench;
-        bench.runSketch(thermostatSetup, thermostatLoop, kBoardTime);
-    }
-    reportBoardRate(state, static_cast<int64_t>(state.iterations()), kBoardTime);
+    runBare(state, thermostatSetup, thermostatLoop);
 }
 
 }  // namespace

@@ -156,9 +156,15 @@ void oled(benchmark::State& state) {
 }
 
 // 0 the run, 1 the replay, 2 the page.
-BENCHMARK(pinLcd)->Name("page_pin_lcd")->ArgName("run_replay_page")->DenseRange(0, 2)->Unit(
-    benchmark::kMillisecond);
-BENCHMARK(oled)->Name("page_oled")->ArgName("run_replay_page")->DenseRange(0, 2)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(pinLcd)
+    ->Name("page_pin_lcd")
+    ->ArgName("run_replay_page")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(oled)
+    ->Name("page_oled")
+    ->ArgName("run_replay_page")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -29,6 +29,7 @@ RATE_GOALS = {
     "circuit_thermostat": 1000,
     "circuit_tm1637": 10000,
     "circuit_max7219_chain4": 10000,
+    "circuit_max7219_chain4_1fps": 10000,
     "circuit_ssd1306": 10000,
     "circuit_ds1307": 10000,
     "circuit_mpu6050": 10000,

@@ -37,14 +37,14 @@ Port* portNumbered(uint8_t port) {
     return port == NOT_A_PORT || port >= kPorts ? nullptr : &ports[port];
 }
 
-// Where a pin's bit is.
-Port* portOf(uint8_t pin, uint8_t& mask) {
-    Port* p = portNumbered(norv::pinPort(pin));
-    if (p != nullptr) {
-        mask = norv::pinBitMask(pin);
-    }
-    return p;
-}
+// Where each pin's bit is, from the board profile once (its pin map is fixed when the program
+// is linked): the port's index, kNoPin for none, and the bit's mask. pinMode and digitalWrite
+// look here at every call.
+struct Place {
+    uint8_t port;
+    uint8_t mask;
+};
+Place places[256];
 
 void mapPins() {
     for (Port& p : ports) {
@@ -52,19 +52,33 @@ void mapPins() {
             pin = kNoPin;
         }
     }
-    for (int pin = 0; pin < 255; ++pin) {
-        uint8_t mask = 0;
-        Port* p = portOf(static_cast<uint8_t>(pin), mask);
-        if (p == nullptr) {
+    for (int pin = 0; pin < 256; ++pin) {
+        const auto number = static_cast<uint8_t>(pin);
+        const uint8_t port = norv::pinPort(number);
+        const bool onPort = portNumbered(port) != nullptr;
+        places[pin] = Place{onPort ? port : kNoPin, onPort ? norv::pinBitMask(number) : uint8_t{0}};
+        if (!onPort || pin == 255) {
             continue;
         }
         for (int bit = 0; bit < 8; ++bit) {
-            if (mask == 1u << bit) {
-                p->pins[bit] = static_cast<uint8_t>(pin);
+            if (places[pin].mask == 1u << bit) {
+                ports[port].pins[bit] = number;
             }
         }
     }
     mapped = true;
+}
+
+Port* portOf(uint8_t pin, uint8_t& mask) {
+    if (!mapped) {
+        mapPins();
+    }
+    const Place& at = places[pin];
+    if (at.port == kNoPin) {
+        return nullptr;
+    }
+    mask = at.mask;
+    return &ports[at.port];
 }
 
 volatile uint8_t* reg(uint8_t port, int which) {

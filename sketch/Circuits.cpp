@@ -105,8 +105,9 @@ std::vector<PageLcd> circuitLcds() {
     return out;
 }
 
-bool circuitPictures(const testbench::Trace& trace, const std::string& file, uint64_t end,
+bool circuitPictures(const testbench::Trace& trace, const Options& options, uint64_t end,
                      std::vector<testbench::PagePicture>& pictures, std::string& error) {
+    const std::string& file = options.circuit;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file + ": cannot be read again";
@@ -114,7 +115,8 @@ bool circuitPictures(const testbench::Trace& trace, const std::string& file, uin
     }
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     try {
-        testbench::CircuitReplay replay = testbench::replayCircuit(trace, text, file, end);
+        testbench::CircuitReplay replay =
+            testbench::replayCircuit(trace, text, file, end, {}, options.circuitBoard);
         pictures.insert(pictures.end(), std::make_move_iterator(replay.pictures.begin()),
                         std::make_move_iterator(replay.pictures.end()));
     } catch (const std::exception& e) {

@@ -40,7 +40,8 @@ std::vector<PageLcd> circuitLcds();
 // circuit built again and the trace played into it until `end`. False, with the reason, when it
 // cannot be built again (a part type the program registers itself), or while a bench is
 // installed.
-bool circuitPictures(const testbench::Trace& trace, const std::string& file, uint64_t end,
+// The options name the file (--circuit) and the board it is of several (--circuit-board).
+bool circuitPictures(const testbench::Trace& trace, const Options& options, uint64_t end,
                      std::vector<testbench::PagePicture>& pictures, std::string& error);
 // Whether `e` is parts fighting on a net (a contention of the circuit, or of boards wired
 // together).

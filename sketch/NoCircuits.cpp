@@ -44,7 +44,7 @@ std::vector<PageLcd> circuitLcds() {
     return {};
 }
 
-bool circuitPictures(const testbench::Trace&, const std::string&, uint64_t,
+bool circuitPictures(const testbench::Trace&, const Options&, uint64_t,
                      std::vector<testbench::PagePicture>&, std::string&) {
     return true;
 }

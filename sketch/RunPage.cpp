@@ -32,8 +32,7 @@ bool writeRunPage(const testbench::Trace& trace, const Options& options, const c
     // The circuit's displays, whatever drives them, come from the circuit built again with the
     // trace played into it. Should that fail, its LCDs on I2C still come from their bus.
     std::string why;
-    if (!options.circuit.empty() &&
-        !circuitPictures(trace, options.circuit, end, page.pictures, why)) {
+    if (!options.circuit.empty() && !circuitPictures(trace, options, end, page.pictures, why)) {
         fprintf(stderr, "%s: the page shows only the circuit's I2C LCDs over time: %s\n", program,
                 why.c_str());
         for (const PageLcd& d : more) {

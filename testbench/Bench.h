@@ -101,6 +101,12 @@ class Bench final : public Backend {
     // Calls fn at board time t (at once, on the next move of the clock, if t has passed).
     // Callbacks due at the same time run in the order they were scheduled.
     void at(uint64_t t, std::function<void()> fn) { clock_.at(t, std::move(fn)); }
+    // As at(), on behalf of `owner`: cancel(owner) makes what it scheduled do nothing (a part
+    // that goes while the bench runs on).
+    void at(uint64_t t, std::function<void()> fn, const void* owner) {
+        clock_.at(t, std::move(fn), owner);
+    }
+    void cancel(const void* owner) { clock_.cancel(owner); }
     // Board time follows the wall clock from now on (for a person at a terminal): reads see
     // the time that has passed, and waits sleep. Off unless set; it cannot be turned off.
     void followRealTime() { clock_.followRealTime(); }

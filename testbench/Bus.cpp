@@ -259,13 +259,13 @@ uint8_t Buses::i2cWrite(uint8_t address, const uint8_t* data, size_t n, bool sto
     try {
         const bool ack = d != nullptr && d->start(false);
         record(Entry::I2cStart, address, ack ? 0 : 2);
-        pass(9, i2cClock_);
+        passNs(i2cByteNs_);
         if (!ack) {
             status = 2;
         }
         for (size_t k = 0; k < n && status == 0; ++k) {
             const bool taken = d->write(data[k]);
-            pass(9, i2cClock_);
+            passNs(i2cByteNs_);
             record(Entry::I2cTx, address, data[k] + (taken ? 0 : 256));
             if (!taken) {
                 status = 3;
@@ -298,13 +298,13 @@ size_t Buses::i2cRead(uint8_t address, uint8_t* data, size_t n, bool stop) {
         }
         const bool ack = d != nullptr && d->start(true);
         record(Entry::I2cStart, address, ack ? 1 : 3);
-        pass(9, i2cClock_);
+        passNs(i2cByteNs_);
         if (!ack) {
             status = 2;
         } else {
             for (; got < n; ++got) {
                 data[got] = d->read();
-                pass(9, i2cClock_);
+                passNs(i2cByteNs_);
                 record(Entry::I2cRx, address, data[got]);
             }
             if (stop) {
@@ -328,7 +328,7 @@ int Buses::toBoard(uint8_t address, const std::vector<uint8_t>& bytes) {
     address &= 0x7F;
     const bool ack = ownAddress_ == address;
     record(Entry::I2cStart, address, ack ? 0 : 2);
-    pass(9, i2cClock_);
+    passNs(i2cByteNs_);
     if (!ack) {
         record(Entry::I2cEnd, address, 2);
         return 2;
@@ -337,11 +337,11 @@ int Buses::toBoard(uint8_t address, const std::vector<uint8_t>& bytes) {
     // ends the transfer.
     const size_t taken = std::min<size_t>(bytes.size(), BUFFER_LENGTH);
     for (size_t k = 0; k < taken; ++k) {
-        pass(9, i2cClock_);
+        passNs(i2cByteNs_);
         record(Entry::I2cRx, address, bytes[k]);
     }
     if (taken < bytes.size()) {
-        pass(9, i2cClock_);
+        passNs(i2cByteNs_);
         record(Entry::I2cRx, address, bytes[taken] + 256);
     }
     Wire.targetReceive(bytes.data(), taken);
@@ -354,7 +354,7 @@ std::vector<uint8_t> Buses::fromBoard(uint8_t address, size_t n) {
     address &= 0x7F;
     const bool ack = ownAddress_ == address;
     record(Entry::I2cStart, address, ack ? 1 : 3);
-    pass(9, i2cClock_);
+    passNs(i2cByteNs_);
     std::vector<uint8_t> out(n > BUFFER_LENGTH ? BUFFER_LENGTH : n);
     if (ack) {
         out.resize(Wire.targetRequest(out.data(), out.size()));
@@ -362,7 +362,7 @@ std::vector<uint8_t> Buses::fromBoard(uint8_t address, size_t n) {
         out.clear();
     }
     for (const uint8_t b : out) {
-        pass(9, i2cClock_);
+        passNs(i2cByteNs_);
         record(Entry::I2cTx, address, b);
     }
     record(Entry::I2cEnd, address, ack ? 0 : 2);

@@ -152,7 +152,10 @@ class Buses {
     // joined to theirs (network/Link.h). nullptr: none, as on a bus of its own.
     void joinI2c(uint8_t address, Device* others) { joined_[address & 0x7F] = bind(others); }
     uint32_t i2cClock() const { return i2cClock_; }
-    void i2cSetClock(uint32_t hz) { i2cClock_ = hz != 0 ? hz : 100000; }
+    void i2cSetClock(uint32_t hz) {
+        i2cClock_ = hz != 0 ? hz : 100000;
+        i2cByteNs_ = byteNs(9, i2cClock_);
+    }
     // The board's own address as a target (Wire.begin(address)); -1 as the controller.
     void i2cOwnAddress(int address) { ownAddress_ = address; }
     // A controller on the bus, played by the test, writes to the board or reads up to `n`
@@ -163,7 +166,7 @@ class Buses {
     size_t i2cRead(uint8_t address, uint8_t* data, size_t n, bool stop);
     void spiSettings(uint32_t clock) {
         spiClock_ = clock != 0 ? clock : 4000000;
-        spiByteNs_ = uint64_t{8} * 1000000000u / spiClock_;
+        spiByteNs_ = byteNs(8, spiClock_);
     }
     uint8_t spiTransfer(uint8_t out);
     // A run of bytes, each replaced by the answer; one device selected takes it at once.
@@ -180,9 +183,11 @@ class Buses {
     void report(std::string& out) const;
 
   private:
-    // A byte of `bits` bit times at `hz` passes: board time moves on, with the fractions of a
-    // microsecond carried to the next byte.
-    void pass(unsigned bits, uint32_t hz) { passNs(uint64_t{bits} * 1000000000u / hz); }
+    // The nanoseconds `bits` bit times take at `hz`, worked out when a clock is set rather than
+    // at each byte.
+    static uint64_t byteNs(unsigned bits, uint32_t hz) { return uint64_t{bits} * 1000000000u / hz; }
+    // A byte of `ns` passes: board time moves on, with the fractions of a microsecond carried
+    // to the next byte.
     void passNs(uint64_t ns) {
         carryNs_ += ns;
         const uint64_t whole = carryNs_ / 1000u;
@@ -211,7 +216,8 @@ class Buses {
     std::array<uint64_t, 256> selectedAt_{};
     uint32_t i2cClock_ = 100000;
     uint32_t spiClock_ = 4000000;
-    uint64_t spiByteNs_ = 2000;  // eight bits at spiClock_
+    uint64_t i2cByteNs_ = byteNs(9, 100000);   // nine bits at i2cClock_
+    uint64_t spiByteNs_ = byteNs(8, 4000000);  // eight bits at spiClock_
     uint64_t carryNs_ = 0;
     // The address of a transaction that ended without a stop: the bus is still held.
     int held_ = -1;

@@ -36,7 +36,7 @@ void Pins::report(std::string& out) const {
 }
 
 void Pins::stubLine(const char* format, ...) {
-    if (stubLines_ == StubLines::Drop) {
+    if (!stubbing()) {
         return;
     }
     // The longest line, a tone's with every number at its widest, takes 63 bytes.
@@ -70,7 +70,9 @@ void Pins::pinMode(uint8_t pin, uint8_t mode) {
         update(p.level_, p.pullUp_ ? 1 : 0, Entry::Digital, pin, p.pullUp_ && !p.written_);
         p.written_ = p.written_ || p.pullUp_;
     }
-    stubLine("Set pin[%d] mode to %c\n", pin, mode);
+    if (stubbing()) {
+        stubLine("Set pin[%d] mode to %c\n", pin, mode);
+    }
 }
 
 void Pins::digitalWrite(uint8_t pin, uint8_t value) {
@@ -84,7 +86,9 @@ void Pins::digitalWrite(uint8_t pin, uint8_t value) {
     if (p.mode_ != OUTPUT) {
         p.pullUp_ = level == 1;
     }
-    stubLine("Set pin[%d] value to %d\n", pin, value);
+    if (stubbing()) {
+        stubLine("Set pin[%d] value to %d\n", pin, value);
+    }
 }
 
 int Pins::digitalRead(uint8_t pin) {
@@ -125,7 +129,9 @@ int Pins::analogRead(uint8_t pin) {
 
 void Pins::analogWrite(uint8_t pin, int value) {
     update(pins_[pin].duty_, value, Entry::Pwm, pin);
-    stubLine("Set pin[%d] value to %d\n", pin, value);
+    if (stubbing()) {
+        stubLine("Set pin[%d] value to %d\n", pin, value);
+    }
 }
 
 void Pins::servoAttach(const void* servo, int pin) {

@@ -131,7 +131,9 @@ class Pins {
         return true;
     }
     // The line the console emulation prints for a pin or servo call, printf-style, sent where
-    // setStubLines says.
+    // setStubLines says; the frequent calls ask stubbing() first, so that a dropped line costs
+    // no call.
+    bool stubbing() const { return stubLines_ != StubLines::Drop; }
     void stubLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Reads the pin until it shows `level` (true) or the deadline comes (false); `seen` is the
     // time of the last reading.

@@ -59,12 +59,21 @@ void Clock::runTo(uint64_t t) {
     }
 }
 
-void Clock::at(uint64_t t, std::function<void()> fn) {
-    events_.push_back(Event{t, order_++, std::move(fn)});
+void Clock::at(uint64_t t, std::function<void()> fn, const void* owner) {
+    events_.push_back(Event{t, order_++, std::move(fn), owner});
     std::push_heap(events_.begin(), events_.end(), [](const Event& a, const Event& b) {
         return later(a.time, a.order, b.time, b.order);
     });
     nextDue_ = events_.front().time;
+}
+
+void Clock::cancel(const void* owner) {
+    for (Event& e : events_) {
+        if (e.owner == owner) {
+            e.fire = [] {};
+            e.owner = nullptr;
+        }
+    }
 }
 
 void Clock::followRealTime() {

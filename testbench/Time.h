@@ -56,7 +56,10 @@ class Clock {
     void setIdleStep(uint64_t d) { idleStep_ = d; }
     uint64_t idleStep() const { return idleStep_; }
     // Calls fn at board time t; callbacks due at the same time run in the order scheduled.
-    void at(uint64_t t, std::function<void()> fn);
+    // `owner` names who scheduled it, for cancel().
+    void at(uint64_t t, std::function<void()> fn, const void* owner = nullptr);
+    // The events `owner` scheduled do nothing when they come (they still come, at their times).
+    void cancel(const void* owner);
     void followRealTime();
     bool realTime() const { return realTime_; }
     // Called now and then while the clock sleeps in real time, so that a long wait shows as
@@ -117,6 +120,7 @@ class Clock {
         uint64_t time;
         uint64_t order;
         std::function<void()> fire;
+        const void* owner;
     };
     void followWallClock();
     void poll();

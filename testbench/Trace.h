@@ -94,7 +94,7 @@ class Entries {
 
 class Trace {
   public:
-    explicit Trace(size_t capacity) : capacity_(capacity) {}
+    explicit Trace(size_t capacity) : capacity_(capacity) { reserve(); }
 
     // Keeps the entry if there is room; otherwise counts it as dropped and remembers when the
     // first drop happened.
@@ -123,7 +123,10 @@ class Trace {
     size_t capacity() const { return store_ != nullptr ? store_->capacity : capacity_; }
     // The bound applies from the next entry on; entries already kept stay. A trace in a store
     // keeps the store's bound.
-    void setCapacity(size_t capacity) { capacity_ = capacity; }
+    void setCapacity(size_t capacity) {
+        capacity_ = capacity;
+        reserve();
+    }
     size_t dropped() const { return store_ != nullptr ? store_->dropped : dropped_; }
     // Board time of the first entry that was dropped; meaningful when dropped() > 0.
     uint64_t firstDrop() const { return store_ != nullptr ? store_->firstDrop : firstDrop_; }
@@ -177,6 +180,11 @@ class Trace {
     void useStore(TraceStore* store) { store_ = store; }
 
   private:
+    // The memory of the entries is taken when the bound is set, up to kReserved of them, so
+    // that recording allocates nothing (pages are only touched as entries come); a larger
+    // bound grows beyond that as the entries come.
+    static constexpr size_t kReserved = size_t{1} << 20;
+    void reserve() { entries_.reserve(capacity_ < kReserved ? capacity_ : kReserved); }
     void addToStore(const Entry& e) {
         if (store_->size < store_->capacity) {
             store_->entries()[store_->size] = e;

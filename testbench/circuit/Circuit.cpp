@@ -195,7 +195,7 @@ void Circuit::connect(const Document& doc, const Node& list) {
             ends[k] = endpoint(doc, e, i, text);
         }
         connectionText_.push_back(c.items[0].text + " - " + c.items[1].text);
-        if (others) {
+        if (others || (split_ && split_->between(i))) {
             continue;
         }
         if (ends[0] >= 0 && ends[1] >= 0) {

@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace norv::testbench {
@@ -47,7 +49,7 @@ void Nets::addResistor(Terminal a, Terminal b, double ohms) {
 }
 
 int Nets::addDriver(Terminal t, const std::string& name) {
-    drivers_.push_back(DriverState{t, name, Drive{}});
+    drivers_.push_back(DriverState{t, name, Drive{}, -1});
     return static_cast<int>(drivers_.size() - 1);
 }
 
@@ -103,6 +105,7 @@ void Nets::build() {
     }
     std::vector<int> rootIsland(nets, -1);
     islandOf_.assign(nets, -1);
+    localOf_.assign(nets, -1);
     for (int n = 0; n < nets; ++n) {
         const int r = find(netParent, n);
         if (rootIsland[r] < 0) {
@@ -110,6 +113,7 @@ void Nets::build() {
             islands_.emplace_back();
         }
         islandOf_[n] = rootIsland[r];
+        localOf_[n] = static_cast<int>(islands_[rootIsland[r]].nets.size());
         islands_[rootIsland[r]].nets.push_back(n);
     }
     for (size_t i = 0; i < switches_.size(); ++i) {
@@ -120,8 +124,27 @@ void Nets::build() {
         islands_[islandOf_[netOf_[resistors_[i].a]]].resistors.push_back(static_cast<int>(i));
     }
     for (size_t i = 0; i < drivers_.size(); ++i) {
-        islands_[islandOf_[netOf_[drivers_[i].t]]].drivers.push_back(static_cast<int>(i));
+        drivers_[i].island = islandOf_[netOf_[drivers_[i].t]];
+        islands_[drivers_[i].island].drivers.push_back(static_cast<int>(i));
     }
+    size_t most = 0;
+    size_t edges = 0;
+    for (const Island& island : islands_) {
+        most = std::max(most, island.nets.size());
+        edges = std::max(edges, island.resistors.size());
+    }
+    for (auto* v :
+         {&groupParent_, &groupOf_, &rootGroup_, &fixedBy_, &queue_, &unknown_, &changed_}) {
+        v->reserve(most);
+    }
+    result_.reserve(most);
+    conductance_.reserve(most);
+    current_.reserve(most);
+    driven_.reserve(most);
+    edges_.reserve(edges);
+    matrix_.reserve(most * most);
+    rhs_.reserve(most);
+    dirty_.reserve(islands_.size());
     built_ = true;
     for (size_t i = 0; i < islands_.size(); ++i) {
         markDirty(static_cast<int>(i));
@@ -134,10 +157,15 @@ void Nets::drive(int driver, const Drive& d) {
     if (s.drive == d) {
         return;
     }
-    s.drive = d;
+    // Field by field: the caller has just written `d` so, and a wider copy would wait on it.
+    s.drive.strength = d.strength;
+    s.drive.volts = d.volts;
+    s.drive.ohms = d.ohms;
+    s.drive.duty = d.duty;
+    s.drive.tone = d.tone;
+    s.drive.servo = d.servo;
     if (built_) {
-        markDirty(islandOf_[netOf_[s.t]]);
-        propagate();
+        changedIsland(s.island);
     }
 }
 
@@ -148,16 +176,43 @@ void Nets::setSwitch(int i, bool closed) {
     }
     s.closed = closed;
     if (built_) {
-        markDirty(s.island);
-        propagate();
+        changedIsland(s.island);
     }
 }
 
 void Nets::markDirty(int island) {
     if (!islands_[island].dirty) {
         islands_[island].dirty = true;
+        // Fewer islands wait than there are: dropping those solved makes room without growing.
+        if (dirty_.size() == dirty_.capacity() && dirtyHead_ > 0) {
+            dirty_.erase(dirty_.begin(), dirty_.begin() + static_cast<ptrdiff_t>(dirtyHead_));
+            dirtyHead_ = 0;
+        }
         dirty_.push_back(island);
     }
+}
+
+namespace {
+
+struct Lower {
+    bool& flag;
+    ~Lower() { flag = false; }
+};
+
+}  // namespace
+
+// A change from outside, with nothing waiting, is solved at once: the same order as through
+// the queue, without it.
+void Nets::changedIsland(int island) {
+    if (propagating_ || dirtyHead_ != dirty_.size()) {
+        markDirty(island);
+        propagate();
+        return;
+    }
+    propagating_ = true;
+    const Lower lower{propagating_};
+    solve(island);
+    drain(1);
 }
 
 // Listeners may change drivers in turn: their islands are solved in the same loop, after the
@@ -167,18 +222,22 @@ void Nets::propagate() {
         return;
     }
     propagating_ = true;
-    struct Lower {
-        bool& flag;
-        ~Lower() { flag = false; }
-    } lower{propagating_};
-    size_t rounds = 0;
-    while (!dirty_.empty()) {
+    const Lower lower{propagating_};
+    drain(0);
+}
+
+void Nets::drain(size_t rounds) {
+    while (dirtyHead_ != dirty_.size()) {
         if (++rounds > kMaxRounds) {
             dirty_.clear();
+            dirtyHead_ = 0;
             throw std::runtime_error("the circuit oscillates: its parts keep changing each other");
         }
-        const int island = dirty_.front();
-        dirty_.erase(dirty_.begin());
+        const int island = dirty_[dirtyHead_++];
+        if (dirtyHead_ == dirty_.size()) {
+            dirty_.clear();
+            dirtyHead_ = 0;
+        }
         islands_[island].dirty = false;
         solve(island);
     }
@@ -232,133 +291,122 @@ void Nets::solve(int index) {
     for (size_t i = 0; i < n; ++i) {
         groupParent_[i] = static_cast<int>(i);
     }
-    const auto local = [&](Terminal t) {
-        const int of = netOf_[t];
-        for (size_t i = 0; i < n; ++i) {
-            if (island.nets[i] == of) {
-                return static_cast<int>(i);
-            }
-        }
-        return 0;
-    };
+    const auto local = [&](Terminal t) { return localOf_[netOf_[t]]; };
     for (int s : island.switches) {
         if (switches_[s].closed) {
             groupParent_[find(groupParent_, local(switches_[s].a))] =
                 find(groupParent_, local(switches_[s].b));
         }
     }
-    group_.resize(n);
-    std::vector<int> groupOf(n);
+    groupOf_.resize(n);
     size_t groups = 0;
-    std::vector<int> rootGroup(n, -1);
+    rootGroup_.assign(n, -1);
     for (size_t i = 0; i < n; ++i) {
         const int r = find(groupParent_, static_cast<int>(i));
-        if (rootGroup[r] < 0) {
-            rootGroup[r] = static_cast<int>(groups++);
+        if (rootGroup_[r] < 0) {
+            rootGroup_[r] = static_cast<int>(groups++);
         }
-        groupOf[i] = rootGroup[r];
+        groupOf_[i] = rootGroup_[r];
     }
     // Per group: a strong driver fixes it; weak ones pull it.
-    std::vector<int> fixedBy(groups, -1);
-    std::vector<Level> result(groups);
-    std::vector<double> conductance(groups, 0.0), current(groups, 0.0);
+    fixedBy_.assign(groups, -1);
+    result_.assign(groups, Level{});
+    conductance_.assign(groups, 0.0);
+    current_.assign(groups, 0.0);
     for (int d : island.drivers) {
         const DriverState& s = drivers_[d];
-        const int g = groupOf[local(s.t)];
+        const int g = groupOf_[local(s.t)];
         if (s.drive.strength == Drive::Strong) {
-            if (fixedBy[g] < 0) {
-                fixedBy[g] = d;
-                result[g] = Level{true, s.drive.volts, s.drive.duty, s.drive.tone, s.drive.servo};
-            } else if (fabs(drivers_[fixedBy[g]].drive.volts - s.drive.volts) > kAgree) {
+            if (fixedBy_[g] < 0) {
+                fixedBy_[g] = d;
+                result_[g] = Level{true, s.drive.volts, s.drive.duty, s.drive.tone, s.drive.servo};
+            } else if (fabs(drivers_[fixedBy_[g]].drive.volts - s.drive.volts) > kAgree) {
                 if (contention_) {
-                    contention_(drivers_[fixedBy[g]].name, s.name, netOf_[drivers_[fixedBy[g]].t]);
+                    contention_(drivers_[fixedBy_[g]].name, s.name,
+                                netOf_[drivers_[fixedBy_[g]].t]);
                 }
-            } else if (result[g].duty < 0 && result[g].tone == 0 && result[g].servo < 0) {
-                result[g].duty = s.drive.duty;
-                result[g].tone = s.drive.tone;
-                result[g].servo = s.drive.servo;
+            } else if (result_[g].duty < 0 && result_[g].tone == 0 && result_[g].servo < 0) {
+                result_[g].duty = s.drive.duty;
+                result_[g].tone = s.drive.tone;
+                result_[g].servo = s.drive.servo;
             }
         } else if (s.drive.strength == Drive::Weak) {
-            conductance[g] += 1.0 / s.drive.ohms;
-            current[g] += s.drive.volts / s.drive.ohms;
+            conductance_[g] += 1.0 / s.drive.ohms;
+            current_[g] += s.drive.volts / s.drive.ohms;
         }
     }
     // Resistors between groups, as edges.
-    struct Edge {
-        int a, b;
-        double g;
-    };
-    std::vector<Edge> edges;
+    edges_.clear();
     for (int r : island.resistors) {
-        const int a = groupOf[local(resistors_[r].a)];
-        const int b = groupOf[local(resistors_[r].b)];
+        const int a = groupOf_[local(resistors_[r].a)];
+        const int b = groupOf_[local(resistors_[r].b)];
         if (a != b) {
-            edges.push_back(Edge{a, b, 1.0 / resistors_[r].ohms});
+            edges_.push_back(Edge{a, b, 1.0 / resistors_[r].ohms});
         }
     }
     // Driven groups: a source reaches them through resistors. The signal's extras come from the
     // fixed group found first.
-    std::vector<int> queue;
-    std::vector<bool> driven(groups, false);
+    queue_.clear();
+    driven_.assign(groups, 0);
     for (size_t g = 0; g < groups; ++g) {
-        if (fixedBy[g] >= 0) {
-            driven[g] = true;
-            queue.push_back(static_cast<int>(g));
+        if (fixedBy_[g] >= 0) {
+            driven_[g] = 1;
+            queue_.push_back(static_cast<int>(g));
         }
     }
     for (size_t g = 0; g < groups; ++g) {
-        if (fixedBy[g] < 0 && conductance[g] > 0) {
-            driven[g] = true;
-            queue.push_back(static_cast<int>(g));
+        if (fixedBy_[g] < 0 && conductance_[g] > 0) {
+            driven_[g] = 1;
+            queue_.push_back(static_cast<int>(g));
         }
     }
-    for (size_t q = 0; q < queue.size(); ++q) {
-        const int g = queue[q];
-        for (const Edge& e : edges) {
+    for (size_t q = 0; q < queue_.size(); ++q) {
+        const int g = queue_[q];
+        for (const Edge& e : edges_) {
             const int other = e.a == g ? e.b : (e.b == g ? e.a : -1);
-            if (other >= 0 && !driven[other]) {
-                driven[other] = true;
-                result[other].duty = result[g].duty;
-                result[other].tone = result[g].tone;
-                result[other].servo = result[g].servo;
-                queue.push_back(other);
+            if (other >= 0 && driven_[other] == 0) {
+                driven_[other] = 1;
+                result_[other].duty = result_[g].duty;
+                result_[other].tone = result_[g].tone;
+                result_[other].servo = result_[g].servo;
+                queue_.push_back(other);
             }
         }
     }
     // Node voltages of the driven groups that no strong driver fixes: G v = i.
-    std::vector<int> unknown(groups, -1);
+    unknown_.assign(groups, -1);
     size_t m = 0;
     for (size_t g = 0; g < groups; ++g) {
-        if (driven[g] && fixedBy[g] < 0) {
-            unknown[g] = static_cast<int>(m++);
+        if (driven_[g] != 0 && fixedBy_[g] < 0) {
+            unknown_[g] = static_cast<int>(m++);
         }
     }
     if (m > 0) {
         matrix_.assign(m * m, 0.0);
         rhs_.assign(m, 0.0);
         for (size_t g = 0; g < groups; ++g) {
-            if (unknown[g] >= 0) {
-                matrix_[unknown[g] * m + unknown[g]] += conductance[g];
-                rhs_[unknown[g]] += current[g];
+            if (unknown_[g] >= 0) {
+                matrix_[unknown_[g] * m + unknown_[g]] += conductance_[g];
+                rhs_[unknown_[g]] += current_[g];
             }
         }
-        for (const Edge& e : edges) {
-            const int ua = unknown[e.a];
-            const int ub = unknown[e.b];
+        for (const Edge& e : edges_) {
+            const int ua = unknown_[e.a];
+            const int ub = unknown_[e.b];
             if (ua >= 0) {
                 matrix_[ua * m + ua] += e.g;
                 if (ub >= 0) {
                     matrix_[ua * m + ub] -= e.g;
-                } else if (fixedBy[e.b] >= 0) {
-                    rhs_[ua] += e.g * result[e.b].volts;
+                } else if (fixedBy_[e.b] >= 0) {
+                    rhs_[ua] += e.g * result_[e.b].volts;
                 }
             }
             if (ub >= 0) {
                 matrix_[ub * m + ub] += e.g;
                 if (ua >= 0) {
                     matrix_[ub * m + ua] -= e.g;
-                } else if (fixedBy[e.a] >= 0) {
-                    rhs_[ub] += e.g * result[e.a].volts;
+                } else if (fixedBy_[e.a] >= 0) {
+                    rhs_[ub] += e.g * result_[e.a].volts;
                 }
             }
         }
@@ -400,27 +448,27 @@ void Nets::solve(int index) {
             rhs_[c] = p != 0.0 ? s / p : 0.0;
         }
         for (size_t g = 0; g < groups; ++g) {
-            if (unknown[g] >= 0) {
-                result[g].driven = true;
-                result[g].volts = rhs_[unknown[g]];
+            if (unknown_[g] >= 0) {
+                result_[g].driven = true;
+                result_[g].volts = rhs_[unknown_[g]];
             }
         }
     }
     // New levels; the listeners of the nets that changed hear of it once all are set.
-    std::vector<int> changed;
+    changed_.clear();
     for (size_t i = 0; i < n; ++i) {
         const int at = island.nets[i];
-        Level l = result[groupOf[i]];
+        Level l = result_[groupOf_[i]];
         if (!l.driven) {
             l = Level{};
         }
         if (levels_[at] != l) {
             levels_[at] = l;
             changedAt_[at] = clock_ != nullptr ? clock_->now() : 0;
-            changed.push_back(at);
+            changed_.push_back(at);
         }
     }
-    for (int at : changed) {
+    for (int at : changed_) {
         for (const auto& fn : listeners_[at]) {
             fn();
         }

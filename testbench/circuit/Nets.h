@@ -115,6 +115,7 @@ class Nets {
         Terminal t;
         std::string name;
         Drive drive;
+        int island;  // after build
     };
     struct Island {
         std::vector<int> nets;
@@ -123,9 +124,15 @@ class Nets {
         std::vector<int> drivers;
         bool dirty = false;
     };
+    struct Edge {
+        int a, b;
+        double g;
+    };
     int find(std::vector<int>& parent, int x) const;
+    void changedIsland(int island);
     void markDirty(int island);
     void propagate();
+    void drain(size_t rounds);
     void solve(int index);
     void solveNet(const Island& island);
 
@@ -138,16 +145,24 @@ class Nets {
     const Clock* clock_ = nullptr;
     std::vector<std::vector<std::function<void()>>> listeners_;  // per net
     std::vector<int> islandOf_;                                  // per net
+    std::vector<int> localOf_;  // per net, its place among its island's nets
     std::vector<Island> islands_;
     std::vector<Switch> switches_;
     std::vector<Resistor> resistors_;
     std::vector<DriverState> drivers_;
+    // The islands waiting to be solved, first come first solved: those from dirtyHead_ on.
     std::vector<int> dirty_;
+    size_t dirtyHead_ = 0;
     bool built_ = false;
     bool propagating_ = false;
     std::function<void(const std::string&, const std::string&, int)> contention_;
-    // Scratch of solve(), kept to spare allocations.
-    std::vector<int> group_, groupParent_;
+    // Scratch of solve(), sized by build() for the largest island, so that a change allocates
+    // nothing.
+    std::vector<int> groupParent_, groupOf_, rootGroup_, fixedBy_, queue_, unknown_, changed_;
+    std::vector<Level> result_;
+    std::vector<double> conductance_, current_;
+    std::vector<char> driven_;
+    std::vector<Edge> edges_;
     std::vector<double> matrix_, rhs_;
 };
 

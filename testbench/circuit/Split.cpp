@@ -145,6 +145,7 @@ Split::Split(const Document& doc) {
     std::vector<Pinned> pinned;
     std::vector<std::pair<std::string, size_t>> partPins;
     std::vector<const Node*> connections;
+    std::vector<size_t> firstEnd;  // a node of each connection (SIZE_MAX for none)
     if (const Node* wired = root.find("connections")) {
         doc.expect(*wired, Node::List, "connections");
         for (size_t i = 0; i < wired->items.size(); ++i) {
@@ -204,6 +205,7 @@ Split::Split(const Document& doc) {
             if (ends[0] != SIZE_MAX && ends[1] != SIZE_MAX) {
                 nodes.join(ends[0], ends[1]);
             }
+            firstEnd.push_back(ends[0] != SIZE_MAX ? ends[0] : ends[1]);
         }
     }
     std::set<size_t> railNets;
@@ -310,6 +312,11 @@ Split::Split(const Document& doc) {
         }
         if (distinct.size() < 2) {
             continue;
+        }
+        for (size_t i = 0; i < firstEnd.size(); ++i) {
+            if (firstEnd[i] != SIZE_MAX && nodes.find(firstEnd[i]) == net) {
+                between_.insert(i);
+            }
         }
         const size_t at = v.front().connection;
         const std::string where = "connection " + std::to_string(at) + ": ";

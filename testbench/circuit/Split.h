@@ -14,6 +14,7 @@
 #include <stddef.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,12 +44,16 @@ class Split {
     // The board a part is on; empty for the parts every board has (and for an unknown id).
     std::string owner(const std::string& part) const;
     const std::vector<Wire>& wires() const { return wires_; }
+    // Whether a connection (by its index) is on a wire between boards, which the network
+    // carries: no board's nets have it, so its pins stay the network's.
+    bool between(size_t connection) const { return between_.count(connection) != 0; }
 
   private:
     std::vector<std::string> boards_;
     std::map<std::string, std::string> types_;
     std::map<std::string, std::string> owners_;
     std::vector<Wire> wires_;
+    std::set<size_t> between_;
 };
 
 }  // namespace norv::testbench

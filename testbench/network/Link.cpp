@@ -29,6 +29,7 @@ class Remote final : public Device {
         }
         if (!read) {
             writing_ = true;
+            startedAt_ = link_.now();
             return true;
         }
         Message m{};
@@ -59,6 +60,7 @@ class Remote final : public Device {
         writing_ = false;
         Message m{};
         m.kind = Message::I2cWrite;
+        m.baud = static_cast<uint32_t>(std::min<uint64_t>(link_.now() - startedAt_, UINT32_MAX));
         m.a = address_;
         m.n = static_cast<uint8_t>(pending_.size());
         std::copy(pending_.begin(), pending_.end(), m.data);
@@ -70,6 +72,7 @@ class Remote final : public Device {
     const Shared& shared_;
     uint8_t address_;
     bool writing_ = false;
+    uint64_t startedAt_ = 0;
     std::vector<uint8_t> pending_;
     std::vector<uint8_t> got_;
     size_t next_ = 0;
@@ -410,9 +413,11 @@ bool Link::serve() {
     requests_.erase(first);
     Clock& clock = bench_.clock_;
     // The controller waits at s for the answer: the target catches up to it and answers there,
-    // its own moves unasked until it has.
+    // its own moves unasked until it has. A write is the target's from its start, so that its
+    // bytes end at the controller's stop.
     clock.setHorizon(kNever);
-    clock.runTo(s);
+    clock.runTo(r.message.kind == Message::I2cWrite ? s - std::min<uint64_t>(r.message.baud, s)
+                                                    : s);
     Message reply{};
     reply.kind = Message::Reply;
     reply.time = s;

@@ -54,6 +54,7 @@ class Link final : public Gate, public Outside {
 
     // The controller's side of a transaction with a target on another board: the reply.
     Message call(uint8_t address, const Message& request);
+    uint64_t now() const { return bench_.now(); }
 
   private:
     struct Request {

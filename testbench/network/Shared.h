@@ -32,7 +32,7 @@ struct Message {
         Reply,     // the target's answer: `b` the status, `n` bytes in `data`
     };
     uint64_t time;
-    uint32_t baud;  // Byte: the sender's line rate
+    uint32_t baud;  // Byte: the sender's line rate; I2cWrite: the write's length before its stop
     Kind kind;
     uint8_t a;
     uint8_t b;

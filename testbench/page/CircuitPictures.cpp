@@ -224,7 +224,7 @@ class Player {
 }  // namespace
 
 CircuitReplay replayCircuit(const Trace& trace, const std::string& text, const std::string& file,
-                            uint64_t end, const ReplayLimits& limits) {
+                            uint64_t end, const ReplayLimits& limits, const std::string& board) {
     const Entries entries = trace.entries();
     const uint64_t first = entries.empty() ? end : entries.front().time;
     Bench bench;
@@ -232,7 +232,7 @@ CircuitReplay replayCircuit(const Trace& trace, const std::string& text, const s
     bench.setHangLimit(0);
     bench.setWatchdogLimit(std::chrono::milliseconds(0));
     bench.setTime(first);
-    const auto circuit = std::make_unique<Circuit>(bench, text, file);
+    const auto circuit = std::make_unique<Circuit>(bench, text, file, Circuit::Only{board});
     std::vector<Watched> watched;
     for (const auto& p : circuit->parts()) {
         if (isLight(*p)) {

@@ -28,8 +28,10 @@ struct CircuitReplay {
 // Replays `trace` into the circuit of `text` (a circuit file's content, named `file` in
 // refusals) until `end` (0: the last entry). A circuit that cannot be built throws as the
 // loader does; nothing else throws. No bench may be installed while it runs: it installs one.
+// With `board`, the circuit is of several boards and the trace is that board's (Circuit::Only).
 CircuitReplay replayCircuit(const Trace& trace, const std::string& text, const std::string& file,
-                            uint64_t end = 0, const ReplayLimits& limits = {});
+                            uint64_t end = 0, const ReplayLimits& limits = {},
+                            const std::string& board = "");
 
 }  // namespace norv::testbench
 

@@ -351,6 +351,8 @@
       g.fillStyle = '#9aa3b5'; g.fillRect(Math.floor(x), y + 2, 1, h - 4);
       if (x < freeX || !f.img.complete || !f.img.naturalWidth) continue;
       var ih = h - 8, iw = f.img.naturalWidth * ih / f.img.naturalHeight;
+      // Of pictures too close to draw each, the last is drawn: the look the display settled on.
+      if (next !== Infinity && Math.max(labelWidth, xOf(next)) < x + iw + 6) continue;
       // Shrunk, a display's dots need smoothing to stay legible; the lane's clip cuts the last.
       g.imageSmoothingEnabled = ih < f.img.naturalHeight;
       g.drawImage(f.img, x + 2, y + 4, iw, ih);

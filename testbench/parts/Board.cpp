@@ -41,7 +41,7 @@ Board::Board(Circuit& circuit, const PartSpec& def)
         const Terminal t = addPin(name);
         byNumber_[number] = static_cast<int>(pins_.size());
         pins_.push_back(BoardPin{t, addDriver(t), static_cast<uint8_t>(number), isAnalog, isDigital,
-                                 false, -1, 0, -1, -1, 0, false});
+                                 false, -1, 0, -1, -1, 0, false, nullptr});
     };
     for (int n = 0; n < digital; ++n) {
         add(std::to_string(n), n, false, true);
@@ -155,6 +155,7 @@ void Board::started() {
     for (BoardPin& p : pins_) {
         p.bound = terminalsPerNet[nets().net(p.terminal)] > 1;
         if (p.bound) {
+            p.pin = &bench().pin(p.number);
             BoardPin* pp = &p;
             nets().listen(p.terminal, [this, pp] { push(*pp); });
         }
@@ -238,10 +239,10 @@ void Board::update(const BoardPin& p) {
 }
 
 void Board::push(BoardPin& p) {
-    Pin& pin = bench().pin(p.number);
     if (p.mode == OUTPUT) {
         return;
     }
+    Pin& pin = *p.pin;
     const Level& l = level(p.terminal);
     if (p.analog) {
         const double v = l.driven ? l.volts : 0.0;

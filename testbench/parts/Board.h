@@ -57,6 +57,7 @@ class Board final : public Part {
         int mode;
         int level;
         bool pullUp;
+        Pin* pin;  // the bench's, once bound
     };
     void update(const BoardPin& p);
     void push(BoardPin& p);

@@ -1,22 +1,10 @@
 #include "parts/Oled.h"
 
 #include "circuit/Circuit.h"
+#include "parts/MemoryDigest.h"
 #include "pictures/Indicators.h"
 
 namespace norv::testbench {
-
-namespace {
-
-// A byte's share of the memory's digest: the digest is the exclusive or of every cell's, so a
-// write changes it in constant time.
-uint32_t cellHash(size_t index, uint8_t value) {
-    uint32_t h = static_cast<uint32_t>(index) * 0x9E3779B1u ^ (value + 1u) * 0x85EBCA77u;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    return h ^ (h >> 13);
-}
-
-}  // namespace
 
 Ssd1306::Ssd1306() {
     for (size_t i = 0; i < ram_.size(); ++i) {

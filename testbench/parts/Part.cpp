@@ -95,18 +95,14 @@ std::string Attributes::choice(const std::string& name,
 }
 
 Part::Part(Circuit& circuit, const PartSpec& def)
-    : circuit_(circuit), id_(def.id), type_(def.type) {}
-
-Nets& Part::nets() const {
-    return circuit_.nets();
-}
-
-Bench& Part::bench() const {
-    return circuit_.bench();
-}
+    : circuit_(circuit),
+      nets_(circuit.nets()),
+      bench_(circuit.bench()),
+      id_(def.id),
+      type_(def.type) {}
 
 Part::Terminal Part::addPin(const std::string& name) {
-    const Terminal t = circuit_.nets().terminal(id_ + ":" + name);
+    const Terminal t = nets_.terminal(id_ + ":" + name);
     pins_.emplace_back(name, t);
     return t;
 }
@@ -116,7 +112,7 @@ void Part::alias(const std::string& name, Terminal t) {
 }
 
 int Part::addDriver(Terminal t) {
-    return circuit_.nets().addDriver(t, circuit_.nets().name(t));
+    return nets_.addDriver(t, nets_.name(t));
 }
 
 Part::Terminal Part::pin(const std::string& name) const {
@@ -157,12 +153,13 @@ void Part::setControl(const std::string& name, double) {
     unknownControl(name);
 }
 
+// What the part scheduled stays scheduled, and does nothing once the part is gone.
+Part::~Part() {
+    bench_.cancel(this);
+}
+
 void Part::at(uint64_t t, std::function<void()> fn) {
-    bench().at(t, [alive = std::weak_ptr<char>(alive_), fn = std::move(fn)] {
-        if (!alive.expired()) {
-            fn();
-        }
-    });
+    bench().at(t, std::move(fn), this);
 }
 
 void Part::trace(int32_t value) {
@@ -170,7 +167,15 @@ void Part::trace(int32_t value) {
         return;
     }
     traced_ = value;
-    bench().recordPart(circuit_.number(*this), value);
+    if (number_ < 0) {
+        const uint8_t n = circuit_.number(*this);
+        if (n < circuit_.parts().size()) {
+            number_ = n;
+        }
+        bench_.recordPart(n, value);
+        return;
+    }
+    bench_.recordPart(static_cast<uint8_t>(number_), value);
 }
 
 bool Part::screenshot(const std::string& path, std::string* error) const {

@@ -60,7 +60,7 @@ struct PartSpec {
 class Part {
   public:
     using Terminal = Nets::Terminal;
-    virtual ~Part() = default;
+    virtual ~Part();
     Part(const Part&) = delete;
     Part& operator=(const Part&) = delete;
 
@@ -101,8 +101,8 @@ class Part {
     const Level& level(Terminal t) const { return nets().level(t); }
 
     Circuit& circuit() const { return circuit_; }
-    Nets& nets() const;
-    Bench& bench() const;
+    Nets& nets() const { return nets_; }
+    Bench& bench() const { return bench_; }
     uint64_t now() const { return bench().now(); }
     // Calls fn at board time t, as Bench::at does, unless the part is gone by then (a circuit
     // destroyed while the bench runs on).
@@ -117,11 +117,13 @@ class Part {
 
   private:
     Circuit& circuit_;
+    Nets& nets_;  // the circuit's, asked for at every change
+    Bench& bench_;
     std::string id_;
     std::string type_;
     std::vector<std::pair<std::string, Terminal>> pins_;
     int32_t traced_ = INT32_MIN;
-    std::shared_ptr<char> alive_ = std::make_shared<char>(0);
+    int number_ = -1;  // its number in the circuit, once it is among the circuit's parts
 };
 
 }  // namespace norv::testbench

@@ -172,6 +172,12 @@ void A4988::changed() {
 void A4988::drive() {
     const bool on = enabled();
     const int phase = static_cast<int>(((floorDiv(position_ + 8, 8)) % 8 + 8) % 8);
+    // Nothing else drives the outputs: what they were last given they still have.
+    const int driving = on ? phase : -1;
+    if (driving == driving_) {
+        return;
+    }
+    driving_ = driving;
     const int coil[2] = {kPhases[phase][0], kPhases[phase][1]};
     for (size_t c = 0; c < 2; ++c) {
         nets().drive(out_[2 * c], on ? Drive::level(coil[c] > 0) : Drive::off());

@@ -68,6 +68,7 @@ class A4988 final : public Part {
     long position_ = 0;
     bool stepWas_ = false;
     size_t pulses_ = 0;
+    int driving_ = -2;  // the phase the outputs were last given, -1 off, -2 none yet
 };
 
 }  // namespace norv::testbench

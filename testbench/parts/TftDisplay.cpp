@@ -5,20 +5,11 @@
 
 #include "circuit/Circuit.h"
 #include "parts/Board.h"
+#include "parts/MemoryDigest.h"
 
 namespace norv::testbench {
 
 namespace {
-
-// A pixel's share of the memory's digest: the digest is the exclusive or of every pixel's, so
-// a write changes it in constant time. The multiplication keeps it from being linear in the
-// exclusive or, under which a screen of any one colour would give one digest.
-uint32_t cellHash(size_t index, uint32_t value) {
-    uint32_t h = static_cast<uint32_t>(index) * 0x9E3779B1u ^ (value + 1u) * 0x85EBCA77u;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    return h ^ (h >> 13);
-}
 
 // RGB565 to the memory's 18 bits: red and blue take their top bit again as their lowest.
 uint32_t from565(unsigned high, unsigned low) {

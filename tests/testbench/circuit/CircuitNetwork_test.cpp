@@ -25,6 +25,29 @@ TEST(CircuitNetwork, TheBoardsOfACircuitRunTogether) {
     EXPECT_EQ(net.split().owner("lcd"), "display");
 }
 
+// A Mega and an Uno: the Mega's Serial1 (18, 19) to the Uno's Serial, a pin wire through a
+// breadboard strip, their buses joined at SDA and SCL. The boards say the same as when the
+// same wires are given one by one.
+TEST(CircuitNetwork, ACircuitsWiresAreTheWiresGivenOneByOne) {
+    CircuitNetwork fromFile(MEGA_UNO_CIRCUIT,
+                            {{"controller", MEGA_CONTROLLER}, {"target", UNO_TARGET}});
+    ASSERT_EQ(fromFile.run(ms(40)), 0) << fromFile.report();
+    Network byHand;
+    byHand.add("controller", MEGA_CONTROLLER).add("target", UNO_TARGET);
+    byHand.wire("controller:Serial1", "target:Serial")
+        .wire("controller:7", "target:2")
+        .wire("controller:I2C", "target:I2C");
+    ASSERT_EQ(byHand.run(ms(40)), 0) << byHand.report();
+    const std::string text = fromFile.board("controller").serial().text();
+    // The first write comes before the target's Wire.begin; then each read answers.
+    EXPECT_EQ(text.rfind("2 2 0 1\r\n0 2 1 2\r\n", 0), 0u) << text;
+    EXPECT_NE(text.find("C2"), std::string::npos) << text;
+    EXPECT_EQ(text, byHand.board("controller").serial().text());
+    EXPECT_EQ(fromFile.board("target").serial().text(), byHand.board("target").serial().text());
+    EXPECT_EQ(fromFile.board("target").history(2, Entry::Input),
+              byHand.board("target").history(2, Entry::Input));
+}
+
 TEST(CircuitNetwork, EveryBoardPartNeedsItsProgram) {
     struct Row {
         const char* name;

@@ -303,5 +303,38 @@ TEST_F(CircuitTest, APartOfTheProgramsOwnIsRegisteredByName) {
     EXPECT_THROW(circuit.part<Led>("inv"), std::invalid_argument);
 }
 
+// A part that adds its step to a count of the test's 1 ms after each change of its pin; a part
+// gone by then adds nothing (and, under the sanitizers, reads nothing of itself).
+int delayedCount = 0;
+class Delayed final : public Part {
+  public:
+    Delayed(Circuit& c, const PartSpec& s) : Part(c, s), in_(addPin("IN")) {
+        nets().listen(in_, [this] { at(now() + 1000, [this] { delayedCount += step_; }); });
+    }
+
+  private:
+    Terminal in_;
+    int step_ = 1;
+};
+
+TEST_F(CircuitTest, WhatAPartScheduledDoesNothingOnceItsCircuitIsGone) {
+    registerPart<Delayed>("chip-delayed");
+    const std::string text =
+        circuitText({R"({ "type": "chip-delayed", "id": "d" })"}, {R"([ "d:IN", "uno:4", "" ])"});
+    pinMode(4, OUTPUT);
+    delayedCount = 0;
+    int seen = 0;
+    {
+        const Circuit circuit(bench, text, "delayed.json");
+        digitalWrite(4, HIGH);
+        bench.advance(2000);
+        seen = delayedCount;
+        EXPECT_GT(seen, 0);
+        digitalWrite(4, LOW);
+    }
+    bench.advance(2000);
+    EXPECT_EQ(delayedCount, seen);
+}
+
 }  // namespace
 }  // namespace norv::testbench

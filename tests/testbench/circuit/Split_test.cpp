@@ -8,6 +8,7 @@
 #include "Arduino.h"
 #include "BenchTest.h"
 #include "circuit/Circuit.h"
+#include "page/CircuitPictures.h"
 #include "parts/Board.h"
 #include "parts/Indicators.h"
 
@@ -163,6 +164,18 @@ TEST(Split, WhatCannotSplitIsRefusedWithTheConnection) {
             EXPECT_NE(std::string(e.what()).find(row.message), std::string::npos) << e.what();
         }
     }
+}
+
+// The run's page of one board of several builds that board's part of the circuit again.
+TEST(Split, ABoardsPageReplaysItsOwnParts) {
+    const std::string text =
+        boards({R"({ "type": "wokwi-lcd1602", "id": "lcd", "attrs": { "pins": "i2c" } })"},
+               {R"(["lcd:SDA", "uno2:A4", ""])", R"(["lcd:SCL", "uno2:A5", ""])"});
+    const Trace trace(16);
+    EXPECT_THROW(replayCircuit(trace, text, "net.json"), FormatError);
+    const CircuitReplay replay = replayCircuit(trace, text, "net.json", 0, {}, "uno2");
+    ASSERT_FALSE(replay.pictures.empty());
+    EXPECT_EQ(replay.pictures.front().lane, "lcd");
 }
 
 using SplitBench = BenchTest;

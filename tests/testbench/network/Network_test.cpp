@@ -46,10 +46,27 @@ TEST(Network, BoardsAnswerEachOtherOnOneBoardTime) {
     EXPECT_EQ(text.rfind("2 2 0 1\r\n0 2 1 2\r\nA0", 0), 0u) << text;
     EXPECT_NE(text.find("0 2 4 5\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("C2"), std::string::npos) << text;
-    // Pin 2 follows each change of pin 7; the first write drives the level pinMode(OUTPUT)
-    // drove already, which is no edge.
-    EXPECT_EQ(net.board("target").history(2, norv::testbench::Entry::Input).size() + 1,
-              net.board("controller").history(7).size());
+    // Pin 2 follows pin 7 at the board time of each change, the transactions before each on
+    // both boards' clocks alike; the first write drives the level pinMode(OUTPUT) drove
+    // already, which is no edge.
+    std::vector<std::pair<uint64_t, int>> driven = net.board("controller").history(7);
+    ASSERT_FALSE(driven.empty());
+    driven.erase(driven.begin());
+    EXPECT_EQ(net.board("target").history(2, norv::testbench::Entry::Input), driven);
+    const auto starts = [&net](const char* board) {
+        std::vector<uint64_t> out;
+        for (const auto& e : net.board(board).trace().entries()) {
+            if (e.kind == norv::testbench::Entry::I2cStart && e.where == 8) {
+                out.push_back(e.time);
+            }
+        }
+        return out;
+    };
+    // The first write, before the target's Wire.begin, reaches no board.
+    std::vector<uint64_t> answered = starts("controller");
+    ASSERT_FALSE(answered.empty());
+    answered.erase(answered.begin());
+    EXPECT_EQ(starts("target"), answered);
 }
 
 TEST(Network, TheSameInputsGiveTheSameTraces) {
