@@ -19,12 +19,11 @@ namespace {
 // calls its onRequest.
 class Remote final : public Device {
   public:
-    Remote(Link& link, const Shared& shared, uint8_t address)
-        : link_(link), shared_(shared), address_(address) {}
+    Remote(Link& link, uint8_t address) : link_(link), address_(address) {}
 
     bool start(bool read) override {
         finish();
-        if (shared_.target[address_].load(std::memory_order_acquire) < 0) {
+        if (link_.targetAt(address_) < 0) {
             return false;
         }
         if (!read) {
@@ -69,7 +68,6 @@ class Remote final : public Device {
     }
 
     Link& link_;
-    const Shared& shared_;
     uint8_t address_;
     bool writing_ = false;
     uint64_t startedAt_ = 0;
@@ -161,7 +159,7 @@ Link::Link(Bench& bench, Shared& shared, uint8_t index)
     }
     if (me.bus != 0) {
         for (uint8_t a = 0; a < 128; ++a) {
-            remotes_.push_back(std::make_unique<Remote>(*this, shared_, a));
+            remotes_.push_back(std::make_unique<Remote>(*this, a));
             bench_.buses_.joinI2c(a, remotes_.back().get());
         }
     }
@@ -230,19 +228,42 @@ void Link::leave() {
         return;
     }
     left_ = true;
-    if (ownAddress_ >= 0) {
-        shared_.target[ownAddress_].store(-1, std::memory_order_release);
-    }
     shared_.board[index_].ended.store(1, std::memory_order_release);
     shared_.board[index_].wants.store(kNever);
-    publish(kNever);
+    shared_.board[index_].next.store(kNever, std::memory_order_seq_cst);
+    ringWaiting(shared_, index_, kNever);
 }
 
-void Link::publish(uint64_t next) {
+bool Link::publish(uint64_t next) {
     std::atomic<uint64_t>& mine = shared_.board[index_].next;
-    if (next > mine.load(std::memory_order_relaxed)) {
-        mine.store(next, std::memory_order_seq_cst);
-        ringWaiting(shared_, index_, next);
+    if (next <= own_) {
+        return mine.load(std::memory_order_seq_cst) == own_;
+    }
+    // Only from the time read before the messages were taken: a board that sent a level since
+    // has lowered it, and this board takes that level before it says anything more.
+    uint64_t seen = own_;
+    if (!mine.compare_exchange_strong(seen, next, std::memory_order_seq_cst)) {
+        return false;
+    }
+    own_ = next;
+    ringWaiting(shared_, index_, next);
+    return true;
+}
+
+void Link::takeBefore(uint64_t t) {
+    Clock& clock = bench_.clock_;
+    // Not while the gate itself moves the clock (a transaction served, what falls due): it
+    // asks again once that is done.
+    if (clock.horizon() != kNever) {
+        clock.setHorizon(std::min(clock.horizon(), t));
+    }
+}
+
+void Link::lower(uint8_t to, uint64_t t) {
+    std::atomic<uint64_t>& next = shared_.board[to].next;
+    uint64_t seen = next.load(std::memory_order_seq_cst);
+    while (seen != kNever && seen > t &&
+           !next.compare_exchange_weak(seen, t, std::memory_order_seq_cst)) {
     }
 }
 
@@ -296,7 +317,8 @@ void Link::open(uint64_t t) {
         t = std::max(t, clock.now());
         const uint32_t seen = shared_.board[index_].bell.load(std::memory_order_seq_cst);
         // The others' times first: a message sent before a time was published is then in the
-        // ring when it is drained.
+        // ring when it is drained. This board's own time too, which a level sent to it lowers.
+        own_ = shared_.board[index_].next.load(std::memory_order_seq_cst);
         snapshot();
         drain();
         if (serve()) {
@@ -305,11 +327,15 @@ void Link::open(uint64_t t) {
         const bool eventsMayFire = !clock.dispatching() && !clock.held();
         const uint64_t due = eventsMayFire ? std::min(t, clock.nextDue()) : t;
         if (mayMoveTo(t)) {
+            if (!publish(due)) {
+                continue;
+            }
             clock.setHorizon(horizon());
-            publish(due);
             return;
         }
-        publish(due);
+        if (!publish(due)) {
+            continue;
+        }
         if (eventsMayFire && clock.nextDue() < t && mayMoveTo(clock.nextDue())) {
             // What falls due before t may happen now; then the rest of the way is asked again.
             clock.setHorizon(kNever);
@@ -440,9 +466,9 @@ bool Link::serve() {
 }
 
 Message Link::call(uint8_t address, const Message& request) {
+    const int target = targetAt(address);
     Message m = request;
     m.time = bench_.clock_.now();
-    const int32_t target = shared_.target[address].load(std::memory_order_acquire);
     Message refused{};
     refused.kind = Message::Reply;
     refused.b = 2;
@@ -458,6 +484,9 @@ Message Link::call(uint8_t address, const Message& request) {
         drain();
         if (replied_) {
             replied_ = false;
+            // What the target did in the transaction (a level it drove, a byte it sent) is
+            // taken before this board moves on.
+            takeBefore(bench_.clock_.now());
             return reply_;
         }
         if (shared_.board[to].ended.load(std::memory_order_acquire) != 0) {
@@ -486,7 +515,8 @@ void Link::post(uint8_t to, const Message& m) {
     }
     ring.slots[tail % kRingSize] = m;
     ring.tail.store(tail + 1, std::memory_order_seq_cst);
-    // A byte or a level waits for the receiver to look; a request or a reply is waited for.
+    // A byte or a level waits for the receiver to look (pinWritten rings for a level); a request
+    // or a reply is waited for.
     if (m.kind == Message::I2cWrite || m.kind == Message::I2cRead || m.kind == Message::Reply) {
         network::ringBell(shared_.board[to]);
     }
@@ -552,7 +582,14 @@ void Link::pinChanged(uint8_t pin, Entry::Kind kind) {
             m.a = me.peer[k].end;
             m.b = static_cast<uint8_t>(d);
             m.n = duty;
+            // The other board may answer at once, from an interrupt, before the time it said:
+            // once the level is in its ring its time is lowered to the level's (it then takes
+            // the level before it raises its time again), and this board takes what comes back
+            // before it moves past that time.
             post(me.peer[k].board, m);
+            lower(me.peer[k].board, m.time);
+            network::ringBell(shared_.board[me.peer[k].board]);
+            takeBefore(m.time);
         }
     }
     if (kind == Entry::Mode) {
@@ -622,13 +659,70 @@ void Link::fought(uint8_t end, PinDrive d, uint8_t duty, uint8_t from) const {
 }
 
 void Link::addressTaken(int ownAddress) {
-    if (ownAddress_ >= 0) {
-        shared_.target[ownAddress_].store(-1, std::memory_order_release);
+    BoardSlot& me = shared_.board[index_];
+    ownAddress_ = me.bus != 0 ? ownAddress : -1;
+    const uint64_t now = bench_.clock_.now();
+    me.version.fetch_add(1, std::memory_order_seq_cst);
+    if (me.changed.load(std::memory_order_relaxed) != now) {
+        me.previous.store(me.address.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        me.changed.store(now, std::memory_order_relaxed);
     }
-    ownAddress_ = shared_.board[index_].bus != 0 ? ownAddress : -1;
-    if (ownAddress_ >= 0) {
-        shared_.target[ownAddress_ & 0x7F].store(index_, std::memory_order_release);
+    me.address.store(ownAddress_ >= 0 ? ownAddress_ & 0x7F : -1, std::memory_order_relaxed);
+    me.version.fetch_add(1, std::memory_order_seq_cst);
+}
+
+void Link::settle() {
+    for (;;) {
+        const uint32_t seen = shared_.board[index_].bell.load(std::memory_order_seq_cst);
+        own_ = shared_.board[index_].next.load(std::memory_order_seq_cst);
+        snapshot();
+        drain();
+        // A board listed before this one that waits for this one's answer is answered first.
+        if (serve()) {
+            continue;
+        }
+        const uint64_t now = bench_.clock_.now();
+        bool done = true;
+        for (uint32_t k = 0; k < index_; ++k) {
+            done = done && now < next_[k];
+        }
+        if (done) {
+            return;
+        }
+        sleep(seen, now + 1);
     }
+}
+
+int Link::targetAt(uint8_t address) {
+    // What a board listed before this one does at this board time comes first: at the start, it
+    // may not have done it yet (every board begins without asking).
+    settle();
+    const uint64_t now = bench_.clock_.now();
+    for (uint32_t k = 0; k < shared_.boards; ++k) {
+        const BoardSlot& other = shared_.board[k];
+        if (k == index_ || other.bus == 0 || other.ended.load(std::memory_order_acquire) != 0) {
+            continue;
+        }
+        int32_t address_k = -1;
+        int32_t previous = -1;
+        uint64_t changed = 0;
+        for (;;) {
+            const uint32_t version = other.version.load(std::memory_order_seq_cst);
+            address_k = other.address.load(std::memory_order_relaxed);
+            previous = other.previous.load(std::memory_order_relaxed);
+            changed = other.changed.load(std::memory_order_relaxed);
+            if ((version & 1) == 0 && other.version.load(std::memory_order_seq_cst) == version) {
+                break;
+            }
+        }
+        // A change at this board time by a board listed after this one comes after this
+        // board's transaction, whether or not that board has made it yet.
+        const bool before = changed < now || (changed == now && k < index_);
+        if ((before ? address_k : previous) == address) {
+            return static_cast<int>(k);
+        }
+    }
+    return -1;
 }
 
 std::string Link::report() const {

@@ -54,6 +54,8 @@ class Link final : public Gate, public Outside {
 
     // The controller's side of a transaction with a target on another board: the reply.
     Message call(uint8_t address, const Message& request);
+    // The board that is the target at `address` at this board's time, or -1.
+    int targetAt(uint8_t address);
     uint64_t now() const { return bench_.now(); }
 
   private:
@@ -82,7 +84,13 @@ class Link final : public Gate, public Outside {
     [[noreturn]] void fought(uint8_t end, PinDrive d, uint8_t duty, uint8_t from) const;
     void sent(uint8_t port, uint64_t end, uint8_t c, unsigned long baud);
     void post(uint8_t to, const Message& m);
-    void publish(uint64_t next);
+    // Raises this board's time to `next`; false when another board has lowered it since it was
+    // read (a level sent to this board, to be taken first).
+    bool publish(uint64_t next);
+    // Lowers another board's time to t, where a level this board drove at t reaches it.
+    void lower(uint8_t to, uint64_t t);
+    // The clock's next move past t asks the gate, which takes the messages waiting.
+    void takeBefore(uint64_t t);
     // Takes every message waiting: bytes and levels become clock events, requests wait in
     // requests_, a reply in reply_.
     void drain();
@@ -93,12 +101,15 @@ class Link final : public Gate, public Outside {
     uint64_t horizon() const;
     // Serves the earliest request that no other board can come before; false when none can.
     bool serve();
+    // Waits until every board listed before this one has done what it does at this board time.
+    void settle();
     void sleep(uint32_t seen, uint64_t wants);
 
     Bench& bench_;
     Shared& shared_;
     uint8_t index_;
     std::array<uint64_t, kMaxBoards> next_{};  // the others' next times, as last read
+    uint64_t own_ = 0;                         // this board's, as read before a drain
     std::vector<Request> requests_;
     bool replied_ = false;
     Message reply_{};

@@ -83,9 +83,6 @@ struct Memory {
                                      strerror(errno));
         }
         shared = new (m) Shared;
-        for (auto& t : shared->target) {
-            t.store(-1);
-        }
     }
     ~Memory() {
         if (shared != nullptr) {
@@ -419,11 +416,7 @@ int Network::run(uint64_t until) {
                     b.ending_ = "ended before the bound";
                 }
             }
-            // A board that is gone answers at no address.
-            for (auto& t : shared.target) {
-                int32_t mine = static_cast<int32_t>(k);
-                t.compare_exchange_strong(mine, -1);
-            }
+            // A board that is gone (ended) answers at no address.
             shared.board[k].next.store(network::kNever);
             for (uint32_t j = 0; j < shared.boards; ++j) {
                 network::ringBell(shared.board[j]);

@@ -26,10 +26,6 @@
 
 namespace norv::testbench {
 
-namespace network {
-struct Shared;
-}
-
 class Network {
   public:
     // What one board did, read back from its trace once the run is over.

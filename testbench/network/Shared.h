@@ -86,13 +86,18 @@ struct BoardSlot {
     uint32_t pinEnds = 0;
     PinEnd pins[kMaxPinWires];
     uint32_t bus = 0;  // its I2C bus is joined to the others'
+    // Its own address as a target on the joined bus (-1: none), the one it had before, and the
+    // board time it changed from that one to this, written under `version` (odd meanwhile):
+    // a controller at that same time that comes first sees the one before.
+    std::atomic<uint32_t> version{0};
+    std::atomic<int32_t> address{-1};
+    std::atomic<int32_t> previous{-1};
+    std::atomic<uint64_t> changed{0};
 };
 
 struct Shared {
     uint32_t boards = 0;
     BoardSlot board[kMaxBoards];
-    // The board that is a target at each I2C address on the joined bus, or -1.
-    std::atomic<int32_t> target[128];
     Ring rings[kMaxBoards][kMaxBoards];  // [from][to]
 };
 

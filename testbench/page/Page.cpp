@@ -121,7 +121,7 @@ void writeData(std::ostream& out, const Trace& trace, const PageOptions& options
         << ",\"end\":" << options.end << ",\"frames\":[";
     bool first = true;
     for (const PagePicture& p : options.pictures) {
-        const std::string png = encodePng(p.picture);
+        const std::string png = encodePng(p.picture, true);
         if (png.empty()) {
             continue;
         }

@@ -356,8 +356,12 @@ uint32_t Ili9341::fingerprint() const {
     return h & 0x7fffffff;
 }
 
-// A command byte clocks nothing out; a data byte clocks out what a read has to give.
+// A command byte clocks nothing out; a data byte clocks out what a read has to give. Held in
+// reset, the controller takes nothing.
 uint8_t TftDisplay::Link::transfer(uint8_t out) {
+    if (tft_.inReset_) {
+        return 0xFF;
+    }
     if (!tft_.dataMode()) {
         tft_.tft_.command(out);
         return 0xFF;
@@ -368,7 +372,7 @@ uint8_t TftDisplay::Link::transfer(uint8_t out) {
 }
 
 void TftDisplay::Link::transferBytes(uint8_t* bytes, size_t n) {
-    if (!tft_.dataMode() || !tft_.tft_.writing()) {
+    if (tft_.inReset_ || !tft_.dataMode() || !tft_.tft_.writing()) {
         Device::transferBytes(bytes, n);
         return;
     }
@@ -379,6 +383,9 @@ void TftDisplay::Link::transferBytes(uint8_t* bytes, size_t n) {
 }
 
 bool TftDisplay::Link::write(uint8_t byte) {
+    if (tft_.inReset_) {
+        return true;
+    }
     if (tft_.dataMode()) {
         tft_.tft_.data(byte);
     } else {

@@ -4,12 +4,12 @@
 // command, high a parameter or pixel data; the command in force takes the data bytes that
 // follow, whatever CS does between them.
 //
-// Modelled: software reset (0x01, and RST driven low), sleep in/out (0x10/0x11), partial and
-// normal mode (0x12/0x13: normal ends vertical scrolling), inversion off/on (0x20/0x21), display
-// off/on (0x28/0x29), column and page address set (0x2A/0x2B), memory write and write continue
-// (0x2C/0x3C: pixels into the window, the column moving first, wrapping to the window's start
-// when it is full), memory read and read continue (0x2E/0x3E: a dummy byte, then R, G, B),
-// vertical scrolling (0x33, 0x37), memory access control (0x36: MY, MX, MV, BGR), idle mode
+// Modelled: software reset (0x01, and RST driven low, which holds it), sleep in/out (0x10/0x11),
+// partial and normal mode (0x12/0x13: normal ends vertical scrolling), inversion off/on
+// (0x20/0x21), display off/on (0x28/0x29), column and page address set (0x2A/0x2B), memory write
+// and write continue (0x2C/0x3C: pixels into the window, the column moving first, wrapping to the
+// window's start when it is full), memory read and read continue (0x2E/0x3E: a dummy byte, then R,
+// G, B), vertical scrolling (0x33, 0x37), memory access control (0x36: MY, MX, MV, BGR), idle mode
 // (0x38/0x39, eight colours) and pixel format (0x3A: 16-bit RGB565 or 18-bit, six bits a colour
 // in the top of each byte), and the reads of power mode, MADCTL, pixel format, self-diagnostic
 // (0x0A..0x0F) and ID4 (0xD3: 0x00 0x93 0x41). Everything else (gamma, power, frame rate, VCOM,
@@ -17,7 +17,7 @@
 //
 // The glass is mounted as on the common modules: with MX set (what the usual libraries send for
 // their rotation 0) column 0 is on the left of the portrait glass, and with BGR set the
-// colour565() red shows red.
+// RGB565 red shows red.
 #ifndef NORV_TESTBENCH_PARTS_TFTDISPLAY_H
 #define NORV_TESTBENCH_PARTS_TFTDISPLAY_H
 

@@ -83,11 +83,14 @@ bool writePng(const Image& image, const std::string& path, std::string* error) {
     return true;
 }
 
-std::string encodePng(const Image& image) {
+std::string encodePng(const Image& image, bool fast) {
     if (image.empty()) {
         return {};
     }
     png_image png = header(image);
+    if (fast) {
+        png.flags |= PNG_IMAGE_FLAG_FAST;
+    }
     // Room for the largest PNG the picture can make, so that it is compressed once.
     png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
     std::string bytes(size, '\0');

@@ -49,8 +49,9 @@ class Image {
 // say why in `error` when it is given, on a file that cannot be written or read, or that is
 // not a PNG.
 bool writePng(const Image& image, const std::string& path, std::string* error = nullptr);
-// The PNG as bytes, for pages that carry their pictures inside them.
-std::string encodePng(const Image& image);
+// The PNG as bytes, for pages that carry their pictures inside them; `fast` compresses for
+// speed over size (the same bytes each time all the same), as a page of many pictures wants.
+std::string encodePng(const Image& image, bool fast = false);
 bool readPng(const std::string& path, Image& image, std::string* error = nullptr);
 
 // Pixels that differ between two pictures by more than `tolerance` in any channel; every pixel

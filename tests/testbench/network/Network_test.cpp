@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -80,6 +81,51 @@ TEST(Network, TheSameInputsGiveTheSameTraces) {
     // The merged trace has every board's rows, each with its board.
     EXPECT_NE(merged(first).find(",controller,i2c_start,8,"), std::string::npos);
     EXPECT_NE(merged(first).find(",target,rx,0,a"), std::string::npos);
+}
+
+TEST(Network, AnAnswerToALevelComesBackAtTheBoardTimeOfTheLevel) {
+    // The echo board sleeps in long delays; its interrupt answers each of pin 7's edges at once
+    // (its digitalRead takes the idle step), within the delay, and the answer reaches the
+    // controller at that board time, not at the end of the delay.
+    Network net;
+    net.add("controller", CONTROLLER_PROGRAM).add("echo", ECHO_PROGRAM);
+    net.wire("controller:7", "echo:2").wire("echo:4", "controller:8");
+    ASSERT_EQ(net.run(55 * kMs), 0) << net.report();
+    const auto echoes = net.board("controller").history(8, norv::testbench::Entry::Input);
+    int level = 0;
+    size_t edges = 0;
+    for (const auto& [time, written] : net.board("controller").history(7)) {
+        if (written == level) {
+            continue;
+        }
+        level = written;
+        ++edges;
+        const auto echo = std::find_if(echoes.begin(), echoes.end(),
+                                       [time = time](const auto& e) { return e.first >= time; });
+        ASSERT_NE(echo, echoes.end()) << "no echo of the edge at " << time;
+        EXPECT_EQ(echo->second, written) << time;
+        EXPECT_LE(echo->first - time, 20u) << time;
+    }
+    EXPECT_GE(edges, 4u);
+}
+
+TEST(Network, AnAddressTakenAtTheTimeOfARequestCountsInTheBoardsOrder) {
+    // Both at board time 0: the controller's first read comes before the target's Wire.begin
+    // when the controller is listed first, however long after it on the wall clock the read is
+    // made, and after it when the target is listed first.
+    for (const bool controllerFirst : {true, false}) {
+        Network net;
+        if (controllerFirst) {
+            net.add("controller", TIE_CONTROLLER_PROGRAM).add("target", TIE_TARGET_PROGRAM);
+        } else {
+            net.add("target", TIE_TARGET_PROGRAM).add("controller", TIE_CONTROLLER_PROGRAM);
+        }
+        net.wire("controller:I2C", "target:I2C");
+        ASSERT_EQ(net.run(15 * kMs), 0) << net.report();
+        EXPECT_EQ(net.board("controller").serial().text(),
+                  controllerFirst ? "0\r\n1\r\n" : "1\r\n1\r\n")
+            << controllerFirst;
+    }
 }
 
 TEST(Network, EndsAtOtherLineRatesReceiveGarbageAndTheReportSaysSo) {

@@ -10,6 +10,7 @@
 
 #include "Arduino.h"
 #include "Bench.h"
+#include "SPI.h"
 #include "Wire.h"
 #include "circuit/Circuit.h"
 #include "circuit/circuits.h"
@@ -272,6 +273,70 @@ TEST(CircuitPictures, AnLcdOnI2cShowsItsTextsAndTheReplayStopsWherePartsFought) 
     const CircuitReplay replay = replayCircuit(trace, text, "i2c.json", end);
     EXPECT_NE(replay.stopped.find("uno:5"), std::string::npos) << replay.stopped;
     const std::vector<PagePicture> pictures = lane(replay, "lcd");
+    expectShots(pictures, shots, ReplayLimits().step);
+}
+
+// A display on the hardware SPI bus, behind its chip select, with a D/C pin: the colour TFT.
+void tftCommand(uint8_t op, const std::vector<uint8_t>& data = {}) {
+    digitalWrite(10, LOW);
+    digitalWrite(9, LOW);
+    SPI.transfer(op);
+    digitalWrite(9, HIGH);
+    std::vector<uint8_t> sent = data;
+    SPI.transfer(sent.data(), sent.size());
+    digitalWrite(10, HIGH);
+}
+void tftSquare(int at, uint8_t high, uint8_t low) {
+    const auto b = static_cast<uint8_t>(at);
+    const auto e = static_cast<uint8_t>(at + 39);
+    tftCommand(0x2A, {0, b, 0, e});
+    tftCommand(0x2B, {0, b, 0, e});
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 40 * 40; ++i) {
+        pixels.push_back(high);
+        pixels.push_back(low);
+    }
+    tftCommand(0x2C, pixels);
+}
+
+TEST(CircuitPictures, ADisplayOnTheSpiBusShowsWhatItWasSent) {
+    const std::string text =
+        circuitText({R"({ "type": "wokwi-ili9341", "id": "tft" })"},
+                    {R"([ "tft:CS", "uno:10", "" ])", R"([ "tft:D/C", "uno:9", "" ])",
+                     R"([ "tft:MOSI", "uno:11", "" ])", R"([ "tft:SCK", "uno:13", "" ])",
+                     R"([ "tft:MISO", "uno:12", "" ])", R"([ "tft:RST", "uno:5V", "" ])"});
+    std::vector<PagePicture> shots;
+    Trace trace(0);
+    uint64_t end = 0;
+    {
+        Live live(text);
+        pinMode(10, OUTPUT);
+        pinMode(9, OUTPUT);
+        digitalWrite(10, HIGH);
+        SPI.begin();
+        SPI.beginTransaction(SPISettings(8000000, MSBFIRST, SPI_MODE0));
+        tftCommand(0x36, {0x48});
+        tftCommand(0x3A, {0x55});
+        tftCommand(0x11);
+        delay(120);
+        tftCommand(0x29);
+        live.take("tft");
+        delay(100);
+        tftSquare(0, 0xF8, 0x00);  // red
+        live.take("tft");
+        delay(100);
+        tftSquare(100, 0x00, 0x1F);  // blue
+        live.take("tft");
+        delay(100);
+        SPI.endTransaction();
+        shots = live.shots;
+        trace = live.end();
+        end = live.finished;
+    }
+    const CircuitReplay replay = replayCircuit(trace, text, "tft.json", end);
+    EXPECT_EQ(replay.stopped, "");
+    const std::vector<PagePicture> pictures = lane(replay, "tft");
+    EXPECT_EQ(pictures.size(), 4u) << "asleep, on, and each square";
     expectShots(pictures, shots, ReplayLimits().step);
 }
 

@@ -293,7 +293,11 @@ TEST_F(TftDisplayTest, AttributesResetAndScrolling) {
     EXPECT_TRUE(screen.controller().asleep());
     EXPECT_EQ(screen.controller().madctl(), 0);
     EXPECT_EQ(screen.controller().bitsPerPixel(), 18);
+    tft.command(0x11);  // held in reset, it takes nothing
+    EXPECT_TRUE(screen.controller().asleep());
     digitalWrite(kRst, HIGH);
+    tft.command(0x11);
+    EXPECT_FALSE(screen.controller().asleep());
 }
 
 // A program that clocks the pins itself (shiftOut on pins of its choice, CS tied to ground)

@@ -41,6 +41,12 @@ TEST(Image, PngReadsBackAsWrittenWithTheSameBytesEachTime) {
     std::ifstream file(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), {});
     EXPECT_EQ(bytes, norv::testbench::encodePng(sample()));
+    // Compressed for speed, as a page's pictures are: the same bytes each time, the same picture.
+    const std::string fast = norv::testbench::encodePng(sample(), true);
+    EXPECT_EQ(fast, norv::testbench::encodePng(sample(), true));
+    std::ofstream(path, std::ios::binary) << fast;
+    ASSERT_TRUE(norv::testbench::readPng(path, read, &error)) << error;
+    EXPECT_EQ(read, sample());
     remove(path.c_str());
 }
 
