@@ -141,6 +141,8 @@ void page(benchmark::State& state, const std::string& circuit, void (*setup)(), 
             benchmark::DoNotOptimize(out.tellp());
         }
     }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("run");
     state.counters["entries"] = static_cast<double>(run.trace.entries().size());
     state.counters["pictures"] = static_cast<double>(pictures);
     state.counters["board_s_per_wall_s"] = benchmark::Counter(
@@ -148,23 +150,25 @@ void page(benchmark::State& state, const std::string& circuit, void (*setup)(), 
         benchmark::Counter::kIsRate);
 }
 
-void pinLcd(benchmark::State& state) {
-    page(state, kLcd, lcdSetup, lcdLoop, static_cast<Stage>(state.range(0)));
-}
-void oled(benchmark::State& state) {
-    page(state, kOled, oledSetup, oledLoop, static_cast<Stage>(state.range(0)));
-}
-
-// 0 the run, 1 the replay, 2 the page.
-BENCHMARK(pinLcd)
-    ->Name("page_pin_lcd")
-    ->ArgName("run_replay_page")
-    ->DenseRange(0, 2)
+// A row per display: the page first, the run and the replay its references, so the table gives
+// what the page costs against the run it shows.
+BENCHMARK_CAPTURE(page, pin_lcd, kLcd, lcdSetup, lcdLoop, Stage::Page)
+    ->Name("page_pin_lcd/page")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(oled)
-    ->Name("page_oled")
-    ->ArgName("run_replay_page")
-    ->DenseRange(0, 2)
+BENCHMARK_CAPTURE(page, pin_lcd_run, kLcd, lcdSetup, lcdLoop, Stage::Run)
+    ->Name("page_pin_lcd/run")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(page, pin_lcd_replay, kLcd, lcdSetup, lcdLoop, Stage::Replay)
+    ->Name("page_pin_lcd/replay")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(page, oled, kOled, oledSetup, oledLoop, Stage::Page)
+    ->Name("page_oled/page")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(page, oled_run, kOled, oledSetup, oledLoop, Stage::Run)
+    ->Name("page_oled/run")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(page, oled_replay, kOled, oledSetup, oledLoop, Stage::Replay)
+    ->Name("page_oled/replay")
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

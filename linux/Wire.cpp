@@ -75,16 +75,6 @@ uint8_t TwoWire::requestFrom(uint8_t address, uint8_t quantity, uint32_t iaddres
     return rxLength_;
 }
 
-size_t TwoWire::write(uint8_t c) {
-    if (txLength_ >= BUFFER_LENGTH) {
-        overflow_ = transmitting_;
-        setWriteError();
-        return 0;
-    }
-    tx_[txLength_++] = c;
-    return 1;
-}
-
 size_t TwoWire::write(const uint8_t* data, size_t n) {
     size_t written = 0;
     for (size_t k = 0; k < n; ++k) {

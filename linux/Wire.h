@@ -58,8 +58,17 @@ class TwoWire : public Stream {
     uint8_t requestFrom(int address, int quantity) { return requestFrom(address, quantity, 1); }
 
     // Collects a byte for the transmission (or, as a target in onRequest, for the answer);
-    // 0 when the buffer is full, which also sets the write error.
-    size_t write(uint8_t c) override;
+    // 0 when the buffer is full, which also sets the write error. Here, so that a sketch's
+    // byte-by-byte writes cost no call.
+    size_t write(uint8_t c) override {
+        if (txLength_ >= BUFFER_LENGTH) {
+            overflow_ = transmitting_;
+            setWriteError();
+            return 0;
+        }
+        tx_[txLength_++] = c;
+        return 1;
+    }
     size_t write(const uint8_t* data, size_t n) override;
     // Integers are written as their low byte, so that write(0) means the byte 0.
     size_t write(int n) { return write(static_cast<uint8_t>(n)); }

@@ -308,6 +308,18 @@ int runOnBench(const Options& options, Function setup, Function loop, const char
         release();
         return kRefused;
     }
+    // A board of a network runs setup() only once every board has taken its inputs.
+    if (link) {
+        const std::string other = link->ready();
+        if (!other.empty()) {
+            fprintf(stderr,
+                    "%s: board %s ended before setup() (it refused its input): no board "
+                    "of the network runs\n",
+                    program, other.c_str());
+            release();
+            return kRefused;
+        }
+    }
     // The supervisor writes the page, and replays the circuit's LCDs onto it too.
     if (shared() != nullptr) {
         for (const PageLcd& d : circuitLcds()) {

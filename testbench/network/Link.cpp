@@ -223,6 +223,34 @@ std::unique_ptr<Link> Link::fromEnvironment(Bench& bench) {
                                   static_cast<uint8_t>(index));
 }
 
+std::string Link::ready() {
+    shared_.board[index_].ready.store(1, std::memory_order_seq_cst);
+    for (uint32_t j = 0; j < shared_.boards; ++j) {
+        if (j != index_) {
+            ringBell(shared_.board[j]);
+        }
+    }
+    for (;;) {
+        const uint32_t seen = shared_.board[index_].bell.load(std::memory_order_seq_cst);
+        bool all = true;
+        for (uint32_t j = 0; j < shared_.boards; ++j) {
+            const BoardSlot& other = shared_.board[j];
+            if (j == index_ || other.ready.load(std::memory_order_seq_cst) != 0) {
+                continue;
+            }
+            if (other.ended.load(std::memory_order_seq_cst) != 0) {
+                return std::string(other.name, strnlen(other.name, kBoardNameBytes));
+            }
+            all = false;
+        }
+        if (all) {
+            return "";
+        }
+        bench_.clock_.beat();
+        waitBell(shared_, index_, seen);
+    }
+}
+
 void Link::leave() {
     if (left_) {
         return;

@@ -46,6 +46,12 @@ class Link final : public Gate, public Outside {
     // can. A board so refused leaves at once.
     const std::string& refusal() const { return refusal_; }
 
+    // The board has taken its inputs and is about to run setup(): it waits for every other
+    // board to be as far, or to have ended. Gives the name of a board that ended first (it
+    // refused its input, or could not start), so that this one runs no setup() either; else
+    // empty.
+    std::string ready();
+
     void open(uint64_t t) override;
     // Throws ContentionError when the change makes the pin drive its net against another
     // board's output.

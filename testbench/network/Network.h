@@ -89,7 +89,9 @@ class Network {
     // Options every board runs with (a hang limit, --no-line-rate...).
     Network& common(std::vector<std::string> args);
 
-    // Runs every board from board time 0 until `until` (microseconds).
+    // Runs every board from board time 0 until `until` (microseconds). No board runs setup()
+    // until every board has taken its inputs; when one refuses them (status 2), or cannot
+    // start, every other ends before setup() with status 2 too.
     // Gives 0 when every board ran to it, otherwise 1; report() says what happened.
     int run(uint64_t until);
 

@@ -81,7 +81,11 @@ struct BoardSlot {
     std::atomic<uint32_t> asleep{0};
     std::atomic<uint64_t> wants{kNever};
     std::atomic<uint32_t> ended{0};  // 1 ended at its bound, 2 ended otherwise (crash, hang)
-    char name[kBoardNameBytes];      // for reports (a longer name is cut)
+    // 1 once it has taken its inputs (its circuit, its options) and is about to run setup():
+    // no board runs setup() until every board is ready or has ended, so that one refusal
+    // stops the whole network before any board runs.
+    std::atomic<uint32_t> ready{0};
+    char name[kBoardNameBytes];  // for reports (a longer name is cut)
     SerialWire serial[4];
     uint32_t pinEnds = 0;
     PinEnd pins[kMaxPinWires];

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -74,19 +77,49 @@ TEST(CircuitNetwork, EveryBoardPartNeedsItsProgram) {
     }
 }
 
-// As a board alone refuses a program of another profile, so does a board of the network.
-TEST(CircuitNetwork, AProgramOfAnotherProfileIsRefusedByItsBoard) {
-    CircuitNetwork net(PAIR_CIRCUIT, {{"sensor", SENSOR_PROGRAM}, {"display", HOST_PROGRAM}});
-    EXPECT_EQ(net.run(ms(100)), 1);
-    EXPECT_EQ(net.board("display").status(), 2);
-    EXPECT_NE(net.report().find("board display refused its input before setup()"),
-              std::string::npos)
-        << net.report();
-    EXPECT_NE(net.board("display").errors().find(
-                  "the board display (wokwi-arduino-uno) is BOARD atmega328p, but this program is "
-                  "built for BOARD host"),
-              std::string::npos)
-        << net.board("display").errors();
+// A board that refuses its part of the file (or its program) stops the network before any
+// board runs setup(): the other boards run nothing, and say which board refused.
+TEST(CircuitNetwork, ABoardThatRefusesItsInputStopsEveryBoardBeforeSetup) {
+    std::ifstream in(PAIR_CIRCUIT, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const size_t at = text.find("0x27");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 4, "0xZZ");
+    const std::string bad = testing::TempDir() + "CircuitNetwork_bad_lcd.json";
+    std::ofstream(bad, std::ios::binary) << text;
+    const size_t line = static_cast<size_t>(std::count(text.begin(), text.begin() + at, '\n')) + 1;
+    const size_t column = at - text.rfind('\n', at) - 1;  // the scalar's opening quote
+    struct Row {
+        const char* name;
+        std::string circuit;
+        const char* display;
+        std::string refusal;
+    };
+    const Row rows[] = {
+        {"the display's LCD has an address it cannot read", bad, DISPLAY_PROGRAM,
+         bad + ":" + std::to_string(line) + ":" + std::to_string(column) +
+             ": attribute i2cAddress: '0xZZ' is not a number"},
+        {"the display's program is built for another profile", PAIR_CIRCUIT, HOST_PROGRAM,
+         "the board display (wokwi-arduino-uno) is BOARD atmega328p, but this program is built "
+         "for BOARD host"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CircuitNetwork net(row.circuit, {{"sensor", SENSOR_PROGRAM}, {"display", row.display}});
+        EXPECT_EQ(net.run(ms(1200)), 1);
+        EXPECT_EQ(net.board("display").status(), 2);
+        EXPECT_NE(net.board("display").errors().find(row.refusal), std::string::npos)
+            << net.board("display").errors();
+        EXPECT_NE(net.report().find("board display refused its input before setup()"),
+                  std::string::npos)
+            << net.report();
+        // The sensor, whose part of the file is sound, ran no setup() either.
+        EXPECT_EQ(net.board("sensor").status(), 2);
+        EXPECT_EQ(net.board("sensor").serial().text(), "");
+        EXPECT_NE(net.board("sensor").errors().find("board display ended before setup()"),
+                  std::string::npos)
+            << net.board("sensor").errors();
+    }
 }
 
 }  // namespace

@@ -235,5 +235,9 @@ TEST(NetworkPins, ABoardRefusesAPinItsProfileLacks) {
     EXPECT_NE(net.report().find("--wire uno:A6: no analog input A6 (A0 to A5) (BOARD atmega328p)"),
               std::string::npos)
         << net.report();
-    EXPECT_EQ(net.board("host").status(), 0) << net.report();
+    // The other board runs no setup() either.
+    EXPECT_EQ(net.board("host").status(), 2) << net.report();
+    EXPECT_NE(net.report().find("host: " PINS_PROGRAM ": board uno ended before setup()"),
+              std::string::npos)
+        << net.report();
 }
