@@ -370,6 +370,20 @@ Split::Split(const Document& doc) {
                 }
             }
         } else {
+            // The network joins one pin of each board to a net.
+            for (size_t a = 0; a < v.size(); ++a) {
+                for (size_t b = a + 1; b < v.size(); ++b) {
+                    if (v[a].board == v[b].board) {
+                        doc.fail(
+                            *connections[v[b].connection],
+                            join({"connection ", std::to_string(v[b].connection), ": ", v[a].board,
+                                  ":", v[a].written, " and ", v[b].board, ":", v[b].written,
+                                  " are on one net with another board's pin: a wire "
+                                  "between boards joins one pin of each board; here: ",
+                                  described}));
+                    }
+                }
+            }
             for (size_t a = 0; a < v.size(); ++a) {
                 for (size_t b = a + 1; b < v.size(); ++b) {
                     if (v[a].board != v[b].board) {

@@ -7,7 +7,8 @@
 // other pin to pin a pin wire. Grounds and supplies joined between boards are one ground and
 // one supply. Refused (FormatError, FILE:LINE:COLUMN, with the connection's index): a part
 // wired to two boards, a device on the joined bus, a serial pin wired to anything but the other
-// end of a link, an SDA joined without its SCL or to an SCL.
+// end of a link, an SDA joined without its SCL or to an SCL, two pins of one board on a net
+// with another board's pin.
 #ifndef NORV_TESTBENCH_CIRCUIT_SPLIT_H
 #define NORV_TESTBENCH_CIRCUIT_SPLIT_H
 

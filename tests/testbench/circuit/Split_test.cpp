@@ -152,6 +152,10 @@ TEST(Split, WhatCannotSplitIsRefusedWithTheConnection) {
          "SCL pins"},
         {"SDA to SCL", boards({}, {R"(["uno1:A4", "uno2:A5", ""])"}),
          "connection 0: an SDA pin joined to an SCL pin: uno1:A4 (SDA), uno2:A5 (SCL)"},
+        {"two pins of one board on a wire to another board",
+         boards({}, {R"(["uno1:2", "uno2:2", ""])", R"(["uno1:3", "uno2:2", ""])"}),
+         "net.json:9:3: connection 1: uno1:2 and uno1:3 are on one net with another board's pin: "
+         "a wire between boards joins one pin of each board; here: uno1:2, uno2:2, uno1:3"},
         {"a board pin that is not there", boards({}, {R"(["uno1:2", "uno2:A7", ""])"}),
          "net.json:8:14: connection 0: uno2 (wokwi-arduino-uno) has no pin A7"},
     };
