@@ -689,11 +689,11 @@ void Link::fought(uint8_t end, PinDrive d, uint8_t duty, uint8_t from) const {
 void Link::addressTaken(int ownAddress) {
     BoardSlot& me = shared_.board[index_];
     ownAddress_ = me.bus != 0 ? ownAddress : -1;
-    const uint64_t now = bench_.clock_.now();
+    const uint64_t at = bench_.clock_.now();
     me.version.fetch_add(1, std::memory_order_seq_cst);
-    if (me.changed.load(std::memory_order_relaxed) != now) {
+    if (me.changed.load(std::memory_order_relaxed) != at) {
         me.previous.store(me.address.load(std::memory_order_relaxed), std::memory_order_relaxed);
-        me.changed.store(now, std::memory_order_relaxed);
+        me.changed.store(at, std::memory_order_relaxed);
     }
     me.address.store(ownAddress_ >= 0 ? ownAddress_ & 0x7F : -1, std::memory_order_relaxed);
     me.version.fetch_add(1, std::memory_order_seq_cst);
@@ -709,15 +709,15 @@ void Link::settle() {
         if (serve()) {
             continue;
         }
-        const uint64_t now = bench_.clock_.now();
+        const uint64_t at = bench_.clock_.now();
         bool done = true;
         for (uint32_t k = 0; k < index_; ++k) {
-            done = done && now < next_[k];
+            done = done && at < next_[k];
         }
         if (done) {
             return;
         }
-        sleep(seen, now + 1);
+        sleep(seen, at + 1);
     }
 }
 
@@ -725,7 +725,7 @@ int Link::targetAt(uint8_t address) {
     // What a board listed before this one does at this board time comes first: at the start, it
     // may not have done it yet (every board begins without asking).
     settle();
-    const uint64_t now = bench_.clock_.now();
+    const uint64_t at = bench_.clock_.now();
     for (uint32_t k = 0; k < shared_.boards; ++k) {
         const BoardSlot& other = shared_.board[k];
         if (k == index_ || other.bus == 0 || other.ended.load(std::memory_order_acquire) != 0) {
@@ -745,7 +745,7 @@ int Link::targetAt(uint8_t address) {
         }
         // A change at this board time by a board listed after this one comes after this
         // board's transaction, whether or not that board has made it yet.
-        const bool before = changed < now || (changed == now && k < index_);
+        const bool before = changed < at || (changed == at && k < index_);
         if ((before ? address_k : previous) == address) {
             return static_cast<int>(k);
         }
