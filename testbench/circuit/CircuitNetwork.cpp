@@ -13,6 +13,11 @@ CircuitNetwork::CircuitNetwork(const std::string& circuit, const std::vector<Pro
         names += (names.empty() ? "" : ", ") + b;
     }
     for (const Program& p : programs) {
+        if (std::count_if(programs.begin(), programs.end(),
+                          [&](const Program& q) { return q.board == p.board; }) > 1) {
+            throw std::invalid_argument("two programs for the board part " + p.board + " of " +
+                                        circuit);
+        }
         if (std::find(boards.begin(), boards.end(), p.board) == boards.end()) {
             std::string why = "a program for " + p.board;
             why += ", which is no board part of " + circuit;

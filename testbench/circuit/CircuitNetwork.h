@@ -28,11 +28,11 @@ class CircuitNetwork : public Network {
     };
 
     // Throws FormatError (FILE:LINE:COLUMN) for a file it refuses, std::invalid_argument for a
-    // board part without a program or a program for an id that is no board part. A program
-    // built for another profile than its board part's type is refused by that board, naming
-    // both, as a board of its own refuses it: it ends with status 2 and says so in errors(). So
-    // is a part of that board's it cannot build, with its FILE:LINE:COLUMN. Every other board
-    // then ends before setup() too, with status 2 (Network::run).
+    // board part without a program, a board part with two, or a program for an id that is no
+    // board part. A program built for another profile than its board part's type is refused by
+    // that board, naming both, as a board of its own refuses it: it ends with status 2 and says
+    // so in errors(). So is a part of that board's it cannot build, with its FILE:LINE:COLUMN.
+    // Every other board then ends before setup() too, with status 2 (Network::run).
     CircuitNetwork(const std::string& circuit, const std::vector<Program>& programs);
 
     const Split& split() const { return split_; }

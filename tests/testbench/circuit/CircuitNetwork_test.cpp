@@ -61,6 +61,9 @@ TEST(CircuitNetwork, EveryBoardPartNeedsItsProgram) {
         {"a board part without a program",
          {{"sensor", SENSOR_PROGRAM}},
          "the board part display of " PAIR_CIRCUIT " has no program"},
+        {"two programs for one board part",
+         {{"sensor", SENSOR_PROGRAM}, {"display", DISPLAY_PROGRAM}, {"sensor", DISPLAY_PROGRAM}},
+         "two programs for the board part sensor of " PAIR_CIRCUIT},
         {"a program for an id that is no board part",
          {{"sensor", SENSOR_PROGRAM}, {"display", DISPLAY_PROGRAM}, {"lcd", DISPLAY_PROGRAM}},
          "a program for lcd, which is no board part of " PAIR_CIRCUIT
