@@ -376,11 +376,11 @@ Split::Split(const Document& doc) {
                     if (v[a].board == v[b].board) {
                         doc.fail(
                             *connections[v[b].connection],
-                            join({"connection ", std::to_string(v[b].connection), ": ", v[a].board,
-                                  ":", v[a].written, " and ", v[b].board, ":", v[b].written,
-                                  " are on one net with another board's pin: a wire "
-                                  "between boards joins one pin of each board; here: ",
-                                  described}));
+                            join(
+                                {"connection ", std::to_string(v[b].connection), ": ", v[a].board,
+                                 ":", v[a].written, " and ", v[b].board, ":", v[b].written,
+                                 " are on one net with another board's pin: a wire ",
+                                 "between boards joins one pin of each board; here: ", described}));
                     }
                 }
             }
