@@ -374,13 +374,13 @@ Split::Split(const Document& doc) {
             for (size_t a = 0; a < v.size(); ++a) {
                 for (size_t b = a + 1; b < v.size(); ++b) {
                     if (v[a].board == v[b].board) {
-                        const std::string why =
-                            " are on one net with another board's pin: a wire between boards "
-                            "joins one pin of each board; here: ";
-                        doc.fail(*connections[v[b].connection],
-                                 join({"connection ", std::to_string(v[b].connection), ": ",
-                                       v[a].board, ":", v[a].written, " and ", v[b].board, ":",
-                                       v[b].written, why, described}));
+                        doc.fail(
+                            *connections[v[b].connection],
+                            join(
+                                {"connection ", std::to_string(v[b].connection), ": ", v[a].board,
+                                 ":", v[a].written, " and ", v[b].board, ":", v[b].written,
+                                 " are on one net with another board's pin: a wire ",
+                                 "between boards joins one pin of each board; here: ", described}));
                     }
                 }
             }

@@ -90,9 +90,8 @@ TEST(CircuitNetwork, ABoardThatRefusesItsInputStopsEveryBoardBeforeSetup) {
     text.replace(at, 4, "0xZZ");
     const std::string bad = testing::TempDir() + "CircuitNetwork_bad_lcd.json";
     std::ofstream(bad, std::ios::binary) << text;
-    const size_t line = static_cast<size_t>(std::count(
-                            text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) +
-                        1;
+    const auto before = text.begin() + static_cast<std::string::difference_type>(at);
+    const size_t line = static_cast<size_t>(std::count(text.begin(), before, '\n')) + 1;
     const size_t column = at - text.rfind('\n', at) - 1;  // the scalar's opening quote
     struct Row {
         const char* name;
