@@ -156,8 +156,14 @@ void Circuit::load(const Document& doc) {
         [this](const std::string& a, const std::string& b, int net) { contention(a, b, net); });
     nets_.setClock(&bench_.clock());
     nets_.build();
-    for (const auto& p : parts_) {
-        p->started();
+    // A part that cannot run as wired (its refusal needs the nets built) is refused at its place
+    // in the file.
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        try {
+            parts_[i]->started();
+        } catch (const FormatError& e) {
+            doc.fail(*where[i], e.what());
+        }
     }
 }
 

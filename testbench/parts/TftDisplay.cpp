@@ -453,7 +453,7 @@ void TftDisplay::started() {
     if (chipSelect_ >= 0) {
         bench().attachSpi(static_cast<uint8_t>(chipSelect_), link_);
     } else if (!level(cs_).low()) {
-        throw FormatError(circuit().file() + ": " + id() + " (" + type() +
+        throw FormatError(id() + " (" + type() +
                           "): its CS is wired to no pin of the board and not to ground; the "
                           "bench's SPI selects a device by its chip-select pin");
     }

@@ -345,7 +345,7 @@ TEST_F(TftDisplayTest, ACsWiredToNothingIsRefused) {
         FAIL() << "a CS wired to nothing was taken";
     } catch (const FormatError& e) {
         EXPECT_NE(
-            std::string(e.what()).find("tft.json: tft (wokwi-ili9341): its CS is wired to no"),
+            std::string(e.what()).find("tft.json:7:5: tft (wokwi-ili9341): its CS is wired to no"),
             std::string::npos)
             << e.what();
     }
