@@ -270,6 +270,11 @@ class Autotune {
         if (cycle > 0 && cycle > discarded) {
             const unsigned long period = t - riseTime;
             const V swing = peak - trough;
+            if (measured > 0 && periodSum + period < periodSum) {
+                // Periods that add up past the clock's range have no mean: measure again from
+                // this cycle, rather than finish with a wrapped sum and a period near zero.
+                measured = 0;
+            }
             if (measured == 0) {
                 periodSum = 0;
                 periodMin = period;

@@ -274,6 +274,22 @@ TEST(AutotuneTest, CyclesWithoutTimeGiveNoResult) {
     EXPECT_EQ(tuner.getGains(Rule::Classic).ki, 0);
 }
 
+TEST(AutotuneTest, PeriodsSummingPastTheClocksRangeGiveNoResult) {
+    // Two cycles of half the clock's range each: their sum wraps to zero.
+    const unsigned long half = ~0UL / 2 + 1;
+    Tuner<double> tuner(0, 0, 1, 0.1);
+    tuner.setCycles(2, 0).setTimeout(~0UL);
+    const struct {
+        double value;
+        unsigned long t;
+    } samples[] = {{1, 0}, {-1, 0}, {1, half / 2}, {-1, half}, {1, half + half / 2}, {-1, 0}};
+    for (const auto& s : samples) {
+        tuner.setInput(s.value, s.t);
+    }
+    EXPECT_EQ(tuner.getState(), State::Running);
+    EXPECT_EQ(tuner.getGains(Rule::Classic).ki, 0);
+}
+
 struct FailureRow {
     const char* name;
     double gain;  // of the first-order plant with dead time
