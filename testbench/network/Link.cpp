@@ -739,6 +739,8 @@ int Link::targetAt(uint8_t address) {
             address_k = other.address.load(std::memory_order_relaxed);
             previous = other.previous.load(std::memory_order_relaxed);
             changed = other.changed.load(std::memory_order_relaxed);
+            // The fields above are read before the version is read again, on any host.
+            std::atomic_thread_fence(std::memory_order_acquire);
             if ((version & 1) == 0 && other.version.load(std::memory_order_seq_cst) == version) {
                 break;
             }
