@@ -136,14 +136,6 @@ void max7219ClockUnwired(benchmark::State& state) {
 
 // ---- SSD1306: the whole frame every 100 ms at 400 kHz, 31 data bytes a transfer.
 
-void oledCommands(std::initializer_list<uint8_t> bytes) {
-    Wire.beginTransmission(0x3C);
-    Wire.write(static_cast<uint8_t>(0));
-    for (uint8_t b : bytes) {
-        Wire.write(b);
-    }
-    Wire.endTransmission();
-}
 void oledSetup() {
     Wire.begin();
     Wire.setClock(400000);

@@ -15,8 +15,11 @@
 #include "circuit/Circuit.h"
 #include "page/CircuitPictures.h"
 #include "page/Page.h"
+#include "sketch_runs.h"
 
 namespace {
+
+using norv::benchruns::oledCommands;
 
 using namespace norv::testbench;
 
@@ -73,14 +76,6 @@ const std::string kLcd =
 
 // The OLED refreshed whole at 400 kHz every 200 ms, a bar that grows, as the graphics
 // library's display() sends it: 16 data bytes a transaction.
-void oledCommands(std::initializer_list<uint8_t> bytes) {
-    Wire.beginTransmission(0x3C);
-    Wire.write(static_cast<uint8_t>(0x00));
-    for (uint8_t b : bytes) {
-        Wire.write(b);
-    }
-    Wire.endTransmission();
-}
 void oledSetup() {
     Wire.begin();
     Wire.setClock(400000);

@@ -7,9 +7,11 @@
 #include <benchmark/benchmark.h>
 #include <stdint.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "Bench.h"
+#include "Wire.h"
 #include "board_rate.h"
 #include "circuit/Circuit.h"
 
@@ -25,6 +27,16 @@ inline int64_t passes = 0;
 inline std::string uno(const std::string& parts, const std::string& connections) {
     return "{ \"parts\": [ { \"type\": \"wokwi-arduino-uno\", \"id\": \"uno\" }, " + parts +
            " ], \"connections\": [ " + connections + " ] }";
+}
+
+// An SSD1306 at 0x3C sent these commands in one transaction, after their control byte.
+inline void oledCommands(std::initializer_list<uint8_t> bytes) {
+    Wire.beginTransmission(0x3C);
+    Wire.write(static_cast<uint8_t>(0x00));
+    for (uint8_t b : bytes) {
+        Wire.write(b);
+    }
+    Wire.endTransmission();
 }
 
 inline void reportRuns(benchmark::State& state) {
