@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Time.h"
+#include "temp_path.h"
 
 namespace norv::testbench {
 namespace {
@@ -88,7 +89,7 @@ TEST(CircuitNetwork, ABoardThatRefusesItsInputStopsEveryBoardBeforeSetup) {
     const size_t at = text.find("0x27");
     ASSERT_NE(at, std::string::npos);
     text.replace(at, 4, "0xZZ");
-    const std::string bad = testing::TempDir() + "CircuitNetwork_bad_lcd.json";
+    const std::string bad = tempPath("bad_lcd.json");
     std::ofstream(bad, std::ios::binary) << text;
     const auto before = text.begin() + static_cast<std::string::difference_type>(at);
     const size_t line = static_cast<size_t>(std::count(text.begin(), before, '\n')) + 1;
